@@ -124,11 +124,16 @@ CCADString SafeRow(const char* text, int32_t limit) {
         row.insert(at + 1, 1, ' ');
     for (size_t at; (at = row.find("!!!")) != std::string::npos;)
         row.insert(at + 1, 1, ' ');
-    if (static_cast<int32_t>(row.size()) > limit) {
-        size_t cut = static_cast<size_t>(limit);
-        // Never end inside a UTF-8 sequence: step back over continuation bytes.
-        while (cut > 0 && (static_cast<unsigned char>(row[cut]) & 0xC0) == 0x80)
-            --cut;
+    if (static_cast<int64_t>(row.size()) > limit) {
+        // limit UTF-16 units, never ending inside the escape of a character.
+        size_t cut = 0;
+        int64_t units = 0;
+        while (cut < row.size()) {
+            const size_t n = CharacterBytes(row, cut);
+            units += n == 14 ? 2 : 1;
+            if (units > limit) break;
+            cut += n;
+        }
         row.resize(cut);
     }
     return CCADString(row.c_str());
@@ -436,7 +441,7 @@ DxfImportSession::~DxfImportSession() {
 
 std::string DxfImportSession::TextOf(const std::string& text) const {
     bool lost = false;
-    std::string converted = Converted(text, lost, true);
+    std::string converted = Converted(text, lost);
     if (lost) ++lostTexts_;
     return converted;
 }
@@ -446,21 +451,21 @@ std::vector<std::string> DxfImportSession::TextOf(const std::vector<std::string>
     std::vector<std::string> converted;
     converted.reserve(parts.size());
     for (const std::string& part : parts)
-        converted.push_back(Converted(part, lost, true));
+        converted.push_back(Converted(part, lost));
     if (lost) ++lostTexts_;
     return converted;
 }
 
 std::string DxfImportSession::NameOf(const std::string& text) const {
     bool lost = false;
-    std::string converted = Converted(text, lost, false);
+    std::string converted = Converted(text, lost);
     if (lost) lostNames_.insert(text);
     return converted;
 }
 
 std::string DxfImportSession::KeyOf(const std::string& text) const {
     bool lost = false;
-    return Converted(text, lost, false);
+    return Converted(text, lost);
 }
 
 bool HexDigits(const std::string& text, size_t from, size_t count, uint32_t& value) {
@@ -511,13 +516,12 @@ std::string UnicodeEscapesToUtf8(const std::string& text) {
 
 } // namespace
 
-std::string DxfImportSession::Converted(const std::string& text, bool& lost, bool keep) const {
+std::string DxfImportSession::Converted(const std::string& text, bool& lost) const {
     const bool escapes = text.find("\\U+") != std::string::npos;
-    if (utf8Texts_) return Utf8ToHost(escapes ? UnicodeEscapesToUtf8(text) : text, lost, keep);
+    if (utf8Texts_) return Utf8ToHost(escapes ? UnicodeEscapesToUtf8(text) : text, lost);
     if (codePage_ == nullptr) {
         if (!escapes) return text;
-        return Utf8ToHost(UnicodeEscapesToUtf8(platform::Utf16ToUtf8(platform::AnsiToUtf16(text))), lost,
-                          keep);
+        return Utf8ToHost(UnicodeEscapesToUtf8(platform::Utf16ToUtf8(platform::AnsiToUtf16(text))), lost);
     }
     // The file's code page through UTF-8; a byte the code page lacks becomes "?".
     iconv_t handle = static_cast<iconv_t>(codePage_);
@@ -536,7 +540,7 @@ std::string DxfImportSession::Converted(const std::string& text, bool& lost, boo
         iconv(handle, nullptr, nullptr, nullptr, nullptr);
     }
     utf8.resize(utf8.size() - outLeft);
-    return Utf8ToHost(escapes ? UnicodeEscapesToUtf8(utf8) : utf8, lost, keep);
+    return Utf8ToHost(escapes ? UnicodeEscapesToUtf8(utf8) : utf8, lost);
 }
 
 char UnicodeToHost(uint32_t code) {
@@ -548,7 +552,7 @@ char UnicodeToHost(uint32_t code) {
     return static_cast<char>(platform::UnicodeToAnsi(static_cast<char16_t>(code)));
 }
 
-std::string DxfImportSession::Utf8ToHost(const std::string& text, bool& lost, bool keep) {
+std::string DxfImportSession::Utf8ToHost(const std::string& text, bool& lost) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
@@ -572,9 +576,9 @@ std::string DxfImportSession::Utf8ToHost(const std::string& text, bool& lost, bo
         if (!whole) code = '?', length = 1;
         i += length;
         const char byte = UnicodeToHost(code);
-        // A character the code page lacks keeps its escape, where kept; a control character, a
-        // broken sequence or a surrogate half on its own are no character to keep.
-        const bool keepable = keep && whole && byte == '?' && code != '?' && code >= 0xA0 &&
+        // A character the code page lacks keeps its escape; a control character, a broken
+        // sequence or a surrogate half on its own are no character to keep.
+        const bool keepable = whole && byte == '?' && code != '?' && code >= 0xA0 &&
                               !(code >= 0xD800 && code < 0xE000) && code <= 0x10FFFF;
         if (keepable) {
             out += CharacterEscape(code);

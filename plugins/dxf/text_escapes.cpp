@@ -70,6 +70,13 @@ size_t CharacterCut(const std::string& text, size_t limit) {
     return at;
 }
 
+size_t CharacterPrefix(const std::string& text, size_t count) {
+    size_t at = 0;
+    for (size_t n = 0; n < count && at < text.size(); ++n)
+        at += CharacterBytes(text, at);
+    return at;
+}
+
 std::string ReversedCharacters(const std::string& text) {
     std::string reversed(text.size(), '\0');
     size_t end = text.size();

@@ -24,6 +24,9 @@ size_t Utf16Length(const std::string& text);
 // The greatest length up to limit that ends between two characters.
 size_t CharacterCut(const std::string& text, size_t limit);
 
+// The bytes of the first count characters of text (all of them when it has fewer).
+size_t CharacterPrefix(const std::string& text, size_t count);
+
 // The characters of text last first, each escape kept whole.
 std::string ReversedCharacters(const std::string& text);
 
