@@ -485,8 +485,28 @@ bool HexDigits(const std::string& text, size_t from, size_t count, uint32_t& val
 
 namespace {
 
-// "\U+XXXX", the form in which files write a character their code page lacks, as that character
-// in UTF-8. A doubled backslash (an escaped one of a paragraph text) is kept as it stands.
+// The character of a double-byte code page that "\M+nXXXX" names (n: 1 Japanese, 2 traditional
+// Chinese, 3 Korean Wansung, 4 Korean Johab, 5 simplified Chinese; XXXX its two bytes) in UTF-8;
+// a byte UTF-8 never holds (FF) when the page or the character is unknown, so that it is told as
+// lost.
+std::string DoubleByteCharacter(char page, uint32_t bytes) {
+    static const char* const kPages[] = {"CP932", "CP950", "CP949", "JOHAB", "CP936"};
+    if (page < '1' || page > '5') return "\xFF";
+    iconv_t handle = iconv_open("UTF-8", kPages[page - '1']);
+    if (handle == reinterpret_cast<iconv_t>(-1)) return "\xFF";
+    char in[2] = {static_cast<char>(bytes >> 8), static_cast<char>(bytes & 0xFF)};
+    char out[8] = {};
+    char* from = in;
+    char* to = out;
+    size_t inLeft = sizeof in, outLeft = sizeof out;
+    const bool done = iconv(handle, &from, &inLeft, &to, &outLeft) != static_cast<size_t>(-1) && inLeft == 0;
+    iconv_close(handle);
+    return done && to > out ? std::string(out, static_cast<size_t>(to - out)) : std::string("\xFF");
+}
+
+// "\U+XXXX", the form in which files write a character their code page lacks, and "\M+nXXXX",
+// the form of a character of a double-byte code page, as that character in UTF-8. A doubled
+// backslash (an escaped one of a paragraph text) is kept as it stands.
 std::string UnicodeEscapesToUtf8(const std::string& text) {
     std::string out;
     out.reserve(text.size());
@@ -501,6 +521,12 @@ std::string UnicodeEscapesToUtf8(const std::string& text) {
             continue;
         }
         uint32_t code = 0;
+        if (i + 3 < text.size() && text[i + 1] == 'M' && text[i + 2] == '+' &&
+            HexDigits(text, i + 4, 4, code)) {
+            out += DoubleByteCharacter(text[i + 3], code);
+            i += 8;
+            continue;
+        }
         const bool escape = i + 2 < text.size() && text[i + 1] == 'U' && text[i + 2] == '+' &&
                             HexDigits(text, i + 3, 4, code);
         if (!escape || code == 0 || (code >= 0xD800 && code <= 0xDFFF)) {
@@ -517,7 +543,7 @@ std::string UnicodeEscapesToUtf8(const std::string& text) {
 } // namespace
 
 std::string DxfImportSession::Converted(const std::string& text, bool& lost) const {
-    const bool escapes = text.find("\\U+") != std::string::npos;
+    const bool escapes = text.find("\\U+") != std::string::npos || text.find("\\M+") != std::string::npos;
     if (utf8Texts_) return Utf8ToHost(escapes ? UnicodeEscapesToUtf8(text) : text, lost);
     if (codePage_ == nullptr) {
         if (!escapes) return text;

@@ -169,7 +169,7 @@ std::vector<TextParagraph> ParseParagraphText(const std::string& raw) {
             }
             break;
         case 'M':
-            // A character of a double-byte code page ("\M+nhhhh"), which the host's lacks.
+            // A character of a double-byte code page ("\M+nhhhh") that TextOf could not read.
             if (i + 2 < raw.size() && raw[i + 1] == '+' && HexDigits(raw, i + 3, 4, number)) {
                 out() += '?';
                 i += 6;

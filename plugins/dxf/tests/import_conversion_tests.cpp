@@ -515,7 +515,7 @@ TEST_F(DxfImportConversion, UnfinishedInlineCodesOfParagraphTextsLoseNoOtherChar
         {"x^2 ^ y", {"TX x^2 ^y"}},                // a caret before no control letter; "^ " a caret
         {"\\S1;x", {"TX 1x"}},                     // a stack without a bar
         {"2\\S1/4", {"TX 2 1/4"}},                 // a stack without its semicolon
-        {"\\M+18140x", {"TX ?x"}},                 // a double-byte character the host lacks
+        {"\\M+18140x", {"TX \\U+3000x"}},          // a double-byte character, kept as its escape
         {"\\pxqr;R\\P\\pxq*;D", {"TX R", "TX D"}}, // right aligned, then the default
         {"ab\\fArial", {"TX ab"}},                 // a font to the end of the text
     };
@@ -578,6 +578,9 @@ TEST_F(DxfImportConversion, TextsOfOlderFilesAreReadInTheirCodePage) {
         {"9 $DWGCODEPAGE|3 ANSI_1250", "\x8A\xE8\xE9", "\x8A\\U+010D\xE9"}, // c caron as its escape
         {"9 $DWGCODEPAGE|3 ansi_1251", "\xC4\xAB", "\\U+0414\xAB"},         // Cyrillic De as its escape
         {"9 $DWGCODEPAGE|3 DOS850", "\x82", "\xE9"},                        // e acute
+        // Characters of double-byte code pages: Japanese hiragana a, simplified Chinese guo, and
+        // a page no file names.
+        {"", "\\M+182A0 \\M+5B9FA \\M+9B9FA", "\\U+3042 \\U+56FD ?"},
         {"9 $DWGCODEPAGE|3 ANSI_1250",
          "A\x81"
          "B",
