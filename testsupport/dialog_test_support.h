@@ -29,6 +29,7 @@ class MessageRecorder {
         platform::SetMessageBoxHandler(previous_);
         Texts().clear();
         Titles().clear();
+        Icons().clear();
     }
     MessageRecorder(const MessageRecorder&) = delete;
     MessageRecorder& operator=(const MessageRecorder&) = delete;
@@ -42,11 +43,17 @@ class MessageRecorder {
         static std::vector<std::string> titles;
         return titles;
     }
+    // The icon of each box, in the order of Texts().
+    static std::vector<platform::MessageIcon>& Icons() {
+        static std::vector<platform::MessageIcon> icons;
+        return icons;
+    }
 
   private:
     static int32_t Record(const platform::MessageBoxRequest& request) {
         Texts().emplace_back(request.text);
         Titles().emplace_back(request.title);
+        Icons().push_back(request.icon);
         return platform::kMessageOk;
     }
     platform::MessageBoxHandler previous_;

@@ -58,9 +58,9 @@ void ShowPluginResult(int32_t result) {
 
 // While the program's import reads the exchange file a plug-in converted from a foreign file,
 // a refusal would name a row of that temporary file, which the user never sees: the error box
-// names the file the user chose instead, then the reason. A refusal for memory keeps the import's
-// row and words after the file: the row tells how far into the converted drawing the merge got
-// before it ran out of room.
+// names the file the user chose instead, then the reason. A refusal for memory takes the form of
+// the plug-in's own refusal for memory (a warning naming the file and the reason), without a row:
+// the merge knows none of the foreign file's.
 class RefusalNamesForeignFile {
   public:
     explicit RefusalNamesForeignFile(const QString& path) {
@@ -83,9 +83,10 @@ class RefusalNamesForeignFile {
             rowEnd == std::string_view::npos ? std::string() : std::string(text.substr(rowEnd + 1));
         if (reason.empty()) reason = ShellString(PluginResultMessage(kPluginSyntaxError)).toStdString();
         const bool memory = reason == ShellString(kGIFMemoria).toStdString();
-        const std::string body = path_ + "\n" + (memory ? std::string(text) : reason);
+        const std::string body = path_ + "\n" + reason;
         platform::MessageBoxRequest named = request;
         named.text = body;
+        if (memory) named.icon = platform::MessageIcon::Exclamation;
         return previous_(named);
     }
     static inline std::string path_;

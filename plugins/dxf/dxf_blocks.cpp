@@ -7,11 +7,13 @@
 
 #include "plugins/dxf/ansi_case.h"
 #include "plugins/dxf/run_state.h"
+#include "plugins/dxf/text_escapes.h"
 #include "plugins/dxf/text_file.h"
 
 namespace {
 
-// Block names are kept to 31 characters, the limit of the oldest readers still in use.
+// Block names are kept to 31 characters (an escaped one counting once), the limit of the oldest
+// readers still in use.
 constexpr size_t kBlockNameLength = 31;
 
 bool IsNameCharacter(unsigned char c) {
@@ -37,15 +39,21 @@ CCADString MakeBlockName(const char* name, uint32_t handle, const BlockList* tak
     // the reader's own anonymous blocks) is made an ordinary one like every other name.
     CCADString upper = AnsiUpperText(base.c_str());
     if ((upper == "*MODEL_SPACE" || upper == "*PAPER_SPACE") && !NameTaken(upper.Text(), taken)) return upper;
-    for (char& c : base) {
-        if (!IsNameCharacter(static_cast<unsigned char>(c))) c = '_';
+    // The escape of a character the code page lacks (text_escapes.h) stays whole: the file's
+    // readers take it for that character.
+    for (size_t at = 0; at < base.size();) {
+        const size_t n = CharacterBytes(base, at);
+        if (n == 1 && !IsNameCharacter(static_cast<unsigned char>(base[at]))) base[at] = '_';
+        at += n;
     }
-    std::string number = std::to_string(handle);
+    // The module's own name, short as it is: a drawing exported, imported and exported again
+    // keeps the names it came with. A name without a character of its own takes the handle.
+    if (base.empty()) base = std::to_string(handle);
     std::string result;
     for (int32_t attempt = 0;; ++attempt) {
-        std::string suffix = attempt == 0 ? number : number + "_" + std::to_string(attempt);
+        std::string suffix = attempt == 0 ? std::string() : "_" + std::to_string(attempt);
         size_t keep = kBlockNameLength > suffix.size() ? kBlockNameLength - suffix.size() : 0;
-        result = base.substr(0, keep) + suffix;
+        result = base.substr(0, CharacterPrefix(base, keep)) + suffix;
         for (char& c : result)
             c = static_cast<char>(AnsiUpper(static_cast<unsigned char>(c)));
         if (!NameTaken(result, taken)) break;
@@ -199,7 +207,8 @@ void CDXF_DICTIONARY::Write(CCIF_TextFile& writer) const {
     }
     WriteGroupCodes(groups, writer);
     for (const CDXF_OBJECTS* entry : entries) {
-        const CDXF_GroupCode* listed = entry->name == "MLINESTYLE" ? FindGroupCode(entry->groups, 2, 0, 0) : nullptr;
+        const CDXF_GroupCode* listed =
+            entry->name == "MLINESTYLE" ? FindGroupCode(entry->groups, 2, 0, 0) : nullptr;
         WritePair(writer, 3, listed != nullptr ? listed->value.Text() : entry->name.Text());
         std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(entry->handle));
         WritePair(writer, 350, text);

@@ -20,8 +20,8 @@ class CDXF_BLOCK {
     // A block for export: takes two handles (BLOCK and ENDBLK records), names the block after
     // name (a valid DXF name unique among taken, see MakeBlockName) and keeps key1, key2 as its
     // identity.
-    CDXF_BLOCK(const char* name, const char* layer, int32_t key1, int32_t key2, int32_t flags,
-               double baseX, double baseY, const GrowableArray<CDXF_BLOCK*>* taken = nullptr);
+    CDXF_BLOCK(const char* name, const char* layer, int32_t key1, int32_t key2, int32_t flags, double baseX,
+               double baseY, const GrowableArray<CDXF_BLOCK*>* taken = nullptr);
     CDXF_BLOCK(const CDXF_BLOCK&) = delete;
     CDXF_BLOCK& operator=(const CDXF_BLOCK&) = delete;
     virtual ~CDXF_BLOCK();
@@ -50,9 +50,9 @@ void DeleteBlocks(BlockList& blocks);
 
 // The name of an exported block: *MODEL_SPACE and *PAPER_SPACE are kept while taken has no
 // block of that name; any other name has its characters outside A-Z a-z 0-9 $ - _ replaced by
-// '_' and gets the decimal handle appended, the name cut so that both together have at most 31
-// characters; the result is upper-cased. When the result equals the name of a block of taken
-// (ignoring case), '_' and a number are added until it is unique.
+// '_' and is cut to 31 characters (an empty name becomes the decimal handle); the result is
+// upper-cased. When it equals the name of a block of taken (ignoring case), '_' and a number are
+// added, the name cut so that both together have at most 31 characters, until it is unique.
 CCADString MakeBlockName(const char* name, uint32_t handle, const BlockList* taken = nullptr);
 
 class CDXF_OBJECTS {

@@ -26,6 +26,11 @@ const char* SingularLabel(const char* label) {
     return label;
 }
 
+bool SubRecord(const char* name) {
+    return std::strcmp(name, "ATTRIB") == 0 || std::strcmp(name, "VERTEX") == 0 ||
+           std::strcmp(name, "SEQEND") == 0;
+}
+
 int32_t ParseHandle(const char* text) {
     unsigned value = 0;
     if (text == nullptr || std::sscanf(text, "%X", &value) != 1) return 0;
@@ -175,6 +180,7 @@ int32_t PackedEntityList::Read(CCIF_TextFile& reader, const char* stop, void* pr
                 insertedBlocks_.emplace(packed, entityRow);
             }
         }
+        if (SubRecord(entity_.data() + sizeof rest)) ++subRecords_;
         if (std::strcmp(entity_.data() + sizeof rest, "HATCH") == 0) {
             hatchBytes_.Append(entity_.data(), used);
             ++hatchCount_;

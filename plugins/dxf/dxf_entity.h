@@ -110,6 +110,8 @@ class PackedEntityList {
     // Reads entities as ReadEntities does.
     int32_t Read(CCIF_TextFile& reader, const char* stop, void* progress);
     int32_t Count() const { return count_ + hatchCount_; }
+    // The entities as a drawing counts them: its records less the sub-records (SubRecord).
+    int32_t EntityCount() const { return count_ + hatchCount_ - subRecords_; }
     // The entities of one pass of a conversion: 0 every entity but the hatches, 1 the hatches.
     int32_t PassCount(int32_t pass) const { return pass == 0 ? count_ : hatchCount_; }
     // The kinds of the entities outside the paper space (each name once) and the block names of
@@ -126,6 +128,7 @@ class PackedEntityList {
     CCIF_RowSpool hatchBytes_;
     int32_t count_ = 0;
     int32_t hatchCount_ = 0;
+    int32_t subRecords_ = 0;
     std::string entity_; // the entity being packed
 };
 
@@ -159,6 +162,10 @@ class PackedEntityCursor {
     std::vector<CDXF_GroupCode*> spare_; // group codes of longer entities met before
 };
 
+// True for the records that belong to the entity before them rather than standing alone: the
+// attributes of an INSERT, the vertices of a POLYLINE and the SEQEND that closes either.
+bool SubRecord(const char* name);
+
 // Writes every filled entity; the records no conversion filled are left out, each counted in
 // the warning list of the run under kUnfilledRecordLabel (a DXF reader accepts no entity without
 // a type). Sends a progress step per entity when step is not null.
@@ -172,7 +179,7 @@ inline constexpr const char* kUnexportedElementLabel = "elementi di polilinea no
 inline constexpr const char* kInvisibleLabel = "elementi invisibili";
 // The one under which it counts the texts of no height it left out.
 inline constexpr const char* kZeroHeightTextLabel = "testi di altezza nulla";
-// The one under which it counts the entities of the paper-space layouts' blocks it left out.
+// The one under which it counts the entities of the paper-space layouts it left out.
 inline constexpr const char* kPaperSpaceLabel = "elementi dello spazio carta";
 // The singular of a warning row name that has one (the name itself otherwise).
 const char* SingularLabel(const char* label);

@@ -14,8 +14,8 @@
 
 namespace {
 
-// Below this width (metres) a polyline is drawn with a lineweight instead of DXF widths, unless
-// its line style asks for widths.
+// Up to this width (metres) a line style's width is the pen's, a lineweight, unless its mode
+// makes it a width of the drawing.
 constexpr double kPolylineWidthLimit = 0.0025;
 
 // Finds module, colour and line style, and the LTYPE entry; null when something is missing.
@@ -246,21 +246,33 @@ void CDXF_ENTITY::FromPolyline(const CCIF_ExportClass& model, const CCIF_Object&
     AddEntityHead(*this, "LWPOLYLINE", object, linetype, styles.colour, "AcDbPolyline");
     AddGroupCodeInt(groups, 90, closed ? n : n + 1);
     AddGroupCode(groups, 70, closed ? "1" : "0");
+    // The line style's width is a width of the drawing when its mode says so or when it is too
+    // wide for a pen; otherwise it is the pen's, a lineweight.
     const double w = styles.line->GetReal("sp");
-    const bool widths = !(w <= kPolylineWidthLimit && (styles.line->GetInt("MD") & 1) == 0);
-    if (!widths) AddLineweight(w);
+    const bool styleWidth = !(w <= kPolylineWidthLimit && (styles.line->GetInt("MD") & 1) == 0);
+    if (!styleWidth) AddLineweight(w);
+    // Each piece's widths as the drawing holds them: its element's own, else the style's width
+    // of the drawing, else none. Whatever the lineweight, every vertex of a polyline with any
+    // width gets its own.
     ElementWidths elementWidths(object);
+    std::vector<std::pair<double, double>> pieceWidths(pieces.size());
+    bool anyWidth = false;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const PolylinePiece& piece = pieces[i];
+        auto [start, end] = elementWidths.Of(piece.element);
+        if (!(start > 0.0 || end > 0.0)) start = end = styleWidth ? w : 0.0;
+        // The pieces of one element share its width change along it.
+        pieceWidths[i] = {start + (end - start) * piece.from, start + (end - start) * piece.to};
+        anyWidth = anyWidth || pieceWidths[i].first > 0.0 || pieceWidths[i].second > 0.0;
+    }
 
     for (int32_t i = 0; i < n; ++i) {
         const PolylinePiece& piece = pieces[static_cast<size_t>(i)];
         if (i == 0) AddPointGroups(groups, 10, piece.startX, piece.startY);
         if (piece.bulge != 0.0) AddGroupCodeReal(groups, 42, piece.bulge);
-        if (widths) {
-            auto [start, end] = elementWidths.Of(piece.element);
-            if (!(start > 0.0 || end > 0.0)) start = end = w;
-            // The pieces of one element share its width change along it.
-            AddGroupCodeReal(groups, 40, start + (end - start) * piece.from);
-            AddGroupCodeReal(groups, 41, start + (end - start) * piece.to);
+        if (anyWidth) {
+            AddGroupCodeReal(groups, 40, pieceWidths[static_cast<size_t>(i)].first);
+            AddGroupCodeReal(groups, 41, pieceWidths[static_cast<size_t>(i)].second);
         }
         // A closed polyline returns to its first vertex without repeating it.
         if (!(closed && i == n - 1)) AddPointGroups(groups, 10, piece.endX, piece.endY);

@@ -1,6 +1,7 @@
 // Export of the exchange texts: an RTEXT (one line) becomes a TEXT, a TTEXT (several lines) an
 // MTEXT. Heights and alignment points are placed with the measures of the style's font, because
 // the exchange text's reference point and height refer to the font's outline, not to its cell.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -8,6 +9,7 @@
 #include "plugins/dxf/dxf_entity.h"
 #include "plugins/dxf/export_common.h"
 #include "plugins/dxf/font_metrics.h"
+#include "plugins/dxf/text_escapes.h"
 
 namespace {
 
@@ -65,8 +67,8 @@ void CDXF_ENTITY::FromRText(const CCIF_ExportClass& model, const CCIF_Object& ob
     AddGroupCodeReal(groups, 20, yo);
     AddGroupCodeReal(groups, 40, style.GetReal("hc") * ms / measures.factor);
     if ((mode & kBackward) != 0 && !text.IsEmpty()) {
-        std::string reversed(text.Text(), static_cast<size_t>(text.Length()));
-        text = CCADString(std::string(reversed.rbegin(), reversed.rend()).c_str());
+        const std::string held(text.Text(), static_cast<size_t>(text.Length()));
+        text = CCADString(ReversedCharacters(held).c_str());
     }
     AddGroupCode(groups, 1, text.Text());
     AddGroupCodeReal(groups, 50, xy / kRadiansPerDegree + (mirrored ? 180.0 : 0.0));
@@ -125,7 +127,7 @@ void CDXF_ENTITY::FromTText(const CCIF_ExportClass& model, const CCIF_Object& ob
     for (int32_t n = 0; const char* line = object.FindValue("TX", n); ++n) {
         if (n > 0) joined += "\r\n";
         const std::string held = line;
-        joined += backward ? std::string(held.rbegin(), held.rend()) : held;
+        joined += backward ? ReversedCharacters(held) : held;
         if (held.size() > longest.size()) longest = held;
     }
     const TextMeasures measures = Measure(style, CCADString(longest.c_str()));
@@ -169,8 +171,11 @@ void CDXF_ENTITY::FromTText(const CCIF_ExportClass& model, const CCIF_Object& ob
     // "\P" is the paragraph code of MTEXT: a literal one is escaped before the line ends become it.
     CCADString text = CCADString(joined.c_str()).Replace("\\P", "\\\\P").Replace("\r\n", "\\P");
     while (text.Length() > kMTextPiece) {
-        AddGroupCode(groups, 3, text.Left(kMTextPiece).Text());
-        text = text.Mid(kMTextPiece, text.Length() - kMTextPiece);
+        // A piece ends between two characters, never inside the escape of one.
+        const std::string whole(text.Text(), static_cast<size_t>(text.Length()));
+        const auto cut = static_cast<int32_t>(std::max<size_t>(CharacterCut(whole, kMTextPiece), 1));
+        AddGroupCode(groups, 3, text.Left(cut).Text());
+        text = text.Mid(cut, text.Length() - cut);
     }
     AddGroupCode(groups, 1, text.Text());
     AddGroupCode(groups, 7, entry->name.Text());

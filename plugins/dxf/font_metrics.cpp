@@ -1,6 +1,7 @@
 // Font metrics through fontconfig and FreeType, in the units of a 16384-unit cell.
 #include "plugins/dxf/font_metrics.h"
 
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include "platform/core/codepage.h"
+#include "plugins/dxf/text_escapes.h"
 
 namespace {
 
@@ -24,6 +26,7 @@ constexpr double kFallbackWinDescent = 434.0;
 constexpr double kFallbackTypoAscent = 1491.0;
 
 void CharacterBearings(FT_Face face, unsigned char ch, double& a, double& c, double& advance);
+void CodeBearings(FT_Face face, uint32_t code, double& a, double& c, double& advance);
 
 // What one face, weight and slant measures, kept for the life of the library: a conversion
 // measures the same few fonts for every text it places, and the bearings of a character once.
@@ -51,6 +54,18 @@ struct FaceMetrics {
     double Advance(unsigned char ch) {
         Measure(ch);
         return advance[ch];
+    }
+    // The character at text[at], an escape (text_escapes.h) taken for the character it stands for.
+    void Bearings(const std::string& text, size_t at, double& left, double& right) {
+        if (CharacterBytes(text, at) == 1) return Bearings(static_cast<unsigned char>(text[at]), left, right);
+        double width = 0.0;
+        CodeBearings(face, CharacterCode(text, at), left, right, width);
+    }
+    double Advance(const std::string& text, size_t at) {
+        if (CharacterBytes(text, at) == 1) return Advance(static_cast<unsigned char>(text[at]));
+        double left = 0.0, right = 0.0, width = 0.0;
+        CodeBearings(face, CharacterCode(text, at), left, right, width);
+        return width;
     }
 };
 
@@ -129,10 +144,15 @@ FT_Face OpenFace(const std::string& family, bool bold, bool italic) {
 
 // A and C widths and the advance of one Windows-1252 character in font units.
 void CharacterBearings(FT_Face face, unsigned char ch, double& a, double& c, double& advance) {
+    CodeBearings(face, platform::AnsiToUnicode(ch), a, c, advance);
+}
+
+// The same of a Unicode character.
+void CodeBearings(FT_Face face, uint32_t code, double& a, double& c, double& advance) {
     a = 0.0;
     c = 0.0;
     advance = 0.0;
-    FT_UInt glyph = FT_Get_Char_Index(face, platform::AnsiToUnicode(ch));
+    FT_UInt glyph = FT_Get_Char_Index(face, code);
     if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) return;
     const FT_Glyph_Metrics& metrics = face->glyph->metrics;
     a = static_cast<double>(metrics.horiBearingX);
@@ -188,9 +208,13 @@ void MeasureFont(const char* face, bool bold, bool italic, const char* text, Fon
     if (metrics.face != nullptr && text != nullptr && text[0] != '\0') {
         double a = 0.0;
         double c = 0.0;
-        metrics.Bearings(static_cast<unsigned char>(text[0]), a, c);
+        const std::string characters = text;
+        metrics.Bearings(characters, 0, a, c);
         out.firstA = a * scale;
-        metrics.Bearings(static_cast<unsigned char>(text[std::strlen(text) - 1]), a, c);
+        size_t last = 0;
+        for (size_t at = 0; at < characters.size(); at += CharacterBytes(characters, at))
+            last = at;
+        metrics.Bearings(characters, last, a, c);
         out.lastC = c * scale;
     }
 }
@@ -200,12 +224,13 @@ double MeasureAdvance(const char* face, bool bold, bool italic, const char* text
     const double scale = kCellHeight / (metrics.winAscent + metrics.winDescent);
     double sum = 0.0;
     if (text == nullptr) return sum;
+    const std::string characters = text;
     if (metrics.face == nullptr) {
         // Without a font every character is taken as wide as the common face's capital letters.
-        return static_cast<double>(std::strlen(text)) * kFallbackTypoAscent * scale;
+        return static_cast<double>(CharacterCount(characters)) * kFallbackTypoAscent * scale;
     }
-    for (const char* c = text; *c != '\0'; ++c)
-        sum += metrics.Advance(static_cast<unsigned char>(*c));
+    for (size_t at = 0; at < characters.size(); at += CharacterBytes(characters, at))
+        sum += metrics.Advance(characters, at);
     return sum * scale;
 }
 
@@ -233,4 +258,96 @@ std::vector<std::string> InstalledOutlineFamilies() {
     if (objects != nullptr) FcObjectSetDestroy(objects);
     if (pattern != nullptr) FcPatternDestroy(pattern);
     return families;
+}
+
+namespace {
+
+// The faces of the font files that come with the systems DXF files are mostly written on, by the
+// file's name without its extension, in lower case: the files of a face's bold and italic forms
+// add a suffix (TrueTypeStyleSuffixes) to these.
+constexpr std::pair<const char*, const char*> kSystemFontFiles[] = {
+    {"arial", "Arial"},
+    {"ariblk", "Arial Black"},
+    {"arialn", "Arial Narrow"},
+    {"times", "Times New Roman"},
+    {"cour", "Courier New"},
+    {"verdana", "Verdana"},
+    {"tahoma", "Tahoma"},
+    {"georgia", "Georgia"},
+    {"trebuc", "Trebuchet MS"},
+    {"comic", "Comic Sans MS"},
+    {"calibri", "Calibri"},
+    {"cambria", "Cambria"},
+    {"candara", "Candara"},
+    {"consola", "Consolas"},
+    {"constan", "Constantia"},
+    {"corbel", "Corbel"},
+    {"segoeui", "Segoe UI"},
+    {"lucon", "Lucida Console"},
+    {"l_10646", "Lucida Sans Unicode"},
+    {"micross", "Microsoft Sans Serif"},
+    {"pala", "Palatino Linotype"},
+    {"impact", "Impact"},
+    {"gothic", "Century Gothic"},
+    {"bookos", "Bookman Old Style"},
+    {"gara", "Garamond"},
+    {"framd", "Franklin Gothic Medium"},
+    {"symbol", "Symbol"},
+    {"wingding", "Wingdings"},
+    {"webdings", "Webdings"},
+};
+constexpr const char* kTrueTypeStyleSuffixes[] = {"bi", "bd", "it", "z", "b", "i"};
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+} // namespace
+
+std::string FaceOfFontFile(const char* file) {
+    std::string name = file != nullptr ? file : "";
+    const size_t slash = name.find_last_of("/\\");
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    if (name.empty()) return name;
+    const std::string lower = Lower(name);
+    // An installed font of that file name.
+    FontLibraries::Get();
+    std::string found;
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FILE, nullptr);
+    FcFontSet* set =
+        pattern != nullptr && objects != nullptr ? FcFontList(nullptr, pattern, objects) : nullptr;
+    for (int i = 0; set != nullptr && i < set->nfont && found.empty(); ++i) {
+        FcChar8* path = nullptr;
+        FcChar8* family = nullptr;
+        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &path) != FcResultMatch ||
+            FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch)
+            continue;
+        std::string base = reinterpret_cast<const char*>(path);
+        const size_t at = base.find_last_of('/');
+        if (at != std::string::npos) base.erase(0, at + 1);
+        if (Lower(base) == lower)
+            found = platform::Utf16ToAnsi(platform::Utf8ToUtf16(reinterpret_cast<const char*>(family)));
+    }
+    if (set != nullptr) FcFontSetDestroy(set);
+    if (objects != nullptr) FcObjectSetDestroy(objects);
+    if (pattern != nullptr) FcPatternDestroy(pattern);
+    if (!found.empty()) return found;
+    // A system's own font file, in any of its styles.
+    const size_t dot = name.find_last_of('.');
+    const std::string stem = Lower(dot != std::string::npos ? name.substr(0, dot) : name);
+    auto known = [](const std::string& key) -> const char* {
+        for (const auto& [file, face] : kSystemFontFiles)
+            if (key == file) return face;
+        return nullptr;
+    };
+    if (const char* face = known(stem)) return face;
+    for (const char* suffix : kTrueTypeStyleSuffixes) {
+        const size_t n = std::strlen(suffix);
+        if (stem.size() > n && stem.compare(stem.size() - n, n, suffix) == 0)
+            if (const char* face = known(stem.substr(0, stem.size() - n))) return face;
+    }
+    return dot != std::string::npos ? name.substr(0, dot) : name;
 }

@@ -32,3 +32,10 @@ double MeasureAdvance(const char* face, bool bold, bool italic, const char* text
 // The family names (UTF-8) of the installed TrueType fonts, each once, in the order fontconfig
 // lists them.
 std::vector<std::string> InstalledOutlineFamilies();
+
+// The face (Windows-1252) of a TrueType font file that a style names without naming its face
+// ("arial.ttf", "C:\\Fonts\\TIMESBD.TTF"): the family of the installed font of that file name
+// (compared without case), else the face of a font file that comes with every system of the kind
+// the files are written on ("Arial" for arial.ttf, arialbd.ttf and the rest of its files), else
+// the file's name without its extension.
+std::string FaceOfFontFile(const char* file);

@@ -23,7 +23,7 @@ class CDXFFile;
 class CDXF_ENTITY;
 class PackedEntityList;
 
-// Host limits on names and texts, in bytes.
+// Host limits on names and texts, in the UTF-16 units the host holds them in.
 inline constexpr int32_t kModuleNameLimit = 127;
 inline constexpr int32_t kLayerNameLimit = 63;
 inline constexpr int32_t kStyleNameLimit = 31;
@@ -50,8 +50,9 @@ int32_t FirstInt(const GroupCodeList& groups, int32_t code, int32_t absent);
 bool InPaperSpace(const GroupCodeList& groups);
 // The name upper-cased (ANSI rules on bytes), the key of the name maps.
 std::string NameKey(const char* name);
-// A value safe for one exchange row: cut to limit bytes (never inside a UTF-8 sequence), without
-// row breaks, and with "<>" and "!!!" broken so that the row cannot start a block or a comment.
+// A value safe for one exchange row: cut to limit UTF-16 units (never inside the escape of a
+// character, text_escapes.h), without row breaks, and with "<>" and "!!!" broken so that the row
+// cannot start a block or a comment.
 CCADString SafeRow(const char* text, int32_t limit);
 // A real as a value of an exchange key: the shortest text that reads back as the same double.
 CCADString ExchangeReal(double value);
@@ -104,11 +105,13 @@ class DxfImportSession {
                          CCIF_Module& module, double originX, double originY);
 
     // A text of the file in the host's code page: files of AC1021 and later hold UTF-8, older
-    // files the code page their $DWGCODEPAGE names; either becomes Windows-1252 ("?" for
-    // characters it lacks). Older files of Windows-1252 or of an unknown code page pass unchanged.
-    // TextOf is for the texts the drawing shows, and counts each that lost a character; NameOf
-    // for names (layers, blocks, styles, line types, patterns), and counts each such name once;
-    // KeyOf for the look-ups of names already converted, and counts nothing.
+    // files the code page their $DWGCODEPAGE names; either becomes Windows-1252. Older files of
+    // Windows-1252 or of an unknown code page pass unchanged. TextOf is for the texts the drawing
+    // shows and NameOf for names (layers, blocks, styles, line types, patterns): a character the
+    // code page lacks is kept as its escape (text_escapes.h), as the host keeps it in the texts
+    // and names the user types. TextOf counts each text that still lost one (a byte the file's code
+    // page or UTF-8 does not read, a control character), NameOf each such name once; KeyOf is for
+    // the look-ups of names already converted, and counts nothing.
     std::string TextOf(const std::string& text) const;
     // The parts of one text (the columns of a paragraph text), counted as one text.
     std::vector<std::string> TextOf(const std::vector<std::string>& parts) const;
@@ -162,8 +165,8 @@ class DxfImportSession {
         size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
     std::unordered_map<std::string, ImportLayer*, TextHash, std::equal_to<>> layersByText_;
-    // UTF-8 as Windows-1252, "?" for characters it lacks and for broken sequences; lost is set
-    // when one was.
+    // UTF-8 as Windows-1252, the characters it lacks as their escapes, "?" for broken sequences
+    // and control characters; lost is set when one became "?".
     static std::string Utf8ToHost(const std::string& text, bool& lost);
     // The text in the host's code page; lost is set when a character became "?".
     std::string Converted(const std::string& text, bool& lost) const;

@@ -24,6 +24,7 @@
 #include "plugins/dxf/import_converter.h"
 #include "plugins/dxf/number_text.h"
 #include "plugins/dxf/run_state.h"
+#include "plugins/dxf/text_escapes.h"
 
 namespace {
 
@@ -123,11 +124,16 @@ CCADString SafeRow(const char* text, int32_t limit) {
         row.insert(at + 1, 1, ' ');
     for (size_t at; (at = row.find("!!!")) != std::string::npos;)
         row.insert(at + 1, 1, ' ');
-    if (static_cast<int32_t>(row.size()) > limit) {
-        size_t cut = static_cast<size_t>(limit);
-        // Never end inside a UTF-8 sequence: step back over continuation bytes.
-        while (cut > 0 && (static_cast<unsigned char>(row[cut]) & 0xC0) == 0x80)
-            --cut;
+    if (static_cast<int64_t>(row.size()) > limit) {
+        // limit UTF-16 units, never ending inside the escape of a character.
+        size_t cut = 0;
+        int64_t units = 0;
+        while (cut < row.size()) {
+            const size_t n = CharacterBytes(row, cut);
+            units += n == 14 ? 2 : 1;
+            if (units > limit) break;
+            cut += n;
+        }
         row.resize(cut);
     }
     return CCADString(row.c_str());
@@ -479,8 +485,28 @@ bool HexDigits(const std::string& text, size_t from, size_t count, uint32_t& val
 
 namespace {
 
-// "\U+XXXX", the form in which files write a character their code page lacks, as that character
-// in UTF-8. A doubled backslash (an escaped one of a paragraph text) is kept as it stands.
+// The character of a double-byte code page that "\M+nXXXX" names (n: 1 Japanese, 2 traditional
+// Chinese, 3 Korean Wansung, 4 Korean Johab, 5 simplified Chinese; XXXX its two bytes) in UTF-8;
+// a byte UTF-8 never holds (FF) when the page or the character is unknown, so that it is told as
+// lost.
+std::string DoubleByteCharacter(char page, uint32_t bytes) {
+    static const char* const kPages[] = {"CP932", "CP950", "CP949", "JOHAB", "CP936"};
+    if (page < '1' || page > '5') return "\xFF";
+    iconv_t handle = iconv_open("UTF-8", kPages[page - '1']);
+    if (handle == reinterpret_cast<iconv_t>(-1)) return "\xFF";
+    char in[2] = {static_cast<char>(bytes >> 8), static_cast<char>(bytes & 0xFF)};
+    char out[8] = {};
+    char* from = in;
+    char* to = out;
+    size_t inLeft = sizeof in, outLeft = sizeof out;
+    const bool done = iconv(handle, &from, &inLeft, &to, &outLeft) != static_cast<size_t>(-1) && inLeft == 0;
+    iconv_close(handle);
+    return done && to > out ? std::string(out, static_cast<size_t>(to - out)) : std::string("\xFF");
+}
+
+// "\U+XXXX", the form in which files write a character their code page lacks, and "\M+nXXXX",
+// the form of a character of a double-byte code page, as that character in UTF-8. A doubled
+// backslash (an escaped one of a paragraph text) is kept as it stands.
 std::string UnicodeEscapesToUtf8(const std::string& text) {
     std::string out;
     out.reserve(text.size());
@@ -495,6 +521,12 @@ std::string UnicodeEscapesToUtf8(const std::string& text) {
             continue;
         }
         uint32_t code = 0;
+        if (i + 3 < text.size() && text[i + 1] == 'M' && text[i + 2] == '+' &&
+            HexDigits(text, i + 4, 4, code)) {
+            out += DoubleByteCharacter(text[i + 3], code);
+            i += 8;
+            continue;
+        }
         const bool escape = i + 2 < text.size() && text[i + 1] == 'U' && text[i + 2] == '+' &&
                             HexDigits(text, i + 3, 4, code);
         if (!escape || code == 0 || (code >= 0xD800 && code <= 0xDFFF)) {
@@ -511,7 +543,7 @@ std::string UnicodeEscapesToUtf8(const std::string& text) {
 } // namespace
 
 std::string DxfImportSession::Converted(const std::string& text, bool& lost) const {
-    const bool escapes = text.find("\\U+") != std::string::npos;
+    const bool escapes = text.find("\\U+") != std::string::npos || text.find("\\M+") != std::string::npos;
     if (utf8Texts_) return Utf8ToHost(escapes ? UnicodeEscapesToUtf8(text) : text, lost);
     if (codePage_ == nullptr) {
         if (!escapes) return text;
@@ -570,6 +602,14 @@ std::string DxfImportSession::Utf8ToHost(const std::string& text, bool& lost) {
         if (!whole) code = '?', length = 1;
         i += length;
         const char byte = UnicodeToHost(code);
+        // A character the code page lacks keeps its escape; a control character, a broken
+        // sequence or a surrogate half on its own are no character to keep.
+        const bool keepable = whole && byte == '?' && code != '?' && code >= 0xA0 &&
+                              !(code >= 0xD800 && code < 0xE000) && code <= 0x10FFFF;
+        if (keepable) {
+            out += CharacterEscape(code);
+            continue;
+        }
         if (byte == '?' && lead != '?') lost = true;
         out += byte;
     }
@@ -821,11 +861,16 @@ int32_t CDXFFile::ToExchange(CCIF_ExportClass& model, int32_t skipEmptyBlocks, i
         if (skipEmptyBlocks != 0 && block->entities.count == 0 && block->packedEntities.Count() == 0)
             continue;
         if (LayoutBlock(block->name.Text())) {
-            // A paper-space layout is no part of the drawing, but what it holds is told.
+            // A paper-space layout is no part of the drawing, but what it holds is told: its
+            // entities, each with the sub-records that belong to it.
             const CCADString upper = AnsiUpperText(block->name.Text());
-            if (std::strstr(upper.Text(), "PAPER_SPACE") != nullptr)
-                for (int64_t n = block->entities.count + block->packedEntities.Count(); n > 0; --n)
+            if (std::strstr(upper.Text(), "PAPER_SPACE") != nullptr) {
+                int64_t n = block->packedEntities.EntityCount();
+                for (const CDXF_ENTITY* entity : block->entities)
+                    n += SubRecord(entity->name.Text()) ? 0 : 1;
+                for (; n > 0; --n)
                     CountUnsupported(kPaperSpaceLabel);
+            }
             continue;
         }
         auto module = std::make_unique<CCIF_Module>();

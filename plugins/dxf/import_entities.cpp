@@ -49,6 +49,14 @@ void EntityConverter::Convert(CDXF_ENTITY& entity, int32_t pass) {
     const bool attribute = std::strcmp(name, "ATTRIB") == 0;
     if (!attribute && std::strcmp(name, "SEQEND") != 0) owner_ = AttributeOwner{};
     groups_ = &entity.groups;
+    // Entities of the paper space (67 = 1: the active layout's, in the same list as the model
+    // space's) are no part of the drawing: each is counted as those of the other layouts are, its
+    // sub-records with it. An INSERT's attributes are left out with it.
+    if (InPaperSpace(entity.groups)) {
+        if (std::strcmp(name, "INSERT") == 0) owner_ = AttributeOwner{true, true, nullptr};
+        if (!SubRecord(name)) CountUnsupported(kPaperSpaceLabel);
+        return;
+    }
     using Step = void (EntityConverter::*)(CDXF_ENTITY&);
     static const struct {
         const char* name;
@@ -73,18 +81,16 @@ void EntityConverter::Convert(CDXF_ENTITY& entity, int32_t pass) {
         }
     }
     if (step == nullptr) {
-        // SEQEND only closes the attributes of an INSERT; an attribute definition in a block shows
-        // nothing where the block is placed (its INSERT's attributes do). Neither is left out.
-        const bool shown =
-            std::strcmp(name, "SEQEND") != 0 && !(module_.kind == 1 && std::strcmp(name, "ATTDEF") == 0);
+        // A sub-record counts with the entity it belongs to (a POLYLINE's VERTEX records with the
+        // POLYLINE); an attribute definition in a block shows nothing where the block is placed
+        // (its INSERT's attributes do) and is not left out.
+        const bool shown = !SubRecord(name) && !(module_.kind == 1 && std::strcmp(name, "ATTDEF") == 0);
         if (shown) CountUnsupported(name);
         return;
     }
     const bool insert = step == &EntityConverter::Insert;
     // What leaves an INSERT out leaves its attributes out with it.
     if (insert) owner_ = AttributeOwner{true, true, nullptr};
-    // Entities of the paper space (67 = 1) are no part of the drawing.
-    if (InPaperSpace(entity.groups)) return;
     // An invisible entity (60 = 1) is not drawn by the file's own reader either: it is left out,
     // and the notice counts it, since the file does hold it.
     if (Invisible(entity.groups)) {

@@ -10,6 +10,7 @@
 #include "plugins/dxf/ansi_case.h"
 #include "plugins/dxf/dxf_document.h"
 #include "plugins/dxf/exchange_model.h"
+#include "plugins/dxf/font_metrics.h"
 #include "plugins/dxf/import_context.h"
 #include "plugins/dxf/run_state.h"
 
@@ -136,6 +137,13 @@ int32_t ToTextStyle(const CDXF_TableEntry& entry, CCIF_Paragraph& style, int32_t
     const CDXF_GroupCode* faceGroup = FirstGroup(entry.codes, 1000);
     CCADString face = faceGroup != nullptr ? faceGroup->value : CCADString();
     if (file.IsEmpty() && face.IsEmpty()) return 0;
+    // A TrueType style that names its font file alone names the face of that file.
+    const auto endsWith = [&file](const char* extension) {
+        const int32_t n = static_cast<int32_t>(std::strlen(extension));
+        return file.Length() > n && std::strcmp(file.Text() + file.Length() - n, extension) == 0;
+    };
+    if (face.IsEmpty() && (endsWith(".TTF") || endsWith(".TTC") || endsWith(".OTF")))
+        face = CCADString(FaceOfFontFile(fileGroup->value.Text()).c_str());
     style.AddKey("PB", "100");
     // A face the file names and the computer lacks keeps its name: the font measures take the
     // face the system puts in its place, and an export names the file's own face again rather

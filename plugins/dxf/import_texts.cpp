@@ -19,6 +19,7 @@
 #include "plugins/dxf/ansi_case.h"
 #include "plugins/dxf/font_metrics.h"
 #include "plugins/dxf/import_converter.h"
+#include "plugins/dxf/text_escapes.h"
 
 namespace {
 
@@ -71,10 +72,12 @@ std::string StripOuterGroup(const std::string& text) {
     return text.substr(semicolon + 1, text.size() - semicolon - 2);
 }
 
-// A character given by its Unicode number in the host's code page (Windows-1252), "?" when the
-// page lacks it or it is a control character.
-char HostCharacter(uint32_t code) {
-    return code < 0x20 ? '?' : UnicodeToHost(code);
+// A character given by its Unicode number in the host's code page (Windows-1252), its escape
+// when the page lacks it, "?" for a control character.
+std::string HostCharacter(uint32_t code) {
+    if (code < 0x20 || (code >= 0x80 && code < 0xA0)) return "?";
+    const char byte = UnicodeToHost(code);
+    return byte == '?' && code != '?' ? CharacterEscape(code) : std::string(1, byte);
 }
 
 // One paragraph of a paragraph text: its characters, how its lines are aligned (0 left,
@@ -166,7 +169,7 @@ std::vector<TextParagraph> ParseParagraphText(const std::string& raw) {
             }
             break;
         case 'M':
-            // A character of a double-byte code page ("\M+nhhhh"), which the host's lacks.
+            // A character of a double-byte code page ("\M+nhhhh") that TextOf could not read.
             if (i + 2 < raw.size() && raw[i + 1] == '+' && HexDigits(raw, i + 3, 4, number)) {
                 out() += '?';
                 i += 6;
@@ -269,8 +272,13 @@ std::vector<std::string> LineRows(const std::string& line, int32_t limit) {
     if (whole.Length() <= limit) return {std::string(whole.Text())};
     std::vector<std::string> rows;
     const size_t piece = static_cast<size_t>(limit) * 2 / 3;
-    for (size_t start = 0; start < line.size(); start += piece)
-        rows.emplace_back(SafeRow(line.substr(start, piece).c_str(), limit).Text());
+    for (size_t start = 0; start < line.size();) {
+        // A piece ends between two characters, never inside an escape.
+        const std::string rest = line.substr(start, piece);
+        const size_t cut = rest.size() < piece ? rest.size() : std::max<size_t>(CharacterCut(rest, piece), 1);
+        rows.emplace_back(SafeRow(rest.substr(0, cut).c_str(), limit).Text());
+        start += cut;
+    }
     return rows;
 }
 
@@ -450,10 +458,10 @@ void EntityConverter::Text(CDXF_ENTITY& entity, int32_t verticalGroup) {
     }
     // The host holds width factors of 1 % to 250 % only.
     widthFactor = std::clamp(widthFactor, 0.01, kMostWidthFactor);
-    if ((flags & 2) != 0) text.assign(text.rbegin(), text.rend());
+    if ((flags & 2) != 0) text = ReversedCharacters(text);
     // A text longer than a one-line text holds becomes a text whose one line holds it whole.
     const std::vector<std::string> rows = LineRows(text, kTextLineLimit);
-    const bool oneRow = rows.size() == 1 && static_cast<int32_t>(rows[0].size()) <= kTextRowLimit;
+    const bool oneRow = rows.size() == 1 && static_cast<int32_t>(Utf16Length(rows[0])) <= kTextRowLimit;
     auto object = Begin(oneRow ? kBlockRText : kBlockTText);
     object->AddKeyInt("HC", ColourRef());
     double ascentGap, descent, cellPerHeight, left, right;
@@ -639,7 +647,9 @@ void EntityConverter::ParagraphText(CDXF_ENTITY& entity, bool embedded) {
     const CDXF_GroupCode* dy = First(21);
     if (embedded) dx = EmbeddedFirst(11), dy = EmbeddedFirst(21);
     if (!embedded && (dx == nullptr || dy == nullptr)) dx = EmbeddedFirst(10), dy = EmbeddedFirst(20);
-    double angle = PlaneAngle(real(50, 0.0) * kDegree);
+    // A rotation turns the x axis of the text's own plane (which a mirrored text sees from
+    // below); without a rotation or a direction the text runs along the drawing's x axis.
+    double angle = group(50) != nullptr ? PlaneAngle(real(50, 0.0) * kDegree) : 0.0;
     if (dx != nullptr && dy != nullptr) {
         const double gx = GroupReal(dx->value.Text()), gy = GroupReal(dy->value.Text());
         if (std::hypot(gx, gy) > 0.0) angle = std::atan2(gy, gx);
@@ -922,7 +932,7 @@ void EntityConverter::ParagraphObject(const PendingParagraph& text, const std::v
     // A mirrored text reads backward: its characters run the other way along the host's x axis.
     if (text.mirrored)
         for (std::string& row : rows)
-            row.assign(row.rbegin(), row.rend());
+            row = ReversedCharacters(row);
     size_t longest = 0;
     for (size_t i = 1; i < rows.size(); ++i)
         if (rows[i].size() > rows[longest].size()) longest = i;

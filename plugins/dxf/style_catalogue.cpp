@@ -117,10 +117,11 @@ int32_t CCIF_Module::LineStyleFor(const CCADString& name, double scale, CCIF_Sty
     if (result == nullptr) {
         ++lineStyleChanges;
         if (base == nullptr) base = list.front().get();
-        if (base->GetReal("sp") == 0.0) {
-            // A style without a scale takes the requested one. The first sp is the one every
-            // look-up reads, so it is replaced rather than followed by a second sp; a text that
-            // is already there stays as it is.
+        if (base->GetReal("sp") == 0.0 && base->useCount == 0) {
+            // A style without a scale that nothing uses yet takes the requested one (one that
+            // objects already name keeps its width for them, and a copy takes the new one). The
+            // first sp is the one every look-up reads, so it is replaced rather than followed by
+            // a second sp; a text that is already there stays as it is.
             const CCADString text = Real12(scale);
             const char* own = base->FindValue("sp");
             if (own == nullptr || std::strcmp(own, text.Text()) != 0) base->SetKey("sp", text.Text());

@@ -37,6 +37,7 @@
 #include "cad/shell/file_dialog.h"
 #include "testsupport/address_sanitizer.h"
 #include "testsupport/dialog_test_support.h"
+#include "testsupport/ezdxf_check.h"
 #include "testsupport/fatal_recorder.h"
 #include "testsupport/modal_test_support.h"
 #include "uilib/profile_cache.h"
@@ -412,6 +413,41 @@ TEST_F(DxfImportFiles, EntitiesOfPaperSpaceLayoutsAreLeftOutAndCounted) {
               "Alcuni elementi del file DXF non sono stati importati: 3 elementi dello spazio carta.");
 }
 
+// The entities of the active layout (in the ENTITIES section, group 67) and of a further layout
+// are left out and counted together, as many as ezdxf counts in the layouts: a viewport counts, the
+// attributes of a placed block and the vertices of a polyline of the older kind count with the
+// entity they belong to. A polyline of that kind in the model space counts once, by its kind.
+TEST_F(DxfImportFiles, EntitiesOfEveryPaperSpaceLayoutAreCountedAsTheReaderCountsThem) {
+    // A copy in the test's folder, where the reader may leave its script.
+    const std::string path = dir_.filePath("layouts.dxf").toStdString();
+    ASSERT_TRUE(
+        QFile::copy(QString::fromStdString(testsupport::TestDataPath("dxf/geometry/paper_space_layouts.dxf")),
+                    QString::fromStdString(path)));
+    const dxftest::IndependentReading reading = dxftest::ReadWithEzdxf(
+        path, "print('PAPER', sum(len(l) for l in doc.layouts if not l.is_modelspace))\n"
+              "print('POLYLINES', len(doc.modelspace().query('POLYLINE')))\n");
+    ASSERT_TRUE(reading.ran) << reading.output;
+    int paper = 0, polylines = 0;
+    ASSERT_EQ(std::sscanf(reading.output.substr(reading.output.find("PAPER ")).c_str(), "PAPER %d", &paper),
+              1);
+    ASSERT_EQ(std::sscanf(reading.output.substr(reading.output.find("POLYLINES ")).c_str(), "POLYLINES %d",
+                          &polylines),
+              1);
+    ASSERT_EQ(paper, 6) << reading.output;
+    ASSERT_EQ(polylines, 1) << reading.output;
+    const std::string dxf = Fixture("paper_space_layouts.dxf");
+    ASSERT_FALSE(dxf.empty());
+    RecordModulo* drawing = Import(dxf.c_str());
+    ASSERT_NE(drawing, nullptr);
+    // The model space's four lines of its frame.
+    EXPECT_EQ(ObjectsOf(*drawing).size(), 4u);
+    ASSERT_EQ(messages_.Texts().size(), 1u);
+    EXPECT_EQ(messages_.Titles()[0], "Attenzione");
+    EXPECT_EQ(messages_.Texts()[0],
+              "Alcuni elementi del file DXF non sono stati importati: " + std::to_string(paper) +
+                  " elementi dello spazio carta e " + std::to_string(polylines) + " POLYLINE.");
+}
+
 // Texts of no height (a one-line and a paragraph text) show nothing: they are left out and counted,
 // and the rest of the file comes in.
 TEST_F(DxfImportFiles, TextsOfNoHeightAreLeftOutAndCounted) {
@@ -469,8 +505,9 @@ int32_t ModuleCount() {
 // Blocks nested 65 deep and 200,000 lines, imported while the program may take little more
 // memory (its address space limited, as under "ulimit -v", to what it holds, the room it keeps
 // for itself and 48 MB): the plug-in converts the file, the program refuses to merge it for want
-// of memory, and the user reads one box, the refusal, not the nesting notice before it: the file,
-// the row of the converted drawing where the merge stopped, and the reason.
+// of memory, and the user reads one box, the refusal, not the nesting notice before it: a warning
+// as the plug-in's own refusal for memory, naming the file and the reason, and no row of the
+// converted drawing, which the user never sees.
 TEST_F(DxfImportFiles, AFileRefusedForMemoryIsToldInOneBox) {
 #ifdef SUITE_ADDRESS_SANITIZER
     GTEST_SKIP() << "the sanitizer's allocator is not bound by the address-space limit";
@@ -513,10 +550,8 @@ TEST_F(DxfImportFiles, AFileRefusedForMemoryIsToldInOneBox) {
     EXPECT_EQ(ModuleCount(), modules);
     ASSERT_EQ(messages_.Texts().size(), 1u) << messages_.Texts()[0];
     EXPECT_EQ(messages_.Titles()[0], "Errore");
-    // The room for the objects is weighed once the first two passes have read the converted
-    // drawing to its last row, beyond the six characters a row is usually given.
-    EXPECT_EQ(messages_.Texts()[0], dir_.filePath("disegno.dxf").toStdString() +
-                                        "\nErrore alla riga numero:\n2201703\nmemoria esaurita");
+    EXPECT_EQ(messages_.Icons().back(), platform::MessageIcon::Exclamation);
+    EXPECT_EQ(messages_.Texts()[0], dir_.filePath("disegno.dxf").toStdString() + "\nmemoria esaurita");
 }
 
 // The names of the block modules of the document.

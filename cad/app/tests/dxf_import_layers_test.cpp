@@ -101,10 +101,10 @@ std::vector<std::u16string> LabelsOf(RecordModulo& module) {
 }
 
 // A Russian plan in its code page (ANSI_1251), in ANSI_1252 with its Cyrillic letters written as
-// "\U+XXXX" (R2000), and in UTF-8 (R2018): the characters the
-// program's code page holds come in as they are (°, €, the en dash, à, é, ß), those it lacks as
-// "?", and the notice says in how many texts and names (layers and blocks) that happened.
-TEST_F(DxfImportLayers, CharactersTheProgramCannotHoldAreToldInTheNotice) {
+// "\U+XXXX" (R2000), and in UTF-8 (R2018): every text, layer and block comes in with its own
+// characters, those the program's code page lacks too, as a text or name typed in the program
+// keeps them, and no notice says otherwise.
+TEST_F(DxfImportLayers, TextsAndNamesKeepTheirCharacters) {
     struct Case {
         const char* file;
         std::u16string latin, layer;
@@ -140,30 +140,42 @@ TEST_F(DxfImportLayers, CharactersTheProgramCannotHoldAreToldInTheNotice) {
         messages_.Titles().clear();
         view_->importedModuleCode = 0;
         Import(path);
-        ASSERT_EQ(messages_.Texts().size(), 1u);
-        EXPECT_EQ(messages_.Titles()[0], "Attenzione");
-        EXPECT_EQ(messages_.Texts()[0],
-                  "Caratteri non rappresentabili sostituiti da \"?\" in 2 testi e 2 nomi.");
+        EXPECT_TRUE(messages_.Texts().empty()) << messages_.Texts()[0];
         RecordModulo* module = ImportedModule();
         ASSERT_NE(module, nullptr);
-        const std::vector<std::u16string> want = {u"??.426 ?????????|?????????", c.latin + u"|" + c.layer,
-                                                  u"?????|" + c.layer};
+        const std::u16string foundation = u"\u0424\u0443\u043D\u0434\u0430\u043C\u0435\u043D\u0442";
+        const std::vector<std::u16string> want = {u"\u0441\u0442.426 " + foundation + u"|" + foundation,
+                                                  c.latin + u"|" + c.layer,
+                                                  u"\u0424\u0430\u0441\u0430\u0434|" + c.layer};
         EXPECT_EQ(LabelsOf(*module), want);
+        // The block the drawing places, by its own name.
+        int32_t blocks = 0;
+        GetNumModuli(*CADApp()->EngineDocument(), blocks, kModuloBlocco);
+        bool found = false;
+        for (int32_t i = 1; i <= blocks; ++i) {
+            DOC_ValueMD summary{};
+            ReadValueModulo(*CADApp()->EngineDocument(), summary, i, kModuloBlocco);
+            found = found || std::u16string(summary.nome) == u"\u0411\u043B\u043E\u043A";
+        }
+        EXPECT_TRUE(found);
     }
 }
 
 // Each text that lost a character counts once in the notice, whatever its kind: a one-line text,
-// a paragraph text, a paragraph text of two linked columns.
+// a paragraph text, a paragraph text of two linked columns; a text whose characters the program
+// keeps, though its code page lacks them, counts not at all; a name that lost one counts as a name.
 TEST_F(DxfImportLayers, TheNoticeCountsEachTextThatLostACharacterOnce) {
-    // A UTF-8 file (AC1024): each text holds a Cyrillic letter (D0 A4) the code page lacks.
+    // A UTF-8 file (AC1024): each text but the last holds a byte UTF-8 does not read (FF); the
+    // last a Cyrillic letter (D0 A4), kept, and stands on a layer whose name holds that byte.
     const std::string dxf = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1024\n0\nENDSEC\n"
                             "0\nSECTION\n2\nENTITIES\n"
-                            "0\nTEXT\n5\nA1\n8\n0\n10\n0\n20\n0\n40\n1\n1\n\xD0\xA4 one\n"
-                            "0\nMTEXT\n5\nA2\n8\n0\n10\n0\n20\n5\n40\n1\n1\n\xD0\xA4 two\n"
-                            "0\nMTEXT\n5\nA3\n8\n0\n10\n0\n20\n10\n40\n1\n1\n\xD0\xA4 three\\N\n"
+                            "0\nTEXT\n5\nA1\n8\n0\n10\n0\n20\n0\n40\n1\n1\n\xFF one\n"
+                            "0\nMTEXT\n5\nA2\n8\n0\n10\n0\n20\n5\n40\n1\n1\n\xFF two\n"
+                            "0\nMTEXT\n5\nA3\n8\n0\n10\n0\n20\n10\n40\n1\n1\n\xFF three\\N\n"
                             "1001\nACAD\n1000\nACAD_MTEXT_COLUMNS_BEGIN\n1070\n47\n1070\n1\n1005\nA4\n"
                             "1000\nACAD_MTEXT_COLUMNS_END\n"
-                            "0\nMTEXT\n5\nA4\n8\n0\n10\n20\n20\n10\n40\n1\n1\n\xD0\xA4 four\n"
+                            "0\nMTEXT\n5\nA4\n8\n0\n10\n20\n20\n10\n40\n1\n1\n\xFF four\n"
+                            "0\nTEXT\n5\nA5\n8\nL\xFF\n10\n0\n20\n30\n40\n1\n1\n\xD0\xA4 five\n"
                             "0\nENDSEC\n0\nEOF\n";
     const QString path = dir_.filePath("lettering.dxf");
     QFile file(path);
@@ -172,7 +184,7 @@ TEST_F(DxfImportLayers, TheNoticeCountsEachTextThatLostACharacterOnce) {
     file.close();
     Import(path.toStdString());
     ASSERT_EQ(messages_.Texts().size(), 1u);
-    EXPECT_EQ(messages_.Texts()[0], "Caratteri non rappresentabili sostituiti da \"?\" in 3 testi.");
+    EXPECT_EQ(messages_.Texts()[0], "Caratteri non rappresentabili sostituiti da \"?\" in 3 testi e 1 nome.");
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"
+#include "cad/engine/database/style_record.h"
 #include "cad/engine/database/text_lines.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/geometry/label_border.h"
@@ -125,10 +126,21 @@ std::vector<ReaderRun> ReadRuns(const std::string& path, bool& read, std::string
     return runs;
 }
 
-// A text object of a module: where its origin stands and how it is turned, and its characters.
+// A text object of a module: where its origin stands and how it is turned, its characters and
+// whether its style draws it backward (mirrored left to right, its characters held last first).
 struct PlacedText {
     double x = 0, y = 0, frame[4] = {};
     std::string text;
+    bool backward = false;
+    // The characters as the text reads where it is drawn: a backward one's lines turned round.
+    std::string Reading() const {
+        if (!backward) return text;
+        std::string reading;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line, '|');)
+            reading += (reading.empty() ? "" : "|") + std::string(line.rbegin(), line.rend());
+        return reading;
+    }
 };
 
 std::vector<PlacedText> TextsOf(RecordModulo& module) {
@@ -158,6 +170,9 @@ std::vector<PlacedText> TextsOf(RecordModulo& module) {
                 }
             }
             t.text.assign(chars.begin(), chars.end());
+            RecordStileTesto style{};
+            StileTestoOggetto(module, o, style, false);
+            t.backward = (style.MD & 16) != 0;
             texts.push_back(t);
         }
         TerminateOggetto(o);
@@ -293,7 +308,7 @@ TEST_P(TextBoxes, EveryTextsGlyphsStandInTheReadersBox) {
     const std::vector<PlacedText> texts = TextsOf(*root);
     ASSERT_EQ(texts.size(), reading.boxes.size());
     for (size_t i = 0; i < texts.size(); ++i)
-        EXPECT_EQ(texts[i].text, reading.boxes[i].text);
+        EXPECT_EQ(texts[i].Reading(), reading.boxes[i].text);
 
     CCADFrame* frame = nullptr;
     CExchangeView* view = Show(*root, frame);
@@ -331,7 +346,8 @@ TEST_P(TextBoxes, EveryTextsGlyphsStandInTheReadersBox) {
 INSTANTIATE_TEST_SUITE_P(Files, TextBoxes,
                          ::testing::Values("text_justified.dxf", "text_justified_backward.dxf",
                                            "text_justified_upside_down.dxf", "text_justified_both.dxf",
-                                           "text_fit_aligned.dxf", "mtext_wrapped.dxf", "mtext_mirrored.dxf"),
+                                           "text_fit_aligned.dxf", "mtext_wrapped.dxf", "mtext_mirrored.dxf",
+                                           "texts_mirrored_directions.dxf"),
                          FileStem);
 
 // Import, export of the imported drawing, import again: every text stands where the first import

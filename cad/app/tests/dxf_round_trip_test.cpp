@@ -6,7 +6,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <clocale>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
@@ -15,6 +18,7 @@
 #include "cad/app/exchange_view.h"
 #include "cad/app/tests/app_test_support.h"
 #include "cad/app/tests/dxf_window_support.h"
+#include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/object_record.h"
@@ -23,6 +27,7 @@
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/geometry/label_border.h"
 #include "cad/shell/file_dialog.h"
+#include "testsupport/decimal_comma_locale.h"
 #include "testsupport/dialog_test_support.h"
 #include "testsupport/ezdxf_check.h"
 
@@ -316,23 +321,32 @@ std::vector<bool> BackwardTextsOf(RecordModulo& module) {
     return backward;
 }
 
-class MirroredTexts : public DxfRoundTrip, public ::testing::WithParamInterface<const char*> {};
+// A file of mirrored texts and how many texts it holds.
+struct MirroredFile {
+    const char* name;
+    size_t texts;
+};
+
+class MirroredTexts : public DxfRoundTrip, public ::testing::WithParamInterface<MirroredFile> {};
 
 // Paragraph texts mirrored by their extrusion and one-line texts mirrored by their extrusion or
 // by their backward flag, a mirrored one first in the file and one last, among plain texts of
-// the same style and height: the program draws just the mirrored ones mirrored, and the exported
-// file gives each text its own characters, axes and (for a paragraph text) insertion and
-// attachment point as the file imported did.
+// the same style and height; paragraph texts seen from either side of the plane with no
+// direction, a rotation or a direction along +X, 30, 45 and -45 degrees, +Y and -X, and one-line
+// texts mirrored by the extrusion at five rotations; texts in Greek, Cyrillic and Japanese, plain,
+// backward and mirrored: the program draws just the mirrored ones mirrored, and the exported file
+// gives each text its own characters, axes and (for a paragraph text) insertion and attachment
+// point as the file imported did.
 TEST_P(MirroredTexts, ComeBackWithTheirCharactersAndMirrorAndTurnNoOtherText) {
-    const std::string source = dir_.filePath(GetParam()).toStdString();
+    const std::string source = dir_.filePath(GetParam().name).toStdString();
     ASSERT_TRUE(QFile::copy(
-        QString::fromStdString(testsupport::TestDataPath(std::string("dxf/geometry/") + GetParam())),
+        QString::fromStdString(testsupport::TestDataPath(std::string("dxf/geometry/") + GetParam().name)),
         QString::fromStdString(source)));
     const dxftest::IndependentReading original = dxftest::ReadWithEzdxf(source, kTexts);
     ASSERT_TRUE(original.ran) << original.output;
     double wantOrigin[2] = {}, gotOrigin[2] = {};
     const std::vector<ReadText> want = TextsOf(original.output, wantOrigin);
-    ASSERT_EQ(want.size(), 6u) << original.output;
+    ASSERT_EQ(want.size(), GetParam().texts) << original.output;
 
     Import(source);
     ASSERT_GT(view_->importedModuleCode, 0);
@@ -370,9 +384,12 @@ TEST_P(MirroredTexts, ComeBackWithTheirCharactersAndMirrorAndTurnNoOtherText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, MirroredTexts,
-                         ::testing::Values("texts_mirrored_first.dxf", "texts_mirrored_last.dxf"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             const std::string name = info.param;
+                         ::testing::Values(MirroredFile{"texts_mirrored_first.dxf", 6},
+                                           MirroredFile{"texts_mirrored_last.dxf", 6},
+                                           MirroredFile{"texts_mirrored_directions.dxf", 23},
+                                           MirroredFile{"texts_scripts.dxf", 5}),
+                         [](const ::testing::TestParamInfo<MirroredFile>& info) {
+                             const std::string name = info.param.name;
                              return name.substr(0, name.find('.'));
                          });
 
@@ -404,6 +421,53 @@ TEST_F(DxfRoundTrip, CurvesWithALineweightGoOutAsThemselves) {
         << reading.output;
 }
 
+// Polylines drawn as bands of a constant width, of a width tapering along each segment and of no
+// width, each without and with a lineweight, and a parcel of a small constant width: each goes
+// out with the widths the file gave each of its vertices and with its own lineweight.
+TEST_F(DxfRoundTrip, PolylineWidthsGoOutAsTheDrawingHoldsThem) {
+    // Each polyline as ezdxf reads it: its lineweight, then the width each segment starts and
+    // ends with (a vertex without widths of its own takes the constant width; the last vertex of
+    // an open polyline starts no segment).
+    constexpr char kWidths[] =
+        "for e in doc.modelspace().query('LWPOLYLINE'):\n"
+        "    widths, points = [], e.get_points('xyse')\n"
+        "    for x, y, s, f in points if e.closed else points[:-1]:\n"
+        "        widths += [s, f] if s or f else [e.dxf.const_width] * 2\n"
+        "    print('POLYLINE', e.dxf.lineweight, ' '.join(repr(float(w)) for w in widths))\n";
+    const std::string source = dir_.filePath("polyline_widths.dxf").toStdString();
+    ASSERT_TRUE(
+        QFile::copy(QString::fromStdString(testsupport::TestDataPath("dxf/geometry/polyline_widths.dxf")),
+                    QString::fromStdString(source)));
+    const dxftest::IndependentReading original = dxftest::ReadWithEzdxf(source, kWidths);
+    ASSERT_TRUE(original.ran) << original.output;
+    auto polylines = [](const std::string& output) {
+        std::vector<std::string> lines;
+        std::istringstream rows(output);
+        for (std::string row; std::getline(rows, row);)
+            if (row.rfind("POLYLINE ", 0) == 0) lines.push_back(row);
+        return lines;
+    };
+    const std::vector<std::string> want = polylines(original.output);
+    ASSERT_EQ(want.size(), 7u) << original.output;
+    // The same whatever the numbers' locale: the C locale and two with a decimal comma.
+    for (const char* locale : {"C", "it_IT.UTF-8", "de_DE.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        testsupport::DecimalCommaLocale numbers(LC_NUMERIC, locale);
+        if (std::strcmp(locale, "C") != 0) {
+            ASSERT_TRUE(numbers.set());
+        }
+        view_->importedModuleCode = 0;
+        Import(source);
+        ASSERT_GT(view_->importedModuleCode, 0);
+        const std::string written = dir_.filePath(QString("written-%1.dxf").arg(locale)).toStdString();
+        ASSERT_TRUE(ExportShown(written));
+        const dxftest::IndependentReading reading = dxftest::ReadWithEzdxf(written, kWidths);
+        ASSERT_TRUE(reading.ran) << reading.output;
+        EXPECT_EQ(reading.summary, "AC1015 0 0") << reading.output;
+        EXPECT_EQ(polylines(reading.output), want) << reading.output;
+    }
+}
+
 // A text in a TrueType style whose face (Arial) this computer may lack goes out in a style that
 // names that face, not the face the program drew it with in its place.
 TEST_F(DxfRoundTrip, ATextStyleKeepsTheFaceTheFileNames) {
@@ -423,6 +487,67 @@ TEST_F(DxfRoundTrip, ATextStyleKeepsTheFaceTheFileNames) {
     ASSERT_TRUE(reading.ran) << reading.output;
     EXPECT_NE(reading.output.find("FACE 'Arial' "), std::string::npos) << reading.output;
     EXPECT_EQ(reading.output.find("Times New Roman"), std::string::npos) << reading.output;
+}
+
+// Texts in TrueType styles that name only their font file go out in styles that name the face of
+// that file: of a file this computer lacks, of the bold file of another, and of an installed one.
+TEST_F(DxfRoundTrip, ATextStyleOfAFontFileNamesTheFilesFace) {
+    const std::string source = dir_.filePath("text_style_font_files.dxf").toStdString();
+    ASSERT_TRUE(QFile::copy(
+        QString::fromStdString(testsupport::TestDataPath("dxf/geometry/text_style_font_files.dxf")),
+        QString::fromStdString(source)));
+    Import(source);
+    ASSERT_GT(view_->importedModuleCode, 0);
+    const std::string written = dir_.filePath("written.dxf").toStdString();
+    ASSERT_TRUE(ExportShown(written));
+    const dxftest::IndependentReading reading = dxftest::ReadWithEzdxf(
+        written, "for e in doc.modelspace().query('TEXT'):\n"
+                 "    style = doc.styles.get(e.dxf.style)\n"
+                 "    face = style.get_extended_font_data()[0] if style.has_extended_font_data else ''\n"
+                 "    print('FACE', repr(face))\n");
+    ASSERT_TRUE(reading.ran) << reading.output;
+    EXPECT_NE(
+        reading.output.find("FACE 'Arial'\nFACE 'Times New Roman'\nFACE 'Courier New'\nFACE 'DejaVu Sans'\n"),
+        std::string::npos)
+        << reading.output;
+}
+
+// A drawing of nested blocks imported, exported, and the export imported again into the same
+// document, three times over: the block modules keep the names they came with, each taken name
+// numbered once ("PANEL_1", "PANEL_2"), never growing round after round.
+TEST_F(DxfRoundTrip, BlockNamesStayShortAndUniqueRoundAfterRound) {
+    auto blockNames = [] {
+        std::vector<std::string> names;
+        int32_t count = 0;
+        GetNumModuli(*CADApp()->EngineDocument(), count, kModuloBlocco);
+        for (int32_t i = 1; i <= count; ++i) {
+            DOC_ValueMD summary{};
+            ReadValueModulo(*CADApp()->EngineDocument(), summary, i, kModuloBlocco);
+            const std::u16string name(summary.nome);
+            names.emplace_back(name.begin(), name.end());
+        }
+        return names;
+    };
+    std::string imported = dir_.filePath("inserts.dxf").toStdString();
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(testsupport::TestDataPath("dxf/geometry/inserts.dxf")),
+                            QString::fromStdString(imported)));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("import " + std::to_string(round + 1));
+        view_->importedModuleCode = 0;
+        Import(imported);
+        ASSERT_GT(view_->importedModuleCode, 0);
+        std::vector<std::string> names = blockNames();
+        ASSERT_EQ(names.size(), 2u * (round + 1));
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> want;
+        for (const char* base : {"PANEL", "TAG"})
+            for (int k = 0; k <= round; ++k)
+                want.push_back(k == 0 ? std::string(base) : std::string(base) + "_" + std::to_string(k));
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(names, want);
+        imported = dir_.filePath(QString("round%1.dxf").arg(round + 1)).toStdString();
+        ASSERT_TRUE(ExportShown(imported));
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -27,6 +28,36 @@ void AppendInt(std::string& row, int32_t value) {
 
 void AppendReal(std::string& row, double value) {
     row += RealTextGIF(value);
+}
+
+// The value of the four hexadecimal digits at text, or -1.
+int32_t HexUnit(std::u16string_view text) {
+    if (text.size() < 4) return -1;
+    int32_t value = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        const char16_t c = text[i];
+        const int32_t digit = c >= u'0' && c <= u'9'   ? c - u'0'
+                              : c >= u'A' && c <= u'F' ? c - u'A' + 10
+                              : c >= u'a' && c <= u'f' ? c - u'a' + 10
+                                                       : -1;
+        if (digit < 0) return -1;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+// True for a unit that travels as an escape: one the code page lacks, or the backslash.
+bool EscapedUnit(int32_t unit) {
+    if (unit == u'\\') return true;
+    const auto ch = static_cast<char16_t>(unit);
+    return unit > 0 && platform::UnicodeToAnsi(ch) == '?' && ch != u'?';
+}
+
+// True when text starts with an escape the reader decodes ("\U+" and the digits of an escaped unit).
+bool EscapeAt(std::u16string_view text) {
+    if (text.size() < 7 || text[0] != u'\\' || text[1] != u'U' || text[2] != u'+') return false;
+    const int32_t unit = HexUnit(text.substr(3));
+    return unit >= 0 && EscapedUnit(unit);
 }
 
 // Breaks the pairs that would end a block ("<>") or start a comment ("!!!") inside a value, so
@@ -193,17 +224,28 @@ void SaveGIFRow(ContestoGIF& context, int32_t kind, const char* key, int32_t int
         break;
     case kRigaIntero: AppendInt(row, integer); break;
     case kRigaReale: AppendReal(row, real); break;
-    case kRigaTesto8:
-    case kRigaTesto16: {
-        std::string value;
-        const int32_t n = std::min(count, kMaxTestoRigaGIF);
-        for (int32_t i = 0; i < n; ++i)
-            value += kind == kRigaTesto8 ? text[i] : static_cast<char>(platform::UnicodeToAnsi(utext[i]));
+    case kRigaTesto8: {
+        std::string value(text, static_cast<size_t>(std::min(count, kMaxTestoRigaGIF)));
         // A text changed to fit its row is counted: its markers broken, or cut at the row's length.
         const bool broken = BreakMarkers(value);
         if (broken || count > kMaxTestoRigaGIF || value.size() > static_cast<size_t>(kMaxTestoRigaGIF))
             ++context.testiModificati;
         row += value.substr(0, kMaxTestoRigaGIF);
+        break;
+    }
+    case kRigaTesto16: {
+        // The row holds kMaxTestoRigaGIF characters, an escaped one counting once.
+        std::string value = RigaTestoGIF(utext, std::min(count, kMaxTestoRigaGIF));
+        const bool broken = BreakMarkers(value);
+        size_t cut = 0;
+        int32_t characters = 0;
+        while (cut < value.size() && characters < kMaxTestoRigaGIF) {
+            const bool escape = value.compare(cut, 3, "\\U+") == 0 && cut + 7 <= value.size();
+            cut += escape ? 7 : 1;
+            ++characters;
+        }
+        if (broken || count > kMaxTestoRigaGIF || cut < value.size()) ++context.testiModificati;
+        row += value.substr(0, cut);
         break;
     }
     case kRigaListaInteri:
@@ -462,18 +504,54 @@ void SkipBlockGIF(ContestoGIF& context) {
     context.avanzamento = 0;
 }
 
-namespace {
-void ConvertText(const char* bytes, int32_t& length, char16_t* text, int32_t trim) {
-    for (int32_t i = 0; i < length; ++i)
-        text[i] = platform::AnsiToUnicode(static_cast<unsigned char>(bytes[i]));
-    if (trim == 1 && length > 0) length = TrimUCArray(text, length);
+std::string RigaTestoGIF(const char16_t* text, int32_t length) {
+    std::string value;
+    value.reserve(static_cast<size_t>(std::max(length, 0)));
+    const std::u16string_view units(text, static_cast<size_t>(std::max(length, 0)));
+    for (size_t i = 0; i < units.size(); ++i) {
+        const char16_t ch = units[i];
+        // A backslash is escaped only where it would read as the start of an escape.
+        const bool escape = ch == u'\\' ? EscapeAt(units.substr(i)) : EscapedUnit(ch);
+        if (!escape) {
+            value += static_cast<char>(platform::UnicodeToAnsi(ch));
+            continue;
+        }
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%04X", static_cast<unsigned>(ch));
+        value += "\\U+";
+        value += digits;
+    }
+    return value;
 }
-} // namespace
+
+std::u16string TestoGIF(std::string_view value) {
+    std::u16string text;
+    text.reserve(value.size());
+    for (size_t i = 0; i < value.size();) {
+        if (value[i] == '\\' && i + 7 <= value.size() && value[i + 1] == 'U' && value[i + 2] == '+') {
+            std::u16string digits;
+            for (size_t k = 3; k < 7; ++k)
+                digits += static_cast<char16_t>(static_cast<unsigned char>(value[i + k]));
+            const int32_t unit = HexUnit(digits);
+            if (unit >= 0 && EscapedUnit(unit)) {
+                text += static_cast<char16_t>(unit);
+                i += 7;
+                continue;
+            }
+        }
+        text += platform::AnsiToUnicode(static_cast<unsigned char>(value[i++]));
+    }
+    return text;
+}
 
 void TakeTextGIF(const char* bytes, int32_t& length, char16_t* text, int32_t limit, int32_t trim, int32_t& code) {
     code = 1;
-    if (length < 0 || length >= limit) return;
-    ConvertText(bytes, length, text, trim);
+    if (length < 0) return;
+    const std::u16string units = TestoGIF(std::string_view(bytes, static_cast<size_t>(length)));
+    if (static_cast<int64_t>(units.size()) >= limit) return;
+    length = static_cast<int32_t>(units.size());
+    std::copy(units.begin(), units.end(), text);
+    if (trim == 1 && length > 0) length = TrimUCArray(text, length);
     text[length] = 0;
     code = 0;
 }
@@ -481,8 +559,12 @@ void TakeTextGIF(const char* bytes, int32_t& length, char16_t* text, int32_t lim
 void TakeFixedTextGIF(const char* bytes, int32_t& length, char16_t* text, int32_t limit, int32_t trim,
                       int32_t& code) {
     code = 1;
-    if (length < 0 || length > limit) return;
-    ConvertText(bytes, length, text, trim);
+    if (length < 0) return;
+    const std::u16string units = TestoGIF(std::string_view(bytes, static_cast<size_t>(length)));
+    if (static_cast<int64_t>(units.size()) > limit) return;
+    length = static_cast<int32_t>(units.size());
+    std::copy(units.begin(), units.end(), text);
+    if (trim == 1 && length > 0) length = TrimUCArray(text, length);
     code = 0;
 }
 

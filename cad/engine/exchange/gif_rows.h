@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "cad/engine/exchange/gif_context.h"
@@ -23,6 +24,14 @@ inline constexpr int32_t kRigaTestoNudo = 23;
 
 inline constexpr int32_t kMaxTestoRigaGIF = 1016;
 inline constexpr int32_t kBufferRigaGIF = 1024;
+
+// Characters outside the code page of the rows (Windows-1252) travel as "\U+XXXX", the UTF-16
+// unit in four hexadecimal digits, as DXF files write them; a backslash that would read as the
+// start of such an escape travels as "\U+005C". TestoGIF gives the characters of a text value:
+// its bytes through the code page, the escapes of characters outside it (and of the backslash)
+// decoded, any other backslash kept as it stands.
+std::string RigaTestoGIF(const char16_t* text, int32_t length);
+std::u16string TestoGIF(std::string_view value);
 
 // Codes of the reader.
 inline constexpr int32_t kGIFParagrafoErrato = 15002;

@@ -11,6 +11,7 @@
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"
 #include "cad/engine/database/text_lines.h"
+#include "cad/engine/exchange/gif_rows.h"
 #include "cad/engine/exchange/object_block_reading.h"
 #include "cad/engine/exchange/object_block_values.h"
 #include "cad/engine/exchange/object_blocks.h"
@@ -38,11 +39,9 @@ int32_t RealeSopraZero(std::string_view value, uint8_t* p, int32_t off) {
     return 0;
 }
 
-// Characters of a value, byte by byte through the 1252 code page.
-int32_t Converti(std::string_view value, char16_t* out) {
-    for (size_t i = 0; i < value.size(); ++i)
-        out[i] = platform::AnsiToUnicode(static_cast<unsigned char>(value[i]));
-    return static_cast<int32_t>(value.size());
+// Characters of a value: its bytes through the 1252 code page, its escapes decoded (TestoGIF).
+std::u16string Converti(std::string_view value) {
+    return TestoGIF(value);
 }
 
 struct TipoElemento {
@@ -189,9 +188,11 @@ int32_t ImportaGIF_PuntiQuota(ContestoGIF& ctx, OggettoEspanso& o) {
             return 0;
         }
         if (key == "TX") {
-            if (value.size() >= kMaxCaratteriElementoQuota) return 1;
+            const std::u16string chars = Converti(value);
+            if (chars.size() >= kMaxCaratteriElementoQuota) return 1;
             char16_t text[kMaxCaratteriElementoQuota] = {};
-            head[9] = static_cast<uint8_t>(Converti(value, text));
+            std::copy(chars.begin(), chars.end(), text);
+            head[9] = static_cast<uint8_t>(chars.size());
             std::memcpy(body + 40, text, sizeof text);
             result = 0;
             continue;
@@ -289,9 +290,11 @@ int32_t ImportaGIF_Scritta(ContestoGIF& ctx, OggettoEspanso& o) {
         if (key == "FL") return ModoByte(value, p[kOffScrittaModoGIF]);
         if (key == "PC") return 0;
         if (key == "TX") {
-            if (value.size() >= kMaxCaratteriScritta) return 1;
+            const std::u16string chars = Converti(value);
+            if (chars.size() >= kMaxCaratteriScritta) return 1;
             char16_t text[kMaxCaratteriScritta] = {};
-            const int32_t n = Converti(value, text);
+            std::copy(chars.begin(), chars.end(), text);
+            const auto n = static_cast<int32_t>(chars.size());
             std::memcpy(p + kOffScrittaTesto, text, sizeof text);
             p[kOffScrittaNumCaratteri] = static_cast<uint8_t>(n);
             return 0;
@@ -337,9 +340,8 @@ int32_t ImportaGIF_Testo(ContestoGIF& ctx, OggettoEspanso& o) {
         if (key == "PS" || key == "PC") return 0;
         if (key == "TX") {
             // A line's byte length is kept in 16 bits.
-            if (value.size() > kMaxUnitaRigaTesto) return 1;
-            std::u16string line(value.size(), u'\0');
-            Converti(value, line.data());
+            std::u16string line = Converti(value);
+            if (line.size() > kMaxUnitaRigaTesto) return 1;
             righe.push_back(std::move(line));
             return 0;
         }

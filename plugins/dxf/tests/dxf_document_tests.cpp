@@ -353,36 +353,39 @@ TEST(DxfBlockNames, AreValidAndUniqueWithoutRegardToCase) {
         const char* expected;
     };
     const Case cases[] = {
-        {"Door", 23, "DOOR23"},
+        {"Door", 23, "DOOR"},
         {"*MODEL_SPACE", 5, "*MODEL_SPACE"},
         {"*Paper_Space", 5, "*PAPER_SPACE"},
-        {"*U1", 6, "_U16"},
-        {"Porta <1>: vetro/legno", 7, "PORTA__1___VETRO_LEGNO7"},
-        {"Citt\xe0", 9, "CITT_9"},
-        {"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMN", 123, "ABCDEFGHIJKLMNOPQRSTUVWXYZAB123"},
+        {"*U1", 6, "_U1"},
+        {"Porta <1>: vetro/legno", 7, "PORTA__1___VETRO_LEGNO"},
+        {"Citt\xe0", 9, "CITT_"},
+        {"", 12, "12"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMN", 123, "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDE"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MakeBlockName(c.name, c.handle), c.expected) << c.name;
 
-    // "A1" with handle 23 and "a12" with handle 3 would both give A123.
+    // "A1" and "a1" name two modules (of two kinds) alike.
     CDXFFile document;
-    runState.handleCounter = 22;
     document.AddBlock("A1", "0", 1, 1, 0, 0.0, 0.0);
-    runState.handleCounter = 2;
-    document.AddBlock("a12", "0", 2, 1, 0, 0.0, 0.0);
+    document.AddBlock("a1", "0", 0, 1, 0, 0.0, 0.0);
     ASSERT_EQ(document.blocks.count, 2);
-    EXPECT_EQ(document.blocks[0]->name, "A123");
-    EXPECT_EQ(document.blocks[1]->name, "A123_1");
+    EXPECT_EQ(document.blocks[0]->name, "A1");
+    EXPECT_EQ(document.blocks[1]->name, "A1_1");
     // The same keys give the same block and no second BLOCK_RECORD entry.
     EXPECT_EQ(document.AddBlock("A1", "0", 1, 1, 0, 0.0, 0.0), 0);
     EXPECT_EQ(document.tables[0]->entries.count, 2);
-    // A module named like a layout block does not take its name.
-    runState.handleCounter = 40;
+    // A module named like a layout block does not take its name; a long name that is taken is
+    // cut for its number.
     document.AddBlock("*Model_Space", "0", 0, 0, 0, 0.0, 0.0);
     document.AddBlock("*model_space", "0", 3, 1, 0, 0.0, 0.0);
+    document.AddBlock("ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGH", "0", 4, 1, 0, 0.0, 0.0);
+    document.AddBlock("abcdefghijklmnopqrstuvwxyzabcdefgh", "0", 5, 1, 0, 0.0, 0.0);
     EXPECT_EQ(document.blocks[2]->name, "*MODEL_SPACE");
-    EXPECT_EQ(document.blocks[3]->name, "_MODEL_SPACE44"); // 43 went to the BLOCK_RECORD entry
-    EXPECT_EQ(document.tables[0]->entries.count, 4);
+    EXPECT_EQ(document.blocks[3]->name, "_MODEL_SPACE");
+    EXPECT_EQ(document.blocks[4]->name, "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDE");
+    EXPECT_EQ(document.blocks[5]->name, "ABCDEFGHIJKLMNOPQRSTUVWXYZABC_1");
+    EXPECT_EQ(document.tables[0]->entries.count, 6);
 }
 
 } // namespace

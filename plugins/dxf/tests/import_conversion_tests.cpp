@@ -515,7 +515,7 @@ TEST_F(DxfImportConversion, UnfinishedInlineCodesOfParagraphTextsLoseNoOtherChar
         {"x^2 ^ y", {"TX x^2 ^y"}},                // a caret before no control letter; "^ " a caret
         {"\\S1;x", {"TX 1x"}},                     // a stack without a bar
         {"2\\S1/4", {"TX 2 1/4"}},                 // a stack without its semicolon
-        {"\\M+18140x", {"TX ?x"}},                 // a double-byte character the host lacks
+        {"\\M+18140x", {"TX \\U+3000x"}},          // a double-byte character, kept as its escape
         {"\\pxqr;R\\P\\pxq*;D", {"TX R", "TX D"}}, // right aligned, then the default
         {"ab\\fArial", {"TX ab"}},                 // a font to the end of the text
     };
@@ -559,10 +559,13 @@ TEST_F(DxfImportConversion, LinkedColumnsStandSideBySideWithTheirTextOnce) {
     EXPECT_NEAR(Frame(*objects[1])[1], Frame(*objects[0])[1], 1e-9);
 }
 
+// A character the host's code page lacks arrives as its escape; a broken UTF-8 sequence as "?".
 TEST_F(DxfImportConversion, TextsOfNewerFilesArriveInTheHostsCodePage) {
-    Import(Dxf("0 TEXT|40 1|1 \xC3\x9A \xE2\x82\xAC \xE4\xB8\xAD \xC3", "", "", "9 $ACADVER|1 AC1021"));
+    Import(Dxf("0 TEXT|40 1|1 \xC3\x9A \xE2\x82\xAC \xE4\xB8\xAD \xF0\x9F\x98\x80 \xC3", "", "",
+               "9 $ACADVER|1 AC1021"));
     ASSERT_EQ(Drawing().objects.size(), 1u);
-    EXPECT_EQ(std::string(Drawing().objects[0]->GetText("TX", 0).Text()), "\xDA \x80 ? ?");
+    EXPECT_EQ(std::string(Drawing().objects[0]->GetText("TX", 0).Text()),
+              "\xDA \x80 \\U+4E2D \\U+D83D\\U+DE00 ?");
 }
 
 TEST_F(DxfImportConversion, TextsOfOlderFilesAreReadInTheirCodePage) {
@@ -572,9 +575,12 @@ TEST_F(DxfImportConversion, TextsOfOlderFilesAreReadInTheirCodePage) {
         const char* want;
     };
     const Case cases[] = {
-        {"9 $DWGCODEPAGE|3 ANSI_1250", "\x8A\xE8\xE9", "\x8A?\xE9"}, // S caron kept, c caron lacking
-        {"9 $DWGCODEPAGE|3 ansi_1251", "\xC4\xAB", "?\xAB"},         // Cyrillic De lacking
-        {"9 $DWGCODEPAGE|3 DOS850", "\x82", "\xE9"},                 // e acute
+        {"9 $DWGCODEPAGE|3 ANSI_1250", "\x8A\xE8\xE9", "\x8A\\U+010D\xE9"}, // c caron as its escape
+        {"9 $DWGCODEPAGE|3 ansi_1251", "\xC4\xAB", "\\U+0414\xAB"},         // Cyrillic De as its escape
+        {"9 $DWGCODEPAGE|3 DOS850", "\x82", "\xE9"},                        // e acute
+        // Characters of double-byte code pages: Japanese hiragana a, simplified Chinese guo, and
+        // a page no file names.
+        {"", "\\M+182A0 \\M+5B9FA \\M+9B9FA", "\\U+3042 \\U+56FD ?"},
         {"9 $DWGCODEPAGE|3 ANSI_1250",
          "A\x81"
          "B",

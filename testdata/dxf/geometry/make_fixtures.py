@@ -5,6 +5,7 @@
 # Run again after a change: /usr/bin/python3 make_fixtures.py
 import io
 import os
+import sys
 
 import ezdxf
 
@@ -541,7 +542,110 @@ def mtext_columns_flowing(version, name):
     doc.saveas(os.path.join(HERE, name))
 
 
+def polyline_widths():
+    # Polylines drawn as bands: a constant width (group 43), a width tapering along each segment
+    # (groups 40, 41) and no width, each once without and once with a lineweight (group 370).
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    points = [(0, 0), (40, 0), (40, 20), (80, 20)]
+    for row, lineweight in enumerate((None, 50)):
+        attribs = {} if lineweight is None else {"lineweight": lineweight}
+        dy = 60 * row
+        constant = msp.add_lwpolyline([(x, y + dy) for x, y in points], dxfattribs=dict(attribs))
+        constant.dxf.const_width = 2
+        msp.add_lwpolyline([(x, y + dy + 30, 1 + i, 3 + i) for i, (x, y) in enumerate(points)],
+                           format="xyse", dxfattribs=dict(attribs))
+        msp.add_lwpolyline([(x + 100, y + dy) for x, y in points], dxfattribs=dict(attribs))
+    # A closed one of a small constant width, as a survey draws its parcels.
+    parcel = msp.add_lwpolyline([(100, 30), (140, 30), (140, 50), (100, 50)], close=True)
+    parcel.dxf.const_width = 0.18
+    doc.saveas(os.path.join(HERE, "polyline_widths.dxf"))
+
+
+def texts_mirrored_directions():
+    # Paragraph texts seen from below the plane (extrusion 0, 0, -1, as a mirror in x leaves
+    # them) and from above, with no direction, with a rotation and with a direction along +X,
+    # 30 degrees, 45 degrees, -45 degrees, +Y and -X; below them one-line texts mirrored by the
+    # extrusion at rotations 0, 30, 90, 180 and 270 degrees and by the backward flag at 0 and 30
+    # degrees. None reads the same backward; each stands in a cell of its own.
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    frame(msp, 0, 0, 480, 240)
+    directions = [None, "rotation", (1, 0, 0), (0.8660254037844387, 0.5, 0), (1, 1, 0), (1, -1, 0), (0, 1, 0),
+                  (-1, 0, 0)]
+    for row, extrusion in enumerate(((0, 0, -1), (0, 0, 1))):
+        for column, direction in enumerate(directions):
+            x, y = 30 + 60 * column, 120 + 80 * row
+            mtext = msp.add_mtext("Fp", dxfattribs={"char_height": 5, "extrusion": extrusion,
+                                                    "insert": (x, y), "attachment_point": 7})
+            if direction == "rotation":
+                mtext.dxf.rotation = 30
+            elif direction is not None:
+                mtext.dxf.text_direction = direction
+    for column, rotation in enumerate((0, 30, 90, 180, 270)):
+        # Given in the text's own plane, where x runs the other way: the drawing's x is -x there.
+        msp.add_text("Fp", dxfattribs={"height": 5, "rotation": rotation, "extrusion": (0, 0, -1),
+                                       "insert": (-(30 + 60 * column), 40)})
+    for column, rotation in enumerate((0, 30)):
+        msp.add_text("Fp", dxfattribs={"height": 5, "rotation": rotation, "text_generation_flag": 2,
+                                       "insert": (330 + 60 * column, 40)})
+    doc.saveas(os.path.join(HERE, "texts_mirrored_directions.dxf"))
+
+def paper_space_layouts():
+    # A model space with a line and a polyline of the older kind (a POLYLINE with its VERTEX and
+    # SEQEND records), the active layout with a line, a circle, a text and a viewport, and a
+    # second layout with a block placed with two attributes and an older polyline.
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    frame(msp, 0, 0, 100, 60)
+    msp.add_polyline2d([(10, 10), (50, 10), (50, 40), (10, 40)])
+    active = doc.layout("Layout1")
+    active.add_line((10, 10), (90, 10))
+    active.add_circle((50, 50), radius=20)
+    active.add_text("TITOLO", dxfattribs={"insert": (10, 80), "height": 5})
+    active.add_viewport(center=(150, 100), size=(100, 80), view_center_point=(50, 30), view_height=60)
+    block = doc.blocks.new("CARTIGLIO")
+    block.add_line((0, 0), (40, 0))
+    block.add_attdef("NOME", (2, 2), dxfattribs={"height": 2})
+    block.add_attdef("DATA", (2, 6), dxfattribs={"height": 2})
+    second = doc.layouts.new("Layout2")
+    second.add_blockref("CARTIGLIO", (10, 10)).add_auto_attribs({"NOME": "Pianta", "DATA": "2026"})
+    second.add_polyline2d([(0, 0), (30, 0), (30, 20)])
+    doc.saveas(os.path.join(HERE, "paper_space_layouts.dxf"))
+
+def text_style_font_files():
+    # Texts in TrueType styles that name only their font file, no face: a face this computer may
+    # lack (arial.ttf), the bold file of another (TIMESBD.TTF, in capitals), a third (cour.ttf) and
+    # a file this computer has (DejaVuSans.ttf).
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    frame(msp, 0, 0, 60, 60)
+    for row, font in enumerate(("arial.ttf", "TIMESBD.TTF", "cour.ttf", "DejaVuSans.ttf")):
+        name = "Font%d" % row
+        doc.styles.new(name, dxfattribs={"font": font})
+        msp.add_text("NOTE", dxfattribs={"insert": (10, 10 + 10 * row), "height": 3, "style": name})
+    doc.saveas(os.path.join(HERE, "text_style_font_files.dxf"))
+
+def texts_scripts():
+    # Texts in Greek, Cyrillic and Japanese (UTF-8, R2018), which the program's code page lacks:
+    # plain, backward, and mirrored by the extrusion, one-line and paragraph texts.
+    doc = ezdxf.new("R2018")
+    msp = doc.modelspace()
+    frame(msp, 0, 0, 200, 80)
+    mirror = ezdxf.math.Matrix44.scale(-1, 1, 1)
+    msp.add_text("Ωμέγα δ", dxfattribs={"insert": (10, 10), "height": 4})
+    msp.add_mtext("Жёлтый\\P東京駅", dxfattribs={"insert": (10, 60), "char_height": 4})
+    msp.add_text("Жук", dxfattribs={"insert": (150, 10), "height": 4, "text_generation_flag": 2})
+    msp.add_mtext("Фp", dxfattribs={"insert": (-100, 60), "char_height": 4}).transform(mirror)
+    msp.add_text("ЯR", dxfattribs={"insert": (-150, 40), "height": 4}).transform(mirror)
+    doc.saveas(os.path.join(HERE, "texts_scripts.dxf"))
+
 if __name__ == "__main__":
+    # A name given runs only that function: python3 make_fixtures.py polyline_widths
+    if len(sys.argv) > 1:
+        for name in sys.argv[1:]:
+            globals()[name]()
+        sys.exit(0)
     hatch_holes()
     arcs("R12", "arcs_r12.dxf")
     extrusion()
@@ -577,3 +681,8 @@ if __name__ == "__main__":
     text_style_arial()
     mtext_columns_empty("R2018", "mtext_columns_empty.dxf")
     mtext_columns_empty("R2013", "mtext_columns_empty_linked.dxf")
+    polyline_widths()
+    texts_mirrored_directions()
+    paper_space_layouts()
+    text_style_font_files()
+    texts_scripts()

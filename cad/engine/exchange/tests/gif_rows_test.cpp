@@ -1,6 +1,7 @@
 // The row writer and the block reader of the exchange file.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "cad/engine/exchange/gif_rows.h"
@@ -12,7 +13,7 @@ namespace {
 
 using gif_test::MemFile;
 
-std::string Written(int32_t fileKind, void (*write)(ContestoGIF&)) {
+std::string Written(int32_t fileKind, const std::function<void(ContestoGIF&)>& write) {
     MemFile f;
     ContestoGIF c;
     c.file = f.fd();
@@ -55,12 +56,27 @@ TEST(GifRows, ZeroListMembersAreEmptyOnlyInNativeFiles) {
     EXPECT_EQ(Written(kFileGIFRidotto, write), "PT 5,0,7\r\n");
 }
 
-TEST(GifRows, SixteenBitTextGoesThroughTheCodePage) {
-    auto write = [](ContestoGIF& c) {
-        const char16_t text[] = u"5\u20AC\u0411";
-        SaveGIFUText(c, "NS", text, 3);
+// A 16-bit text goes through the code page; a character the code page lacks travels as its
+// escape, and a backslash as one only where it would read as an escape; the reader gives back
+// every character, and keeps a backslash that starts no escape of its own.
+TEST(GifRows, SixteenBitTextKeepsTheCharactersTheCodePageLacks) {
+    struct Case {
+        std::u16string text;
+        std::string row;
+    } cases[] = {
+        {u"5\u20AC\u0411", "5\x80\\U+0411"},
+        {u"\u0416\u03A9\u6771?", "\\U+0416\\U+03A9\\U+6771?"},
+        {u"\\U+0416 \\U+0041 \\P", "\\U+005CU+0416 \\U+0041 \\P"},
+        {u"\\U+005C", "\\U+005CU+005C"},
+        {u"\U0001F600", "\\U+D83D\\U+DE00"},
     };
-    EXPECT_EQ(Written(kFileGIFNativo, write), "NS 5\x80?\r\n");
+    for (const Case& c : cases) {
+        auto write = [&c](ContestoGIF& context) {
+            SaveGIFUText(context, "NS", c.text.data(), static_cast<int32_t>(c.text.size()));
+        };
+        EXPECT_EQ(Written(kFileGIFNativo, write), "NS " + c.row + "\r\n");
+        EXPECT_EQ(TestoGIF(c.row), c.text);
+    }
 }
 
 TEST(GifRows, MarkersInsideTextsAreBroken) {
