@@ -4,10 +4,11 @@
 //   pxr_link_probe <CAD program> [<project>]
 //
 // prints "window <shown> cad <pid of the CAD program started, 0: none>" once its window is made,
-// then "linked <pid of the CAD program>" or "unlinked" once the link is settled; every box is
-// written on one line ("box [text]") and answered with its default button. With PXR_PROBE_HOLD_START
-// set, a start of the CAD program is held after the probe that found none: "probed" is printed,
-// and the start goes on once a line comes on the standard input (or the input closes).
+// then "linked <pid of the CAD program>" or "unlinked" once the link is settled and its boxes are
+// answered; every box is written on one line ("box [text]") and answered with its default button.
+// With PXR_PROBE_HOLD_START set, a start of the CAD program is held after the probe that found
+// none: "probed" is printed, and the start goes on once a line comes on the standard input (or the
+// input closes).
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
@@ -45,7 +46,9 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     auto* settled = new QTimer(&qt);
     QObject::connect(settled, &QTimer::timeout, [&app, settled] {
-        if (app.m_cadLink.Starting()) return;
+        // A failed start is told in a box, whose own event loop runs this timer too: the link is
+        // settled once that box has been answered, so that its line comes first.
+        if (app.m_cadLink.Starting() || QApplication::activeModalWidget()) return;
         settled->stop();
         const platform::RemoteWindow cad = app.m_cadLink.m_hWnd;
         if (cad) {
