@@ -8,16 +8,19 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "cad/app/cad_doc.h"
+#include "cad/app/fuzz/document_open_fuzz.h"
 #include "cad/app/tests/app_test_support.h"
 #include "cad/app/tests/program_process.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/shell/file_dialog.h"
 #include "testsupport/fatal_recorder.h"
+#include "testsupport/fuzz_inputs.h"
 
 namespace window_list_damage_test {
 
@@ -191,6 +194,33 @@ TEST_F(DamagedWindowList, ASecondStartGivenTheFileOpensItWithTheNotice) {
         << output.toStdString();
     EXPECT_TRUE(output.contains("OPENED " + path)) << output.toStdString();
     EXPECT_EQ(apptest::FileBytes(path), bytes);
+}
+
+// The inputs kept from the fuzzer of File > Apri (among them a document whose procedure window
+// names a module code the document does not hold) open in the running program and close again
+// without a fatal error; the sound one opens its two windows.
+TEST(DocumentOpenFuzz, KeptInputsOpenWithTheirWindowsOrAreRefusedWithoutTheFatalPath) {
+    RunningApp run;
+    ASSERT_TRUE(run.started());
+    const QString path = QString::fromStdString(run.folder()) + "/Documento.grc";
+    testsupport::FatalErrorRecorder fatal;
+    for (const testsupport::FuzzInput& input : testsupport::FuzzInputs("app/document-open")) {
+        SCOPED_TRACE(input.name);
+        openfuzz::OpenAnyDocument(run.app(), path, input.bytes.data(), input.bytes.size());
+        EXPECT_TRUE(fatal.empty()) << fatal.last();
+        fatal.clear();
+    }
+    const std::vector<testsupport::FuzzInput> inputs = testsupport::FuzzInputs("app/document-open");
+    const auto sound = std::find_if(inputs.begin(), inputs.end(), [](const testsupport::FuzzInput& i) {
+        return i.name == "windows_drawing_and_procedure.grc";
+    });
+    ASSERT_NE(sound, inputs.end());
+    ASSERT_TRUE(apptest::WriteFileBytes(path, QByteArray(reinterpret_cast<const char*>(sound->bytes.data()),
+                                                         static_cast<qsizetype>(sound->bytes.size()))));
+    docfiletest::MessageObserver messages;
+    ASSERT_NE(run.app().OpenDocumentFile(path), nullptr);
+    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_EQ(run.frame().GetModuleFrames().size(), 2u);
 }
 
 } // namespace
