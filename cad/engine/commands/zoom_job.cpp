@@ -153,9 +153,9 @@ constexpr double kAdattamentoFermo = 1e-5;
 // Otherwise the scale is bracketed and halved in ratio: a fit measured at a scale below the one
 // sought sets a larger scale, one measured above it a smaller one. The search stops when the
 // bracket is a millionth wide, and starts from the fit of the drawing as measured at a scale so
-// large that the objects sized on paper shrink to their anchors. A scale sought below a four
-// thousandth of that one would leave the drawing a dot in the window: the objects sized on paper
-// then count as wider than the window.
+// large that the objects sized on paper shrink to their anchors. A scale below a four thousandth
+// of that one would leave the drawing a dot in the window: the objects sized on paper then count
+// as wider than the window at any scale, and that fit is the view.
 constexpr double kScalaEnorme = 1e9;
 constexpr int32_t kMezziMassimi = 12;
 constexpr int32_t kDimezzamenti = 64;
@@ -164,17 +164,20 @@ constexpr double kForchettaStretta = 1e-6;
 // The view of the fit, found from the view the module has.
 Vista Cerca(RecordDocumento& document, RecordModulo& module, double f) {
     uint8_t* grc = module.grc;
-    Vista before = VistaAttuale(grc);
-    for (int32_t round = 0; round < kGiriAdattamento; ++round) {
-        const Vista after = Adatta(document, module, f, before.scale);
+    const Vista start = VistaAttuale(grc);
+    const Vista first = Adatta(document, module, f, start.scale);
+    const Vista bare = Adatta(document, module, f, first.scale * kScalaEnorme);
+    double high = bare.scale;
+    if (!(high > 0) || !std::isfinite(high)) return first;
+    const double lowest = std::ldexp(high, -kMezziMassimi);
+    Vista before = start;
+    Vista after = first;
+    for (int32_t round = 0; round < kGiriAdattamento && after.scale >= lowest; ++round) {
         if (!(Distanza(grc, before, after) > kAdattamentoFermo)) return after;
         before = after;
+        after = Adatta(document, module, f, before.scale);
     }
-    // The scale sought is below the fit measured at an enormous scale.
-    const Vista bare = Adatta(document, module, f, before.scale * kScalaEnorme);
     const auto rises = [&](double scale) { return Adatta(document, module, f, scale).scale >= scale; };
-    double high = bare.scale;
-    if (!(high > 0) || !std::isfinite(high)) return before;
     if (rises(high)) return Adatta(document, module, f, high);
     double low = high;
     bool found = false;
@@ -208,9 +211,6 @@ void ZoomLimiti(RecordDocumento& document, RecordModulo& module, double f) {
     }
     const Vista fitted = Cerca(document, module, f);
     Imposta(grc, Distanza(grc, start, fitted) > kAdattamentoFermo ? fitted : start);
-    // The boxes were last measured at a scale of the search: the drawing measures them again at
-    // the one it shows.
-    ScartaLimiti(module);
 }
 
 void Esegui(RecordDocumento& document, RecordModulo& module, RecordInput& r, EventoJob& e, int32_t event,
