@@ -7,10 +7,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QMdiArea>
 #include <QProcess>
+#include <QScreen>
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cad/app/cad_doc.h"
@@ -171,6 +176,49 @@ TEST_F(DamagedWindowList, FileApriLeavesTheWindowOutWithTheNoticeAndKeepsTheOthe
     OpenWithMenu(saved);
     EXPECT_EQ(messages.texts().size(), before);
     EXPECT_EQ(Titles().size(), 2u);
+}
+
+// A window whose stored place is no place on any screen (its sides at the ends of the range, or
+// turned inside out) opens with both windows and no notice, each within the area that shows it
+// and no larger than that area or the screen.
+TEST_F(DamagedWindowList, AWindowStoredWhereNoScreenReachesOpensInsideTheArea) {
+    const QString path = QString::fromStdString(run.folder()) + "/Fuori.grc";
+    const qsizetype rect = entry + 8 + 28; // the procedure window's normal rectangle
+    const struct Case {
+        const char* what;
+        int32_t left, top, right, bottom;
+    } cases[] = {
+        {"the whole range", INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
+        {"a billion pixels wide", 0, 0, 1 << 30, 1 << 30},
+        {"far to the right and below", 1 << 30, 1 << 30, (1 << 30) + 300, (1 << 30) + 200},
+        {"inside out", 400, 300, -400, -300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Shown as a window of its own, not maximised (show command 1).
+        QByteArray bytes = WithWord(savedBytes, entry + 8 + 8, 1);
+        for (const auto& [offset, value] :
+             {std::pair{0, c.left}, std::pair{4, c.top}, std::pair{8, c.right}, std::pair{12, c.bottom}})
+            bytes = WithWord(bytes, rect + offset, value);
+        ASSERT_TRUE(apptest::WriteFileBytes(path, bytes));
+        testsupport::FatalErrorRecorder fatal;
+        const size_t shown = messages.texts().size();
+        OpenWithMenu(path);
+        EXPECT_TRUE(fatal.empty()) << fatal.last();
+        EXPECT_EQ(messages.texts().size(), shown);
+        EXPECT_EQ(Titles().size(), 2u);
+        const QRect area = run.frame().MDIClient()->viewport()->rect();
+        const QSize room = area.size().expandedTo(QGuiApplication::primaryScreen()->size());
+        for (CCADFrame* frame : run.frame().GetModuleFrames()) {
+            const QRect placed = frame->geometry();
+            const std::string title = frame->GetWindowText().toStdString();
+            EXPECT_LE(placed.width(), room.width()) << title;
+            EXPECT_LE(placed.height(), room.height()) << title;
+            EXPECT_TRUE(placed.intersects(QRect(QPoint(0, 0), room))) << title;
+        }
+        run.app().OnFileNew();
+        run.Idle();
+    }
 }
 
 // A second start given the damaged file opens it the same way and ends as a program ends.
