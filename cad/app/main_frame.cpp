@@ -904,7 +904,9 @@ void CMainFrame::RestoreModuleFrames() {
         // The reader keeps only entries of modules the document holds; any other would open a
         // window on a module that is not there.
         bool found = false;
-        if (engine) {
+        const bool shown = choice.kind == kKindDrawing || choice.kind == kKindBlock ||
+                           choice.kind == kModuloProcesso || choice.kind == kModuloProcedura;
+        if (engine && shown) {
             int32_t count = 0;
             GetNumModuli(*engine, count, choice.kind);
             for (int32_t position = 1; position <= count; ++position) {
