@@ -211,6 +211,10 @@ void ZoomLimiti(RecordDocumento& document, RecordModulo& module, double f) {
     }
     const Vista fitted = Cerca(document, module, f);
     Imposta(grc, Distanza(grc, start, fitted) > kAdattamentoFermo ? fitted : start);
+    // The boxes were last measured at a scale of the search: they are measured again at the one
+    // shown, which the repaint reads them for.
+    ScartaLimiti(module);
+    LimitiModulo(document, module);
 }
 
 void Esegui(RecordDocumento& document, RecordModulo& module, RecordInput& r, EventoJob& e, int32_t event,
