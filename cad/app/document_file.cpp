@@ -6,9 +6,13 @@
 #include <cstddef>
 #include <optional>
 
+#include "cad/app/main_frame.h"
+#include "cad/engine/database/box.h"
 #include "cad/engine/database/document_file.h"
 #include "cad/engine/database/engine_messages.h"
 #include "cad/engine/database/file_header.h"
+#include "cad/engine/database/module_record.h"
+#include "cad/engine/database/module_store.h"
 #include "cad/shell/unit_records.h"
 
 static_assert(std::endian::native == std::endian::little,
@@ -185,6 +189,44 @@ void ApplyPrinterSection(const PrinterSection& section, DocumentFileData* docume
     document->m_hDevMode = section.devMode;
 }
 
+// The kinds of module a window shows.
+constexpr int32_t kFrameKinds[] = {kModuloDisegno, kModuloBlocco, kModuloProcesso, kModuloProcedura};
+
+bool HoldsModule(RecordDocumento& engine, int32_t kind, int32_t code) {
+    if (code < 1 || std::find(std::begin(kFrameKinds), std::end(kFrameKinds), kind) == std::end(kFrameKinds))
+        return false;
+    Box* table = nullptr;
+    GetPointerBoxModuli(engine, kind, table);
+    return table && BoxElementFind(*table, code) != 0;
+}
+
+// Opening the document opens a window for every stored entry: only those the program could have
+// written stay, one window for each module of a kind a window shows that the document holds, as
+// many as the main window opens. The rest is left out and counted with the objects left out.
+void KeepOpenableWindows(RecordDocumento& engine, ApplicationBlock& block, OggettiTralasciati& leftOut) {
+    ApplicationBlock kept;
+    int32_t strays = 0;
+    for (size_t i = 0; i < block.codes.size(); ++i) {
+        const int32_t kind = block.kinds[i];
+        const int32_t code = block.codes[i];
+        bool twice = false;
+        for (size_t k = 0; k < kept.codes.size(); ++k)
+            twice = twice || (kept.kinds[k] == kind && kept.codes[k] == code);
+        if (!HoldsModule(engine, kind, code) || twice ||
+            kept.codes.size() >= static_cast<size_t>(kMaxModuleFrames)) {
+            ++strays;
+            continue;
+        }
+        kept.kinds.push_back(kind);
+        kept.codes.push_back(code);
+        kept.placements.push_back(block.placements[i]);
+    }
+    block.kinds = std::move(kept.kinds);
+    block.codes = std::move(kept.codes);
+    block.placements = std::move(kept.placements);
+    if (strays > 0) leftOut.push_back(ModuloTralasciato{0, 0, 0, 0, strays});
+}
+
 void WriteAll(platform::FileHandle file, const void* bytes, int64_t count) {
     if (!platform::FileWriteAll(file, bytes, count))
         throw CArchiveException(CArchiveException::genericException);
@@ -266,11 +308,13 @@ void ReadDocumentFile(platform::FileHandle file, const QString& path, DocumentFi
         }
     }
 
-    if (leftOut)
-        ReadDocumento(file, engine, result, *leftOut);
-    else
-        ReadDocumento(file, engine, result);
+    // Without a list of the caller's, what is left out is told here.
+    OggettiTralasciati own;
+    OggettiTralasciati& omitted = leftOut ? *leftOut : own;
+    ReadDocumento(file, engine, result, omitted);
     if (result != 0) throw CDocumentFileException(CArchiveException::badIndex, path);
+    if (document && block.hasPlacements) KeepOpenableWindows(engine, block, omitted);
+    if (!leftOut) SegnalaTralasciati(engine, own);
 
     // Read whole: the program takes the document's units, the document its printer and windows.
     // Modules brought into the open document come without its settings: they are stored in

@@ -48,6 +48,7 @@
 #include "platform/ui/beep.h"
 #include "platform/ui/doc_view.h"
 #include "platform/ui/resource_strings.h"
+#include "platform/ui/window_placement.h"
 #include "uilib/profile_cache.h"
 #include "uilib/window_placement.h"
 
@@ -822,6 +823,29 @@ void CMainFrame::PlaceNewModuleFrame(CCADFrame* frame, bool alone) {
     if (maximise) frame->showMaximized();
 }
 
+namespace {
+
+// A stored placement as the window takes it: at most the size of the area that shows it (or of
+// the screen, while the area is smaller) and with a part of it inside, wherever the file put it (a
+// window from a larger screen, or bytes that hold no window at all). Its state stays as stored.
+WINDOWPLACEMENT FittedPlacement(WINDOWPLACEMENT placement, const QMdiArea* area) {
+    constexpr int64_t kSmallest = 40;
+    const QSize room =
+        (area ? area->viewport()->size() : QSize()).expandedTo(platform::PrimaryScreenRect().size());
+    const int64_t roomWidth = std::max<int64_t>(room.width(), kSmallest);
+    const int64_t roomHeight = std::max<int64_t>(room.height(), kSmallest);
+    RECT& r = placement.rcNormalPosition;
+    const int64_t width = std::clamp<int64_t>(int64_t{r.right} - r.left, kSmallest, roomWidth);
+    const int64_t height = std::clamp<int64_t>(int64_t{r.bottom} - r.top, kSmallest, roomHeight);
+    const int64_t left = std::clamp<int64_t>(r.left, kSmallest - width, roomWidth - kSmallest);
+    const int64_t top = std::clamp<int64_t>(r.top, 0, roomHeight - kSmallest);
+    r = {static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(left + width),
+         static_cast<int32_t>(top + height)};
+    return placement;
+}
+
+} // namespace
+
 void CMainFrame::RestoreModuleFrames() {
     CCADApp* app = CADMainApp();
     CCADDoc* document = app ? app->m_pCurrentDoc : nullptr;
@@ -833,7 +857,12 @@ void CMainFrame::RestoreModuleFrames() {
         ModuleChoice choice;
         choice.code = document->m_aModuleCodes[i];
         choice.kind = document->m_aModuleKinds[i];
-        if (engine) {
+        // The reader keeps only entries of modules the document holds; any other would open a
+        // window on a module that is not there.
+        bool found = false;
+        const bool shown = choice.kind == kKindDrawing || choice.kind == kKindBlock ||
+                           choice.kind == kModuloProcesso || choice.kind == kModuloProcedura;
+        if (engine && shown) {
             int32_t count = 0;
             GetNumModuli(*engine, count, choice.kind);
             for (int32_t position = 1; position <= count; ++position) {
@@ -843,11 +872,15 @@ void CMainFrame::RestoreModuleFrames() {
                 choice.name = QString::fromUtf16(
                     summary.nome, std::find(std::begin(summary.nome), std::end(summary.nome), u'\0') -
                                       std::begin(summary.nome));
+                found = true;
                 break;
             }
         }
+        if (!found) continue;
         CCADFrame* frame = OpenModuleFrame(choice);
-        if (frame) SetWindowPlacement(frame, &document->m_aPlacements[i]);
+        if (!frame) continue;
+        const WINDOWPLACEMENT placement = FittedPlacement(document->m_aPlacements[i], MDIClient());
+        SetWindowPlacement(frame, &placement);
     }
     SendMessage(WM_CAD_NOTIFY, 38, 0);
     setFocus();

@@ -64,13 +64,15 @@ WINDOWPLACEMENT Placement(int32_t left) {
     return p;
 }
 
-// A document with printer blocks and three frames, the middle one without a module.
+// A document with printer blocks and three frames, the middle one without a module; the others
+// show the drawing and the block of the fixture's document (the first module of each kind takes
+// code 1).
 DocumentFileData Owned() {
     DocumentFileData d;
     d.m_hDevNames = QByteArray("\x08\x00\x10\x00stampante", 13);
     d.m_hDevMode = QByteArray(220, '\x5A');
     d.m_aPlacements = {Placement(10), Placement(20), Placement(30)};
-    d.m_aModuleCodes = {2, 0, 5};
+    d.m_aModuleCodes = {1, 0, 1};
     d.m_aModuleKinds = {10101, 10101, 10201};
     return d;
 }
@@ -108,7 +110,7 @@ TEST_F(DocumentFile, RoundTripCarriesUnitsPrinterBlocksAndPlacementsOfRealModule
     EXPECT_EQ(read.m_hDevMode, written.m_hDevMode);
     // The frame without a module is not stored.
     ASSERT_EQ(read.m_aPlacements.size(), 2u);
-    EXPECT_EQ(read.m_aModuleCodes, (std::vector<int32_t>{2, 5}));
+    EXPECT_EQ(read.m_aModuleCodes, (std::vector<int32_t>{1, 1}));
     EXPECT_EQ(read.m_aModuleKinds, (std::vector<int32_t>{10101, 10201}));
     EXPECT_EQ(read.m_aPlacements[1].rcNormalPosition.left, 30);
     EXPECT_EQ(read.m_aPlacements[1].rcNormalPosition.right, 330);
@@ -206,7 +208,7 @@ TEST_F(DocumentFile, PrinterSectionsOfVersions0And1KeepTheDocumentsBlocks) {
         PutI32(block, 1); // duplex mode
         PutI32(block, 1); // one placement behind the section
         PutI32(block, 10101);
-        PutI32(block, 4);
+        PutI32(block, 1);
         const WINDOWPLACEMENT p = Placement(50);
         const auto* pb = reinterpret_cast<const uint8_t*>(&p);
         block.insert(block.end(), pb, pb + sizeof p);
@@ -218,7 +220,7 @@ TEST_F(DocumentFile, PrinterSectionsOfVersions0And1KeepTheDocumentsBlocks) {
         ReadDocumentFile(file.handle(), file.qpath(), &read, engine.record, 10001);
         EXPECT_EQ(read.m_hDevNames, Owned().m_hDevNames) << version;
         EXPECT_EQ(read.m_hDevMode, Owned().m_hDevMode) << version;
-        EXPECT_EQ(read.m_aModuleCodes, (std::vector<int32_t>{4})) << version;
+        EXPECT_EQ(read.m_aModuleCodes, (std::vector<int32_t>{1})) << version;
         EXPECT_TRUE(SameUnits(ApplicationUnits(), Millimetres())) << version;
     }
 }
@@ -292,6 +294,109 @@ TEST_F(DocumentFile, DamagedFilesAreRefusedAndChangeNothing) {
         EXPECT_TRUE(SameUnits(ApplicationUnits(), Metres())) << c.what;
         EXPECT_EQ(read.m_aModuleCodes, (std::vector<int32_t>{7, 8, 9})) << c.what;
         EXPECT_EQ(read.m_hDevMode, Owned().m_hDevMode) << c.what;
+    }
+}
+
+// Opening opens a window for each entry of the window list that is kept: those the program could
+// not have written (a module the document does not hold, a kind no window shows, a module named
+// again, more windows than the program opens) are left out and counted for the notice; the rest
+// keep their order and places. Read without a list of its own, the reader tells them itself.
+TEST_F(DocumentFile, WindowsTheProgramCannotOpenAreLeftOutAndCounted) {
+    struct Entry {
+        int32_t kind, code;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Entry> entries;
+        std::vector<int32_t> kept; // positions of the entries kept
+    };
+    std::vector<Entry> many;
+    for (int32_t i = 0; i < 40; ++i)
+        many.push_back({i % 2 == 0 ? 10101 : 10201, 1 + i / 2});
+    std::vector<int32_t> first32;
+    for (int32_t i = 0; i < 32; ++i)
+        first32.push_back(i);
+    const Case cases[] = {
+        {"every module held", {{10201, 1}, {10101, 1}}, {0, 1}},
+        {"a code the document does not hold", {{10101, 99}, {10101, 1}}, {1}},
+        {"code 0", {{10101, 0}, {10201, 1}}, {1}},
+        {"a negative code", {{10201, -1}, {10101, 1}}, {1}},
+        {"a kind that is none", {{99, 1}, {10101, 1}}, {1}},
+        {"the global variables' kind", {{10501, 1}, {10101, 1}}, {1}},
+        {"a kind without modules", {{10401, 1}, {10301, 1}, {10101, 1}}, {2}},
+        {"a module named twice", {{10101, 1}, {10201, 1}, {10101, 1}}, {0, 1}},
+        {"more windows than the program opens", many, first32},
+    };
+    for (int32_t extra = 2; extra <= 20; ++extra) {
+        source.Add(kModuloDisegno,
+                   (u"Tavola " + std::u16string(1, static_cast<char16_t>(u'A' + extra))).c_str());
+        source.Add(kModuloBlocco,
+                   (u"Bullone " + std::u16string(1, static_cast<char16_t>(u'A' + extra))).c_str());
+    }
+    for (const Case& c : cases) {
+        DocumentFileData written;
+        for (size_t i = 0; i < c.entries.size(); ++i) {
+            written.m_aPlacements.push_back(Placement(static_cast<int32_t>(10 * i)));
+            written.m_aModuleKinds.push_back(c.entries[i].kind);
+            written.m_aModuleCodes.push_back(c.entries[i].code);
+        }
+        // The writer keeps only codes of 1 or more: the list is put in by hand behind the empty
+        // printer blocks.
+        const std::vector<uint8_t> bytes = Write(&written);
+        std::vector<uint8_t> block = ApplicationBlockOf(bytes);
+        ASSERT_EQ(GetI32(block, 212), 0);
+        ASSERT_EQ(GetI32(block, 216), 0);
+        block.resize(220);
+        PutI32(block, static_cast<int32_t>(c.entries.size()));
+        for (size_t i = 0; i < c.entries.size(); ++i) {
+            PutI32(block, c.entries[i].kind);
+            PutI32(block, c.entries[i].code);
+            const WINDOWPLACEMENT p = written.m_aPlacements[i];
+            const auto* pb = reinterpret_cast<const uint8_t*>(&p);
+            block.insert(block.end(), pb, pb + sizeof p);
+        }
+        file.Set(WithApplicationBlock(bytes, block));
+
+        for (const bool ownList : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (ownList ? ", the caller's list" : ", told by the reader"));
+            DocumentFileData read;
+            Document engine;
+            OggettiTralasciati leftOut;
+            const size_t shown = messages.texts().size();
+            ReadDocumentFile(file.handle(), file.qpath(), &read, engine.record, 10001,
+                             ownList ? &leftOut : nullptr);
+            std::vector<int32_t> kinds, codes, lefts;
+            for (const int32_t k : c.kept) {
+                kinds.push_back(c.entries[static_cast<size_t>(k)].kind);
+                codes.push_back(c.entries[static_cast<size_t>(k)].code);
+                lefts.push_back(10 * k);
+            }
+            EXPECT_EQ(read.m_aModuleKinds, kinds);
+            EXPECT_EQ(read.m_aModuleCodes, codes);
+            std::vector<int32_t> placed;
+            for (const WINDOWPLACEMENT& p : read.m_aPlacements)
+                placed.push_back(p.rcNormalPosition.left);
+            EXPECT_EQ(placed, lefts);
+            const int32_t omitted = static_cast<int32_t>(c.entries.size() - c.kept.size());
+            const std::string line = "Finestre di moduli tralasciate: " + std::to_string(omitted);
+            if (ownList) {
+                int32_t windows = 0;
+                for (const ModuloTralasciato& entry : leftOut)
+                    windows += entry.finestre;
+                EXPECT_EQ(windows, omitted);
+                EXPECT_EQ(messages.texts().size(), shown);
+                if (omitted > 0)
+                    EXPECT_EQ(QString::fromStdU16String(TestoOggettiTralasciati(engine.record, leftOut))
+                                  .toStdString(),
+                              line);
+            } else if (omitted == 0) {
+                EXPECT_EQ(messages.texts().size(), shown);
+            } else {
+                ASSERT_EQ(messages.texts().size(), shown + 1);
+                EXPECT_NE(messages.texts().back().find("\n" + line), std::string::npos)
+                    << messages.texts().back();
+            }
+        }
     }
 }
 

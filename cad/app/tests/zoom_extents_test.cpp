@@ -8,14 +8,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <numbers>
 #include <string>
+#include <vector>
 
 #include "cad/app/cad_doc.h"
 #include "cad/app/tests/app_test_support.h"
+#include "cad/app/tests/drawing_window_support.h"
 #include "cad/engine/database/document_record.h"
 #include "cad/engine/database/element_list.h"
-#include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_lists.h"
+#include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/object_access.h"
 #include "cad/engine/database/object_record.h"
@@ -29,7 +33,10 @@
 #include "cad/engine/render/grc_access.h"
 #include "cad/shell/file_dialog.h"
 #include "cad/views/cad_view.h"
+#include "cad/views/view_settings_dialogs.h"
+#include "testsupport/dialog_test_support.h"
 #include "testsupport/fatal_recorder.h"
+#include "testsupport/modal_test_support.h"
 
 namespace zoom_extents_test {
 namespace {
@@ -214,6 +221,178 @@ TEST_F(ZoomExtents, OnePressFitsTheDrawingAsFurtherPressesLeaveIt) {
         EXPECT_TRUE(fatal.empty()) << fatal.last();
         run.app().OnFileNew();
         run.Idle();
+    }
+}
+
+} // namespace
+} // namespace zoom_extents_test
+
+namespace zoom_extents_test {
+namespace {
+
+constexpr UINT kCmdZoomAll = 32823;  // Zoom > Tutto
+constexpr UINT kCmdViewKind = 33045; // Imposta Visualizzazione 2D/3D...
+
+// A drawing window of 480 x 360 showing a corner of two walls, 10 and 6 long, in the view the
+// user chose in Imposta Visualizzazione 2D/3D: 2D (or 3D), Wireframe, Prospettiva.
+class ZoomDrawn : public apptest::DrawingWindow {
+  public:
+    void SetUp() override {
+        apptest::DrawingWindow::SetUp();
+        Walls();
+    }
+    // Another drawing window, as the fixture opened its first one, in 2D (control 1757) or 3D
+    // (1758).
+    void OpenAnother(const QString& name, int dimensions = 1757) {
+        frame = run.OpenModule(name);
+        ASSERT_NE(frame, nullptr);
+        view = frame->GetDrawingView();
+        ASSERT_NE(view, nullptr);
+        frame->showNormal();
+        frame->resize(480, 360);
+        run.Idle();
+        Walls(dimensions);
+    }
+    void Walls(int dimensions = 1757) {
+        modaltest::WhenModal<CImpostaVisualizzazione>([dimensions](CImpostaVisualizzazione& dialog) {
+            dialogtest::ClickControl(dialog, dimensions);
+            dialogtest::ClickControl(dialog, 1759); // Wireframe
+            dialogtest::ClickControl(dialog, 1761); // Prospettiva
+            dialogtest::ClickControl(dialog, IDOK);
+        });
+        Choose(kCmdViewKind);
+        AddLine(0, 0, 10, 0);
+        AddLine(0, 0, 0, 6);
+    }
+    // A label anchored beside the walls, its size on paper given by its factor.
+    void AddLabel(double factor) {
+        OggettoEspanso label = gif_test::Make(kTipoScritta);
+        gif_test::Origin(label, 10.5, 3, 0);
+        gif_test::Put(label, kOffScrittaFattore, factor);
+        label.fissa[kOffScrittaAncora] = 4;
+        const std::u16string title = u"Pianta piano terra";
+        std::memcpy(label.fissa + kOffScrittaTesto, title.data(), 2 * title.size());
+        label.fissa[kOffScrittaNumCaratteri] = static_cast<uint8_t>(title.size());
+        Insert(label);
+        TerminateOggetto(label);
+    }
+    // A chained angular dimension about the corner on radius 3 from the first wall's angle 1 to
+    // 0.5: its arc runs the long way round, past the left and lower sides of the walls.
+    void AddLongWayDimension() {
+        OggettoEspanso dimension = gif_test::Make(kTipoQuota);
+        gif_test::Origin(dimension, 0, 0, 0);
+        gif_test::Put(dimension, kOffQuotaDistanza, kRadius);
+        gif_test::Put(dimension, kOffQuotaScalaStile, 1);
+        dimension.fissa[kOffQuotaTipo] = kQuotaAngolare;
+        RecordStileQuota style;
+        InitStileQuota(style);
+        style.dm = 0.004;
+        InitStileTesto(style.ST);
+        style.ST.hc = 0.004;
+        std::memcpy(dimension.fissa + LayoutTipoOggetto(kTipoQuota)->slot[kIndiceQuota], &style,
+                    sizeof style);
+        for (const double angle : {kFrom, kTo}) {
+            uint8_t head[kDimTestaElementoQuota] = {};
+            uint8_t body[kDimCorpoElementoQuota] = {};
+            const double along = 5;
+            std::memcpy(body, &along, 8);
+            std::memcpy(body + 8, &angle, 8);
+            int32_t position = 0;
+            AccessElemQU(dimension, position, head, body, kAccessoAggiungi);
+        }
+        Insert(dimension);
+        TerminateOggetto(dimension);
+    }
+    struct Shown {
+        double x, y, scale;
+        QImage picture;
+    };
+    Shown Press(UINT command) {
+        Choose(command);
+        const uint8_t* grc = frame->m_pModule->grc;
+        return {grc::OrigineX(grc), grc::OrigineY(grc), grc::Scala(grc), Buffer()};
+    }
+
+    static constexpr double kRadius = 3, kFrom = 1.0, kTo = 0.5;
+};
+
+// Zoom > Esteso and Zoom > Tutto fit the drawing in one press: the picture the press leaves is
+// the drawing drawn whole at the view it set, and a second press changes neither the view nor
+// a pixel, whether objects sized on paper fit beside the walls at once, only at a smaller scale,
+// at no scale at all, or a dimension arc runs beyond the walls; in the plane and in perspective.
+TEST_F(ZoomDrawn, ASecondPressOfEstesoOrTuttoChangesNothing) {
+    const struct Drawing {
+        const char* what;
+        std::function<void(ZoomDrawn&)> add;
+    } drawings[] = {
+        {"a small title", [](ZoomDrawn& t) { t.AddLabel(0.004); }},
+        {"a title that fits at a smaller scale", [](ZoomDrawn& t) { t.AddLabel(0.03); }},
+        {"a title wider than the window at any scale", [](ZoomDrawn& t) { t.AddLabel(0.05); }},
+        {"an angular dimension the long way round", [](ZoomDrawn& t) { t.AddLongWayDimension(); }},
+    };
+    const struct Command {
+        const char* name;
+        UINT id;
+    } commands[] = {{"Esteso", kCmdZoomExtents}, {"Tutto", kCmdZoomAll}};
+    const struct View {
+        const char* name;
+        int dimensions;
+    } views[] = {{"2D Wireframe Prospettiva", 1757}, {"3D Wireframe Prospettiva", 1758}};
+    for (const View& shown : views) {
+        for (const Drawing& drawing : drawings) {
+            if (&drawing != drawings || &shown != views)
+                OpenAnother(QString::fromUtf8(drawing.what) + " " + shown.name, shown.dimensions);
+            drawing.add(*this);
+            for (const Command& command : commands) {
+                SCOPED_TRACE(std::string(shown.name) + ", " + drawing.what + ", Zoom > " + command.name);
+                testsupport::FatalErrorRecorder fatal;
+                const double away[3] = {-2, -2, 1.0};
+                SetVistaGRC(frame->m_pModule->grc, away, 11);
+                Repaint();
+                const Shown first = Press(command.id);
+                EXPECT_EQ(apptest::DifferentPixels(first.picture, Redrawn()), 0) << "drawn whole";
+                const Shown second = Press(command.id);
+                EXPECT_EQ(second.x, first.x);
+                EXPECT_EQ(second.y, first.y);
+                EXPECT_EQ(second.scale, first.scale);
+                EXPECT_EQ(apptest::DifferentPixels(first.picture, second.picture), 0);
+                EXPECT_TRUE(fatal.empty()) << fatal.last();
+            }
+        }
+    }
+}
+
+// The arc of an angular dimension that runs the long way round is drawn inside the window after
+// Zoom > Esteso and Zoom > Tutto: every point of it (its gaps at the ends aside) falls on a pixel
+// of the window, and the window shows it drawn there.
+TEST_F(ZoomDrawn, EstesoAndTuttoShowTheWholeArcOfAnAngularDimension) {
+    AddLongWayDimension();
+    for (const UINT command : {kCmdZoomExtents, kCmdZoomAll}) {
+        SCOPED_TRACE(command == kCmdZoomAll ? "Zoom > Tutto" : "Zoom > Esteso");
+        const double shown[3] = {-2, -2, 1.0};
+        SetVistaGRC(frame->m_pModule->grc, shown, 11);
+        Repaint();
+        const QImage picture = Press(command).picture;
+        const QRgb background = picture.pixel(picture.width() - 1, picture.height() - 1);
+        const double sweep = 2 * std::numbers::pi - (kFrom - kTo);
+        int outside = 0, undrawn = 0;
+        for (int step = 10; step <= 990; ++step) {
+            const double angle = kFrom + sweep * step / 1000.0;
+            const QPoint p = PixelOf(kRadius * std::cos(angle), kRadius * std::sin(angle));
+            if (!picture.rect().contains(p)) {
+                ++outside;
+                continue;
+            }
+            bool drawn = false;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const QPoint q = p + QPoint(dx, dy);
+                    drawn = drawn || (picture.rect().contains(q) && picture.pixel(q) != background);
+                }
+            undrawn += drawn ? 0 : 1;
+        }
+        EXPECT_EQ(outside, 0);
+        EXPECT_EQ(undrawn, 0);
     }
 }
 

@@ -124,38 +124,97 @@ void ScartaLimiti(RecordModulo& module) {
     module.limiti.tick = 0;
 }
 
-// Rounds of the fit: texts, labels and dimension symbols keep their size on paper, so their
-// extent in the drawing follows the scale that the fit itself sets. Each round measures at the
-// scale the one before set, until the view stays where it is (a hundredth of a pixel in a
-// window of a thousand).
-constexpr int32_t kGiriAdattamento = 16;
+// The view one fit sets when the extents are measured at the given scale; the view's origin stays
+// where it was while they are measured.
+Vista Adatta(RecordDocumento& document, RecordModulo& module, double f, double scale) {
+    uint8_t* grc = module.grc;
+    const Vista at = VistaAttuale(grc);
+    const double measured[3] = {at.x, at.y, scale};
+    SetVistaGRC(grc, measured, 11);
+    ScartaLimiti(module);
+    LimitiModulo(document, module);
+    ZoomLimitiMargine(module, f);
+    return VistaAttuale(grc);
+}
+
+void Imposta(uint8_t* grc, const Vista& view) {
+    const double values[3] = {view.x, view.y, view.scale};
+    SetVistaGRC(grc, values, 11);
+}
+
+// Texts, labels and dimension symbols keep their size on paper, so their extent in the drawing
+// follows the scale that the fit itself sets: the fit looks for the scale s that a fit measured
+// at s sets again. Rounds that measure at the scale the round before set find it when the
+// objects sized on paper are small next to the window; the view then stays where it is when it
+// is within a hundredth of a pixel of it in a window of a thousand, so a second press changes
+// nothing.
+constexpr int32_t kGiriAdattamento = 8;
 constexpr double kAdattamentoFermo = 1e-5;
-// A round that does not take the view at least this much closer than the round before finds
-// no scale at which the drawing fits (the objects sized on paper are wider than the window):
-// the view of the first round stays, as one fit alone would leave it.
-constexpr double kAvvicinamento = 0.9;
+// Otherwise the scale is bracketed and halved in ratio: a fit measured at a scale below the one
+// sought sets a larger scale, one measured above it a smaller one. The search stops when the
+// bracket is a millionth wide, and starts from the fit of the drawing as measured at a scale so
+// large that the objects sized on paper shrink to their anchors. A scale below a four thousandth
+// of that one would leave the drawing a dot in the window: the objects sized on paper then count
+// as wider than the window at any scale, and that fit is the view.
+constexpr double kScalaEnorme = 1e9;
+constexpr int32_t kMezziMassimi = 12;
+constexpr int32_t kDimezzamenti = 64;
+constexpr double kForchettaStretta = 1e-6;
+
+// The view of the fit, found from the view the module has.
+Vista Cerca(RecordDocumento& document, RecordModulo& module, double f) {
+    uint8_t* grc = module.grc;
+    const Vista start = VistaAttuale(grc);
+    const Vista first = Adatta(document, module, f, start.scale);
+    const Vista bare = Adatta(document, module, f, first.scale * kScalaEnorme);
+    double high = bare.scale;
+    if (!(high > 0) || !std::isfinite(high)) return first;
+    const double lowest = std::ldexp(high, -kMezziMassimi);
+    Vista before = start;
+    Vista after = first;
+    for (int32_t round = 0; round < kGiriAdattamento && after.scale >= lowest; ++round) {
+        if (!(Distanza(grc, before, after) > kAdattamentoFermo)) return after;
+        before = after;
+        after = Adatta(document, module, f, before.scale);
+    }
+    const auto rises = [&](double scale) { return Adatta(document, module, f, scale).scale >= scale; };
+    if (rises(high)) return Adatta(document, module, f, high);
+    double low = high;
+    bool found = false;
+    for (int32_t step = 0; step < kMezziMassimi && !found; ++step) {
+        high = low;
+        low *= 0.5;
+        found = rises(low);
+    }
+    if (!found) return bare;
+    for (int32_t step = 0; step < kDimezzamenti && high / low - 1.0 > kForchettaStretta; ++step) {
+        const double middle = std::sqrt(low * high);
+        if (rises(middle))
+            low = middle;
+        else
+            high = middle;
+    }
+    return Adatta(document, module, f, low);
+}
 
 // Fits the module's extents, measured at the scale of the fit, with a margin of f of their size.
+// When no scale fits (the objects sized on paper are wider than the window whatever the scale)
+// the drawing is fitted as it is without them, which is where every press then ends. A view
+// already within a hundredth of a pixel of the fit stays exactly as it is.
 void ZoomLimiti(RecordDocumento& document, RecordModulo& module, double f) {
     uint8_t* grc = module.grc;
-    double previous = 0.0;
-    Vista first{};
-    for (int32_t round = 0; round < kGiriAdattamento; ++round) {
-        const Vista before = VistaAttuale(grc);
-        ScartaLimiti(module);
+    const Vista start = VistaAttuale(grc);
+    if (!(start.scale > 0) || !std::isfinite(start.scale)) {
         LimitiModulo(document, module);
         ZoomLimitiMargine(module, f);
-        const Vista after = VistaAttuale(grc);
-        if (round == 0) first = after;
-        const double moved = Distanza(grc, before, after);
-        if (!(moved > kAdattamentoFermo)) return;
-        if (round >= 2 && !(moved < kAvvicinamento * previous)) {
-            const double kept[3] = {first.x, first.y, first.scale};
-            SetVistaGRC(grc, kept, 11);
-            return;
-        }
-        previous = moved;
+        return;
     }
+    const Vista fitted = Cerca(document, module, f);
+    Imposta(grc, Distanza(grc, start, fitted) > kAdattamentoFermo ? fitted : start);
+    // The boxes were last measured at a scale of the search: they are measured again at the one
+    // shown, which the repaint reads them for.
+    ScartaLimiti(module);
+    LimitiModulo(document, module);
 }
 
 void Esegui(RecordDocumento& document, RecordModulo& module, RecordInput& r, EventoJob& e, int32_t event,

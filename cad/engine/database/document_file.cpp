@@ -40,6 +40,7 @@ constexpr int32_t kMsgOggettiTralasciati = 13112;
 constexpr int32_t kTestoOggettiTralasciati = 13113; // "Oggetti tralasciati: "
 constexpr int32_t kTestoModuliTralasciati = 13114;  // "Moduli: "
 constexpr int32_t kTestoLegamiTralasciati = 13115;  // "Collegamenti a variabili globali tralasciati: "
+constexpr int32_t kTestoFinestreTralasciate = 13116; // "Finestre di moduli tralasciate: "
 constexpr int32_t kMessaggioAttenzione = 1;
 constexpr int32_t kMaxTesto = 256;
 
@@ -363,6 +364,10 @@ void ReadDocumento(platform::FileHandle file, RecordDocumento& document, int32_t
 void ReadDocumento(platform::FileHandle file, RecordDocumento& document, int32_t& result) {
     OggettiTralasciati leftOut;
     ReadDocumento(file, document, result, leftOut);
+    SegnalaTralasciati(document, leftOut);
+}
+
+void SegnalaTralasciati(RecordDocumento& document, const OggettiTralasciati& leftOut) {
     if (leftOut.empty()) return;
     const std::u16string text = u"\n" + TestoOggettiTralasciati(document, leftOut);
     // The capacity counts the ending NUL, which the length is measured to.
@@ -373,10 +378,14 @@ void ReadDocumento(platform::FileHandle file, RecordDocumento& document, int32_t
 std::u16string TestoOggettiTralasciati(RecordDocumento& document, const OggettiTralasciati& leftOut) {
     int32_t total = 0;
     int32_t links = 0;
+    int32_t windows = 0;
     std::u16string modules;
     for (const ModuloTralasciato& entry : leftOut) {
         total += entry.oggetti;
         links += entry.legami;
+        windows += entry.finestre;
+        // A window left out names a module the document does not hold: there is no name to give.
+        if (entry.oggetti + entry.legami == 0) continue;
         RecordModulo* module = nullptr;
         GetPointerModulo(document, entry.tipo, entry.codice, module);
         if (!modules.empty()) modules += u", ";
@@ -385,8 +394,13 @@ std::u16string TestoOggettiTralasciati(RecordDocumento& document, const OggettiT
         modules += u" (" + Numero(entry.oggetti + entry.legami) + u")";
     }
     std::u16string text;
-    if (total > 0 || links == 0)
+    if (total > 0 || (links == 0 && windows == 0))
         text += LoadUCText(kTestoOggettiTralasciati, kMaxTesto) + Numero(total) + u"\n";
     if (links > 0) text += LoadUCText(kTestoLegamiTralasciati, kMaxTesto) + Numero(links) + u"\n";
+    if (windows > 0) text += LoadUCText(kTestoFinestreTralasciate, kMaxTesto) + Numero(windows) + u"\n";
+    if (modules.empty()) {
+        if (!text.empty()) text.pop_back();
+        return text;
+    }
     return text + LoadUCText(kTestoModuliTralasciati, kMaxTesto) + modules;
 }

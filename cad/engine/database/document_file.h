@@ -44,7 +44,10 @@ void ReadDocumento(platform::FileHandle file, RecordDocumento& document, int32_t
                    OggettiTralasciati& leftOut);
 // The same, telling the objects left out itself in a notice.
 void ReadDocumento(platform::FileHandle file, RecordDocumento& document, int32_t& result);
+// That notice: what was left out of document (nothing: no notice).
+void SegnalaTralasciati(RecordDocumento& document, const OggettiTralasciati& leftOut);
 
 // How many objects a read left out and of which modules of document, as two lines of text:
-// "Oggetti tralasciati: 3" and "Moduli: Pianta (2), Bullone (1)".
+// "Oggetti tralasciati: 3" and "Moduli: Pianta (2), Bullone (1)"; links and module windows left out
+// have a line of their own, and windows name no module.
 std::u16string TestoOggettiTralasciati(RecordDocumento& document, const OggettiTralasciati& leftOut);

@@ -40,11 +40,14 @@ void ControllaTie(RecordDocumento& document, int32_t& status);
 
 // A module the load checks took objects or variable links out of: its kind and code, how many
 // objects, and how many of its variables lost a link to a global variable that is not there.
+// An entry with windows counts the stored module windows a reader left out, those naming a module
+// the document does not hold (its kind and code are then the window's, and name nothing).
 struct ModuloTralasciato {
     int32_t tipo;
     int32_t codice;
     int32_t oggetti;
     int32_t legami = 0;
+    int32_t finestre = 0;
 };
 
 // The checks of a document read whole, with every object expanded once: the recount and repair

@@ -12,6 +12,7 @@
 #include "cad/engine/database/object_types.h"
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/database/style_table.h"
+#include "cad/engine/geometry/angle.h"
 #include "cad/engine/geometry/curve_eval.h"
 #include "cad/engine/geometry/object_nodes.h"
 #include "cad/engine/render/data_report.h"
@@ -51,6 +52,27 @@ RecordStileQuota StileQuota(const RecordModulo& module, const OggettoEspanso& qu
     return style;
 }
 
+// The points where an arc about the origin of radius r, from angle a over the signed sweep w,
+// reaches farthest along an axis: the quarter turns it passes, which its ends do not bound (at most
+// four, the sweep being reduced to one turn).
+void QuartiArco(double r, double a, double w, Vettore3* points, int32_t& count) {
+    if (!std::isfinite(r) || !std::isfinite(a) || !std::isfinite(w) || w == 0.0) return;
+    constexpr double kQuarto = kDuePi / 4;
+    const double from = std::min(a, a + w), to = std::max(a, a + w);
+    const double first = std::floor(from / kQuarto) + 1;
+    for (int32_t k = 0; k < 4; ++k) {
+        const double angle = (first + k) * kQuarto;
+        if (!(angle < to)) return;
+        points[count++] = {r * std::cos(angle), r * std::sin(angle), 0};
+    }
+}
+
+// The sweep of an arc of an angular dimension: reduced to one turn, positive or negative by the
+// sign of the angle it ends at, as the arc is drawn.
+double Apertura(double sweep, double end) {
+    return NormalizzaAngoloSegno(sweep, end >= 0 ? 0 : 1);
+}
+
 } // namespace
 
 void QuotaNodi(const OggettoEspanso& quota, Vettore3* nodes) {
@@ -85,6 +107,7 @@ void LimitiQuota(RecordModulo& module, OggettoEspanso& quota, Vettore3* points, 
     points[count++] = {0, 0, 0};
     points[count++] = {ds, 0, 0};
     const int32_t n = InteroFissa(f, kOffQuotaNumElementi);
+    double before = 0.0; // the angle of the point before
     for (int32_t i = 0; i < n; ++i) {
         uint8_t *header = nullptr, *body = nullptr;
         if (!ElementoLista(quota, i + 1, header, body)) return;
@@ -98,6 +121,12 @@ void LimitiQuota(RecordModulo& module, OggettoEspanso& quota, Vettore3* points, 
             points[count++] = {r * c, r * s, 0};
             points[count++] = {xp * c, xp * s, 0};
             if (kind == kQuotaAngolareBase) points[count++] = {r, 0, 0};
+            // The arcs may run the long way round, past the axes.
+            if (kind == kQuotaAngolareBase)
+                QuartiArco(r, 0.0, Apertura(yp, yp), points, count);
+            else if (i > 0)
+                QuartiArco(ds, before, Apertura(yp - before, yp), points, count);
+            before = yp;
         } else {
             points[count++] = {xp, i * b, 0};
             points[count++] = {xp, yp, 0};

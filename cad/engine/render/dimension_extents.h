@@ -33,7 +33,8 @@ void QuotaNodi(const OggettoEspanso& quota, Vettore3* nodes);
 // Refreshes the dimension's own style from the module's dimension-style table when its style
 // code is positive, sets the style's size to D (the size rule of ScalaStileQuota with the
 // dimension's multiplier, through the module's view record) and writes the points that bound
-// the dimension: 2 n + 2, and n more for the baseline kinds 70 and 80. Stacked baseline lines
-// lie below the first one when the dimension is reversed, as they are drawn. points must hold
-// 3 n + 2 points; count receives the number written (fewer when the list cannot be read).
+// the dimension: 2 n + 2, and n more for the baseline kinds 70 and 80; the arcs of the angular
+// kinds 20 and 80 add the points of the quarter turns they pass (up to 4 n). Stacked baseline
+// lines lie below the first one when the dimension is reversed, as they are drawn. points must
+// hold 7 n + 2 points; count receives the number written (fewer when the list cannot be read).
 void LimitiQuota(RecordModulo& module, OggettoEspanso& quota, Vettore3* points, int32_t& count);

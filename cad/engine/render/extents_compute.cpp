@@ -227,11 +227,11 @@ bool SamplePoints(RecordModulo& module, OggettoEspanso& o, std::vector<Vettore3>
         return true;
     }
     case kTipoQuota: {
-        // Room for 3 points per dimension point + 2; the routine says how many it wrote.
+        // Room for 7 points per dimension point + 2; the routine says how many it wrote.
         const int32_t n = o.dimFissa >= kOffQuotaNumElementi + 4 ? InteroFissa(f, kOffQuotaNumElementi) : 0;
         p.clear();
-        if (n < 0 || n > (kMaxPunti - 2) / 3) return true;
-        take(3 * n + 2);
+        if (n < 0 || n > (kMaxPunti - 2) / 7) return true;
+        take(7 * n + 2);
         int32_t count = 0;
         LimitiQuota(module, o, p.data(), count);
         p.resize(static_cast<size_t>(std::clamp(count, 0, static_cast<int32_t>(p.size()))));

@@ -92,7 +92,7 @@ class DimensionExtents : public ::testing::Test {
 
     std::vector<Vettore3> Points(Quota& q) {
         const int32_t n = static_cast<int32_t>(std::max(0, Field<int32_t>(q.o.fissa, kOffQuotaNumElementi)));
-        std::vector<Vettore3> p(static_cast<size_t>(3 * n + 2) + 4, Vettore3{-7, -7, -7});
+        std::vector<Vettore3> p(static_cast<size_t>(7 * n + 2) + 4, Vettore3{-7, -7, -7});
         int32_t count = -1;
         LimitiQuota(*module, q.o, p.data(), count);
         for (size_t i = static_cast<size_t>(std::max(count, 0)); i < p.size(); ++i)
@@ -166,6 +166,46 @@ TEST_F(DimensionExtents, PointsOfEveryKindWithTwoDimensionPoints) {
         q.Point(5, 1);
         ExpectPoints(Points(q), c.expected);
         EXPECT_DOUBLE_EQ(q.Style().dm, 4); // D is left in the working copy's style
+    }
+}
+
+// The arcs of the angular kinds reach as far as they are drawn: an arc that passes a quarter turn
+// (the long way round from the point before, or a baseline arc over more than a quarter turn)
+// adds the point of the axis it crosses, which its ends do not bound.
+TEST_F(DimensionExtents, AngularArcsAddTheQuarterTurnsTheyPass) {
+    struct Case {
+        const char* what;
+        int32_t kind;
+        double first, second;        // the angles of the two points
+        std::vector<Vettore3> added; // behind the points the ends give
+    };
+    const Case cases[] = {
+        {"chain, from 1 to 0.5 the long way round",
+         20,
+         1.0,
+         0.5,
+         {{0, 2, 0}, {-2, 0, 0}, {0, -2, 0}, {2, 0, 0}}},
+        {"chain, from 0.5 to 1 the short way", 20, 0.5, 1.0, {}},
+        {"chain, from 0.5 past a quarter turn to 2", 20, 0.5, 2.0, {{0, 2, 0}}},
+        {"chain, clockwise from 1 to -1", 20, 1.0, -1.0, {{2, 0, 0}}},
+        {"chain, clockwise from -1 to -0.5 the long way round",
+         20,
+         -1.0,
+         -0.5,
+         {{2, 0, 0}, {0, 2, 0}, {-2, 0, 0}, {0, -2, 0}}},
+        // The baseline arcs start at angle 0: the first ends at 0.5, the second (radius 2 + 4)
+        // passes three quarter turns before it ends at 5.
+        {"baseline, second arc past three quarter turns", 80, 0.5, 5.0, {{0, 6, 0}, {-6, 0, 0}, {0, -6, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Quota q(c.kind, 2, 2);
+        q.Point(3, c.first);
+        q.Point(5, c.second);
+        const std::vector<Vettore3> p = Points(q);
+        const size_t ends = c.kind == kQuotaAngolare ? 6 : 8;
+        ASSERT_EQ(p.size(), ends + c.added.size());
+        ExpectPoints({p.begin() + static_cast<long>(ends), p.end()}, c.added);
     }
 }
 
