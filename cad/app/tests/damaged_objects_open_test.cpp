@@ -10,6 +10,7 @@
 // drawing was shown; they come in the same way.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>

@@ -12,6 +12,7 @@
 
 #include "cad/app/tests/app_test_support.h"
 #include "cad/app/tests/program_process.h"
+#include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/shell/file_dialog.h"
 #include "platform/core/message_box.h"

@@ -21,6 +21,8 @@
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/standard_styles.h"
+#include "cad/engine/geometry/rotation.h"
+#include "cad/engine/geometry/vector.h"
 #include "cad/shell/file_dialog.h"
 #include "testsupport/dialog_test_support.h"
 #include "testsupport/ezdxf_check.h"

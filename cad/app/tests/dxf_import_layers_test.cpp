@@ -19,11 +19,13 @@
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"
+#include "cad/engine/database/ties.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/geometry/label_border.h"
 #include "platform/gdi/raster_dc.h"
 #include "testsupport/dialog_test_support.h"
 #include "testsupport/ezdxf_check.h"
+#include "testsupport/fatal_recorder.h"
 
 namespace dxf_import_layers_test {
 

@@ -24,6 +24,7 @@
 #include "cad/app/tests/dxf_window_support.h"
 #include "cad/engine/commands/zoom_job.h"
 #include "cad/engine/database/module_store.h"
+#include "cad/engine/database/ties.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"
 #include "cad/engine/database/style_record.h"
