@@ -30,6 +30,7 @@
 #include "cad/engine/database/use_counters.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/exchange/clipboard_document.h"
+#include "cad/shell/file_dialog.h"
 #include "cad/shell/temp_folder.h"
 #include "cad/views/cad_view.h"
 #include "cad/views/module_list_ctrl.h"
@@ -43,8 +44,9 @@ namespace {
 
 using apptest::RunningApp;
 
-constexpr UINT kCmdCopy = 57634;  // Edita > Copia
-constexpr UINT kCmdPaste = 57637; // Edita > Incolla
+constexpr UINT kCmdCopy = 57634;           // Edita > Copia
+constexpr UINT kCmdPaste = 57637;          // Edita > Incolla
+constexpr UINT kCmdImportDocument = 32886; // File > Importa > Documento
 
 // Records every message box; a question whether to save the changes is answered No, any other
 // box with its OK.
@@ -291,14 +293,32 @@ class Session {
     // File > Salva under a name in the test's folder, File > Nuovo, and the document opened again
     // from the recent files; whether it is the one saved.
     bool SaveAndReopen() {
-        const QString path = QString::fromStdString(run_.folder()) + "/incolla.grc";
-        if (!run_.app().m_pCurrentDoc->DoSave(path)) return false;
+        const QString path = Save("incolla.grc");
+        if (path.isEmpty()) return false;
         run_.frame().SendMessage(WM_COMMAND, MAKEWPARAM(ID_FILE_NEW, 0), 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         run_.frame().SendMessage(WM_COMMAND, MAKEWPARAM(ID_FILE_MRU_FILE1, 0), 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         run_.Idle();
         return run_.app().m_pCurrentDoc->GetPathName() == path;
+    }
+
+    // File > Salva under a name in the test's folder; the path, empty when not saved.
+    QString Save(const char* name) {
+        const QString path = QString::fromStdString(run_.folder()) + "/" + name;
+        return run_.app().m_pCurrentDoc->DoSave(path) ? path : QString();
+    }
+    // File > Importa > Documento of the file, chosen in the file prompt.
+    void Import(const QString& path) {
+        static QString chosen;
+        chosen = path;
+        const FileDialogRunner previous =
+            SetFileDialogRunner([](const FileDialogRequest&, FileDialogAnswer& answer) {
+                answer.path = chosen;
+                return true;
+            });
+        Choose(kCmdImportDocument);
+        SetFileDialogRunner(previous);
     }
 
     Window porta, facciata, drawing;
@@ -388,6 +408,36 @@ TEST(EditPasteModules, APastedInstanceCountsTheBlockItPlacesAndNotTheBlocksInsid
         ASSERT_TRUE(s.SaveAndReopen());
         EXPECT_EQ(Messages::Texts(), std::vector<std::string>{}) << "no counter was corrected on opening";
         EXPECT_EQ(s.Used(), pasted) << "opened again";
+    }
+}
+
+// File > Importa > Documento of a saved document whose block "Facciata" places "Porta" (by an
+// instance and module fills) into a new document that has a "Porta" of its own, placed once: the
+// incoming "Porta" comes in renamed, counting the uses of the incoming "Facciata", and the
+// document's own keeps its count. The saved document opens again with these counters, no notice.
+TEST(EditPasteModules, AnImportedDocumentCountsWhatItsModulesPlace) {
+    for (const int fills : {0, 3}) {
+        SCOPED_TRACE(fills);
+        Session s;
+        ASSERT_TRUE(s.started());
+        s.DrawingWithBlocks(fills);
+        const QString imported = s.Save("importato.grc");
+        ASSERT_FALSE(imported.isEmpty());
+        s.Choose(ID_FILE_NEW);
+        Window own = s.Open(u"Porta", kModuloBlocco);
+        Window tavola = s.Open(u"Tavola");
+        ASSERT_NE(own.frame, nullptr);
+        ASSERT_NE(tavola.frame, nullptr);
+        s.AddInstance(tavola.module(), own.module(), 0.01, 0.01);
+        s.Import(imported);
+        using Counts = std::map<std::u16string, int>;
+        const Counts expected{
+            {u"Porta", 1}, {u"Tavola", 0}, {u"Porta_1", 1 + fills}, {u"Facciata", 1}, {u"Pianta", 0}};
+        EXPECT_EQ(s.Used(), expected);
+        EXPECT_EQ(s.Counted(), expected);
+        ASSERT_TRUE(s.SaveAndReopen());
+        EXPECT_EQ(Messages::Texts(), std::vector<std::string>{}) << "no counter was corrected on opening";
+        EXPECT_EQ(s.Used(), expected) << "opened again";
     }
 }
 
