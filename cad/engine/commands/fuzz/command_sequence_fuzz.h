@@ -280,7 +280,7 @@ class Sequenza {
         RecordDocumento& doc = doc_[d];
         RecordModulo& m = *chosen.modulo;
         Mostra(doc, m);
-        switch (s.Next(15)) {
+        switch (s.Next(16)) {
         case 0:
             Inserisci(d, m, Linea(s));
             return Fine(d, m, "line in " + Nome(d, m));
@@ -339,6 +339,8 @@ class Sequenza {
             ImportaDocumento(doc, kFileImportazione);
             return "Importa " + std::to_string(1 - d) + " into " + std::to_string(d);
         }
+        case 15:
+            return Globale(d, s);
         default: {
             // Duplica of a module of the kinds that no edit here changes: global variables,
             // processes and procedures, and their copies.
@@ -710,6 +712,33 @@ class Sequenza {
         VariabiliMutate(d, m, before);
         return what;
     }
+    // Edita > Variabili globali: the first variable of a global-variables module deleted when no
+    // variable links to it (the dialog refuses it otherwise), or one made again as X = 2.5.
+    std::string Globale(int d, Scelte& s) {
+        const Box& table = Tabella(doc_[d], kModuloVariabili);
+        if (table.count == 0) return "no global variables";
+        RecordModulo& g =
+            *ElementoAt(table, 1 + static_cast<int32_t>(s.Next(static_cast<uint32_t>(table.count)))).modulo;
+        ElementoNomeVariabile element{0, 2};
+        std::string what;
+        if (g.variabili.count == 0) {
+            VoceVariabile entry{};
+            entry.tipo = kVariabileReale;
+            entry.lunghezza = 8;
+            const double value = 2.5;
+            AccessEditVar(doc_[d], g, entry, &value, element, u"X", 12);
+            what = "global made in " + Nome(d, g);
+        } else {
+            VoceVariabile entry;
+            std::memcpy(&entry, BoxElementAt(g.variabili, 1), sizeof entry);
+            if (entry.contatore > 0) return "global in use in " + Nome(d, g);
+            AccessEditVar(doc_[d], g, entry, nullptr, element, u"X", 15);
+            what = "global deleted in " + Nome(d, g);
+        }
+        RicostruisciValoriCorrenti(g);
+        return what;
+    }
+
     // The variables' current values follow, as the dialog's OK makes them; what the history
     // would bring back bound to what changed comes back unbound.
     void VariabiliMutate(int d, RecordModulo& m, const std::vector<ImprontaVariabile>& before) {
