@@ -31,6 +31,7 @@
 #include "cad/engine/database/document_record.h"
 #include "cad/engine/database/element_list.h"
 #include "cad/engine/database/engine_primitives.h"
+#include "cad/engine/database/engine_texts.h"
 #include "cad/engine/database/file_header.h"
 #include "cad/engine/database/fuzz/fuzz_file.h"
 #include "cad/engine/database/module_lists.h"
@@ -434,17 +435,41 @@ class Sequenza {
         SetVariabiliCorrentiMod(doc, m, 0);
     }
 
-    // A block of the document that m may place: not m and none that places m, directly or not.
-    RecordModulo* BloccoPosabile(Scelte& s, int d, RecordModulo& m) {
+    // Blocks place only blocks of lower codes (drawings any block): no module comes to place
+    // itself, not even when Annulla or Ripristina brings back a placement made before others
+    // (neither checks it). Copies, imports and pastes keep the order: a module that comes in takes
+    // a code above those there and places what it placed, or modules matched by name, below it.
+    static bool PrimaDi(int32_t blockCode, const RecordModulo& m) {
+        return m.tipo == kModuloDisegno || blockCode < m.codice;
+    }
+    RecordModulo* BloccoPosabile(Scelte& s, int d, const RecordModulo& m) {
         std::vector<RecordModulo*> blocks;
         const Box& table = Tabella(doc_[d], kModuloBlocco);
-        for (int32_t pos = 1; pos <= table.count; ++pos) {
-            RecordModulo* b = ElementoAt(table, pos).modulo;
-            int32_t found = 0;
-            TestRicorsioneModulo(doc_[d], m.tipo, m.codice, kModuloBlocco, b->codice, found);
-            if (found == 0) blocks.push_back(b);
-        }
+        for (int32_t pos = 1; pos <= table.count; ++pos)
+            if (PrimaDi(ElementoAt(table, pos).code, m)) blocks.push_back(ElementoAt(table, pos).modulo);
         return blocks.empty() ? nullptr : blocks[s.Next(static_cast<uint32_t>(blocks.size()))];
+    }
+    // Whether the objects of `from` at the positions, pasted into `to`, keep the order: a drawing
+    // takes any; in a block, every block they place is one of to's document, by name, that the
+    // block may place (a block that comes in takes a code above it).
+    bool IncollaInOrdine(const Modulo& from, const std::vector<int32_t>& positions, const Modulo& to) {
+        if (to.modulo->tipo == kModuloDisegno) return true;
+        for (const int32_t pos : positions) {
+            int32_t kind = 0, code = 0;
+            GetModuloOggetto(*from.modulo, pos, kind, code);
+            if (kind == 0) continue;
+            RecordModulo* placed = nullptr;
+            GetPointerModulo(doc_[from.documento], kind, code, placed);
+            if (kind != kModuloBlocco || !placed) return false;
+            const std::u16string name = FoldUCNome(placed->nome, kLenNomeModulo);
+            const Box& table = Tabella(doc_[to.documento], kModuloBlocco);
+            bool found = false;
+            for (int32_t at = 1; at <= table.count && !found; ++at)
+                found = FoldUCNome(ElementoAt(table, at).modulo->nome, kLenNomeModulo) == name &&
+                        PrimaDi(ElementoAt(table, at).code, *to.modulo);
+            if (!found) return false;
+        }
+        return true;
     }
     static int32_t PrimaIstanza(const RecordModulo& m) {
         for (int32_t pos = 1; pos <= m.oggetti.count; ++pos)
@@ -579,7 +604,10 @@ class Sequenza {
         Mostra(doc_[from.documento], source);
         const int32_t first = 1 + static_cast<int32_t>(s.Next(static_cast<uint32_t>(source.oggetti.count)));
         const int32_t last = std::min(source.oggetti.count, first + static_cast<int32_t>(s.Next(3)));
-        std::vector<int32_t> codes;
+        std::vector<int32_t> positions, codes;
+        for (int32_t pos = first; pos <= last; ++pos)
+            positions.push_back(pos);
+        if (!IncollaInOrdine(from, positions, to)) return what + ": not pasted, out of order";
         for (int32_t pos = first; pos <= last; ++pos)
             codes.push_back(
                 reinterpret_cast<const DescrittoreOggetto*>(BoxElementAt(source.oggetti, pos))->codice);

@@ -68,7 +68,10 @@ TEST(CommandSequences, CopiesBetweenModulesAndDocumentsReadBackAsInMemory) {
              5, 4,  2, 0, 0, 0, // Copia of D's instance, Incolla into F of the other document
              6, 8,              // Annulla in F (after C came in as a block)
              6, 9,              // Ripristina in F
-             4, 4,  6, 0, 0, 0, // Copia of F's instance, Incolla into E
+             6, 4,  6, 0, 0, 0, // Copia of F's instance, Incolla into F
+             1, 4,  1, 0, 1, 0, // Copia of C's instance and fill, Incolla into C
+             1, 8,              // Annulla in C
+             1, 9,              // Ripristina in C
              2, 6,              // Esplodi of the nested instance in D
              2, 8,              // Annulla in D
          }},
