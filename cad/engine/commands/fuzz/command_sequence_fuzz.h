@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -196,6 +197,12 @@ inline std::string Differenze(RecordDocumento& memory, RecordDocumento& read) {
                     c->moduloGlobale != d->moduloGlobale || c->codiceGlobale != d->codiceGlobale)
                     return module + ": variable " + std::to_string(c->codice) + " counter " +
                            std::to_string(c->contatore) + " read " + std::to_string(d->contatore);
+                // Its type, shape and stored value.
+                const int32_t length = std::max(c->lunghezza, 0);
+                if (c->tipo != d->tipo || c->dimensioni != d->dimensioni || c->lunghezza != d->lunghezza ||
+                    std::memcmp(BoxElementData(x.variabili, v), BoxElementData(y.variabili, v),
+                                static_cast<size_t>(length)) != 0)
+                    return module + ": variable " + std::to_string(c->codice) + " value";
             }
         }
     }
