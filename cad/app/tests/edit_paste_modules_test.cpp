@@ -2,7 +2,8 @@
 // line and block instance pasted into another drawing, into the same drawing, into a drawing of a
 // new document and into blocks (refused only where the block would come to contain itself); and a
 // clipboard document that names no copied module, which is refused with a message and leaves the
-// drawing as it was.
+// drawing as it was. The use counters the module management dialog shows follow every paste,
+// Annulla and Ripristina, and are those the saved document gives back.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -10,11 +11,14 @@
 #include <QTest>
 #include <QTimer>
 #include <QWizard>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "cad/app/drawing_clipboard.h"
+#include "cad/app/module_dialogs.h"
 #include "cad/app/tests/app_test_support.h"
+#include "cad/engine/database/element_list.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/file_header.h"
 #include "cad/engine/database/module_lists.h"
@@ -23,10 +27,13 @@
 #include "cad/engine/database/object_types.h"
 #include "cad/engine/database/style_table.h"
 #include "cad/engine/database/tests/object_access_test_support.h"
+#include "cad/engine/database/use_counters.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/exchange/clipboard_document.h"
+#include "cad/shell/file_dialog.h"
 #include "cad/shell/temp_folder.h"
 #include "cad/views/cad_view.h"
+#include "cad/views/module_list_ctrl.h"
 #include "platform/core/message_box.h"
 #include "platform/gdi/raster_dc.h"
 #include "testsupport/fatal_recorder.h"
@@ -37,8 +44,9 @@ namespace {
 
 using apptest::RunningApp;
 
-constexpr UINT kCmdCopy = 57634;  // Edita > Copia
-constexpr UINT kCmdPaste = 57637; // Edita > Incolla
+constexpr UINT kCmdCopy = 57634;           // Edita > Copia
+constexpr UINT kCmdPaste = 57637;          // Edita > Incolla
+constexpr UINT kCmdImportDocument = 32886; // File > Importa > Documento
 
 // Records every message box; a question whether to save the changes is answered No, any other
 // box with its OK.
@@ -160,6 +168,23 @@ class Session {
         Store(module, instance);
     }
 
+    // A fill of the block as its pattern, over a circle of radius 0.005 about (x, y).
+    void AddModuleFill(RecordModulo& module, const RecordModulo& pattern, double x, double y) {
+        accesstest::Oggetto fill(kTipoRiempimento);
+        accesstest::SetModuleFill(fill.o, pattern.tipo, pattern.codice);
+        accesstest::PutReal(fill.o.fissa + kOffRiempimentoScala, 1.0);
+        uint8_t circle[112] = {};
+        const double centre[2] = {x, y}, radius = 0.005;
+        std::memcpy(circle, centre, sizeof centre);
+        for (int32_t i = 0; i < 9; ++i)
+            accesstest::PutReal(circle + kOffMatrice + 8 * i, i % 4 == 0 ? 1.0 : 0.0);
+        std::memcpy(circle + 96, &radius, 8);
+        int32_t header[2] = {kTipoCerchio, 112};
+        int32_t position = 0;
+        AccessElemFI(fill.o, position, header, circle, 12);
+        Store(module, fill);
+    }
+
     void Choose(UINT id) {
         QAction* action = apptest::OpenMenuItem(run_.frame().GetMenu(), id);
         ASSERT_NE(action, nullptr) << id << " is not in the menu";
@@ -179,16 +204,18 @@ class Session {
         return (RasterDCImage(w.view->BackBufferDC())->pixel(w.PixelOf(x, y)) & 0xFFFFFF) != 0xFFFFFF;
     }
 
-    // A block "Porta" of one line, a block "Facciata" that places it at its origin, and a drawing
-    // "Pianta" of a line from (0.01, 0.01) to (0.04, 0.01) and an instance of "Facciata" at
-    // (0.02, 0.05); the drawing's window is active.
-    void DrawingWithBlocks() {
+    // A block "Porta" of one line, a block "Facciata" that places it at its origin (and as the
+    // pattern of `fills` module fills), and a drawing "Pianta" of a line from (0.01, 0.01) to
+    // (0.04, 0.01) and an instance of "Facciata" at (0.02, 0.05); the drawing's window is active.
+    void DrawingWithBlocks(int fills = 0) {
         porta = Open(u"Porta", kModuloBlocco);
         ASSERT_NE(porta.frame, nullptr);
         AddLine(porta.module(), 0, 0, 0.01);
         facciata = Open(u"Facciata", kModuloBlocco);
         ASSERT_NE(facciata.frame, nullptr);
         AddInstance(facciata.module(), porta.module(), 0, 0);
+        for (int i = 0; i < fills; ++i)
+            AddModuleFill(facciata.module(), porta.module(), 0.01 * i, 0.02);
         drawing = Open(u"Pianta");
         ASSERT_NE(drawing.frame, nullptr);
         AddLine(drawing.module(), 0.01, 0.01, 0.03);
@@ -222,6 +249,76 @@ class Session {
         w.view->HideCursor();
         Click(w, 0.05, 0.03);
         return !w.view->IsCommandRunning();
+    }
+
+    // The "Usato" column of the module management dialog, by module name. A counter of a module
+    // used before and no longer shows as -1, which the file keeps as 0: it is given as 0.
+    std::map<std::u16string, int> Used() {
+        std::map<std::u16string, int> used;
+        CModBaseDlg dialog;
+        if (!dialog.Create()) return used;
+        const CCADModuleListCtrl& list = *dialog.List();
+        for (int i = 0; i < list.topLevelItemCount(); ++i) {
+            const int shown = list.topLevelItem(i)->text(kModuleColumnUsed).toInt();
+            used[list.topLevelItem(i)->text(0).toStdU16String()] = shown == -1 ? 0 : shown;
+        }
+        dialog.EndDialog(IDCANCEL);
+        return used;
+    }
+    // The counters a fresh read of the document would count, by module name.
+    std::map<std::u16string, int> Counted() {
+        RecordDocumento copy{};
+        CreateDocumento(copy);
+        CopyDocumento(copy, Document());
+        RicontaContatori(copy);
+        std::map<std::u16string, int> counted;
+        for (int32_t kind : {kModuloDisegno, kModuloBlocco}) {
+            Box* table = nullptr;
+            GetPointerBoxModuli(copy, kind, table);
+            for (int32_t pos = 1; table && pos <= table->count; ++pos) {
+                const auto& e = *reinterpret_cast<const ElementModulo*>(BoxElementAt(*table, pos));
+                counted[e.modulo->nome] = e.counter;
+            }
+        }
+        TerminateDocumento(copy);
+        return counted;
+    }
+    // Edita > Annulla (Ripristina) in the window.
+    void History(const Window& w, bool undo) {
+        w.frame->MDIActivate();
+        run_.Idle();
+        w.frame->SendMessage(WM_COMMAND, MAKEWPARAM(undo ? kCmdUndo : kCmdRedo, 0), 0);
+        run_.Idle();
+    }
+    // File > Salva under a name in the test's folder, File > Nuovo, and the document opened again
+    // from the recent files; whether it is the one saved.
+    bool SaveAndReopen() {
+        const QString path = Save("incolla.grc");
+        if (path.isEmpty()) return false;
+        run_.frame().SendMessage(WM_COMMAND, MAKEWPARAM(ID_FILE_NEW, 0), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        run_.frame().SendMessage(WM_COMMAND, MAKEWPARAM(ID_FILE_MRU_FILE1, 0), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        run_.Idle();
+        return run_.app().m_pCurrentDoc->GetPathName() == path;
+    }
+
+    // File > Salva under a name in the test's folder; the path, empty when not saved.
+    QString Save(const char* name) {
+        const QString path = QString::fromStdString(run_.folder()) + "/" + name;
+        return run_.app().m_pCurrentDoc->DoSave(path) ? path : QString();
+    }
+    // File > Importa > Documento of the file, chosen in the file prompt.
+    void Import(const QString& path) {
+        static QString chosen;
+        chosen = path;
+        const FileDialogRunner previous =
+            SetFileDialogRunner([](const FileDialogRequest&, FileDialogAnswer& answer) {
+                answer.path = chosen;
+                return true;
+            });
+        Choose(kCmdImportDocument);
+        SetFileDialogRunner(previous);
     }
 
     Window porta, facciata, drawing;
@@ -261,6 +358,86 @@ TEST(EditPasteModules, ALineAndABlockInstancePasteIntoAnyDrawing) {
         EXPECT_EQ(Count(s.Document(), kModuloBlocco), 2) << "the blocks matched by name or brought along";
         // The line of Porta inside Facciata shows at the new place: both blocks are in the document.
         EXPECT_TRUE(s.Drawn(target, 0.065, 0.07));
+    }
+}
+
+// A copied instance of a block that places another block, pasted into the same drawing, another
+// drawing or a drawing of a new document, then Annulla and Ripristina: the pasted instance is one
+// more use of "Facciata" where "Facciata" already was; "Porta" is used by "Facciata" alone (once by
+// its instance, once per module fill), whatever is pasted. The dialog shows at every step what a
+// fresh count gives, and the saved document opens again with these counters and no notice.
+TEST(EditPasteModules, APastedInstanceCountsTheBlockItPlacesAndNotTheBlocksInsideIt) {
+    struct Case {
+        Into into;
+        int fills;
+    };
+    for (const Case c : {Case{Into::SameDrawing, 0}, Case{Into::OtherDrawing, 0}, Case{Into::NewDocument, 0},
+                         Case{Into::SameDrawing, 4}, Case{Into::NewDocument, 4}}) {
+        SCOPED_TRACE(testing::Message() << "into " << static_cast<int>(c.into) << ", fills " << c.fills);
+        Session s;
+        ASSERT_TRUE(s.started());
+        s.DrawingWithBlocks(c.fills);
+        const int porta = 1 + c.fills;
+        using Counts = std::map<std::u16string, int>;
+        ASSERT_EQ(s.Used(), (Counts{{u"Porta", porta}, {u"Facciata", 1}, {u"Pianta", 0}}));
+        s.CopyBoth();
+        Window target = s.drawing;
+        if (c.into == Into::OtherDrawing) target = s.Open(u"Tavola");
+        if (c.into == Into::NewDocument) {
+            s.Choose(ID_FILE_NEW);
+            target = s.Open(u"Tavola");
+        }
+        ASSERT_NE(target.frame, nullptr);
+        const Counts before = s.Used();
+        ASSERT_TRUE(s.PasteInto(target));
+        Counts pasted = before;
+        pasted[u"Porta"] = porta;
+        pasted[u"Facciata"] = c.into == Into::NewDocument ? 1 : 2;
+        EXPECT_EQ(s.Used(), pasted) << "pasted";
+        EXPECT_EQ(s.Counted(), pasted) << "pasted";
+        Counts undone = pasted;
+        undone[u"Facciata"] -= 1;
+        s.History(target, true);
+        EXPECT_EQ(s.Used(), undone) << "Annulla";
+        EXPECT_EQ(s.Counted(), undone) << "Annulla";
+        s.History(target, false);
+        EXPECT_EQ(s.Used(), pasted) << "Ripristina";
+        EXPECT_EQ(s.Counted(), pasted) << "Ripristina";
+        EXPECT_EQ(Messages::Texts(), std::vector<std::string>{});
+
+        ASSERT_TRUE(s.SaveAndReopen());
+        EXPECT_EQ(Messages::Texts(), std::vector<std::string>{}) << "no counter was corrected on opening";
+        EXPECT_EQ(s.Used(), pasted) << "opened again";
+    }
+}
+
+// File > Importa > Documento of a saved document whose block "Facciata" places "Porta" (by an
+// instance and module fills) into a new document that has a "Porta" of its own, placed once: the
+// incoming "Porta" comes in renamed, counting the uses of the incoming "Facciata", and the
+// document's own keeps its count. The saved document opens again with these counters, no notice.
+TEST(EditPasteModules, AnImportedDocumentCountsWhatItsModulesPlace) {
+    for (const int fills : {0, 3}) {
+        SCOPED_TRACE(fills);
+        Session s;
+        ASSERT_TRUE(s.started());
+        s.DrawingWithBlocks(fills);
+        const QString imported = s.Save("importato.grc");
+        ASSERT_FALSE(imported.isEmpty());
+        s.Choose(ID_FILE_NEW);
+        Window own = s.Open(u"Porta", kModuloBlocco);
+        Window tavola = s.Open(u"Tavola");
+        ASSERT_NE(own.frame, nullptr);
+        ASSERT_NE(tavola.frame, nullptr);
+        s.AddInstance(tavola.module(), own.module(), 0.01, 0.01);
+        s.Import(imported);
+        using Counts = std::map<std::u16string, int>;
+        const Counts expected{
+            {u"Porta", 1}, {u"Tavola", 0}, {u"Porta_1", 1 + fills}, {u"Facciata", 1}, {u"Pianta", 0}};
+        EXPECT_EQ(s.Used(), expected);
+        EXPECT_EQ(s.Counted(), expected);
+        ASSERT_TRUE(s.SaveAndReopen());
+        EXPECT_EQ(Messages::Texts(), std::vector<std::string>{}) << "no counter was corrected on opening";
+        EXPECT_EQ(s.Used(), expected) << "opened again";
     }
 }
 

@@ -18,6 +18,12 @@
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/object_access.h"
 #include "cad/engine/database/object_types.h"
+#include "cad/engine/database/tests/variable_entry.h"
+#include "cad/engine/database/use_counters.h"
+#include "cad/engine/database/variable_values.h"
+#include "cad/engine/database/variables.h"
+#include "cad/engine/procedure/expression/var_value.h"
+#include "cad/procedure/var_dialog_support.h"
 #include "cad/views/cad_view.h"
 #include "testsupport/dialog_test_support.h"
 
@@ -411,6 +417,123 @@ TEST_F(ModuleDialogs, DuplicatingADrawingCountsTheBlocksItsCopyPlaces) {
     GetPointerModulo(*document, 10201, block, placed);
     ASSERT_NE(placed, nullptr);
     EXPECT_EQ(accesstest::ModuleElement(*document, *placed).counter, -1);
+}
+
+// Every counter of a document as the dialogs show them: per module (by kind and name) the "Usato"
+// of the module management dialog, and "Usata %d volte" of each of its variables. A counter used
+// before and no longer (-1) is given as the 0 the file keeps. With `recount`, those a fresh read of
+// the document counts instead.
+std::vector<std::string> ShownCounters(RecordDocumento& document, bool recount) {
+    RecordDocumento copy{};
+    CreateDocumento(copy);
+    CopyDocumento(copy, document);
+    RecordDocumento& from = recount ? copy : document;
+    if (recount) RicontaContatori(copy);
+    std::vector<std::string> rows;
+    for (int32_t kind : {10101, 10201, 10301, 10401, 10501}) {
+        int32_t count = 0;
+        GetNumModuli(from, count, kind);
+        for (int32_t position = 1; position <= count; ++position) {
+            DOC_ValueMD summary{};
+            ReadValueModulo(from, summary, position, kind);
+            std::string row = ModuleNameOf(summary).toStdString() + " Usato " +
+                              std::to_string(std::max(0, summary.contatore));
+            RecordModulo* module = nullptr;
+            GetPointerModulo(from, kind, summary.codice, module);
+            for (int32_t v = 1; module && v <= module->variabili.count; ++v) {
+                CCADVarValue variable;
+                const int32_t code =
+                    reinterpret_cast<const VoceVariabile*>(BoxElementAt(module->variabili, v))->codice;
+                if (LoadStoredVariable(*module, code, variable))
+                    row += " Usata " + std::to_string(std::max(0, variable.entry.contatore)) + " volte";
+            }
+            rows.push_back(row);
+        }
+    }
+    TerminateDocumento(copy);
+    return rows;
+}
+
+// Gestione Moduli > Duplica of a module of every kind whose variables link to a global variable
+// (and, for a global-variables module, to whose variable others link): the copy's links are uses
+// of the globals, its placements uses of the blocks, and nothing links to a copied global yet. The
+// dialogs show what a fresh read counts, and the document opens again with no notice.
+TEST_F(ModuleDialogs, DuplicatingAModuleOfEveryKindCountsWhatTheCopyUses) {
+    const struct Case {
+        int32_t kind;
+        const char* name;
+        const char* copy;
+    } cases[] = {
+        {10501, "G", "G_1"}, {10101, "D1", "D2"}, {10201, "B", "B_1"},
+        {10301, "P", "P_1"}, {10401, "Q", "Q_1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Global variables G.X; B places block A; every other module has a variable linked to G.X.
+        const auto module = [this](int32_t kind, const char* name) {
+            RecordModulo* m = nullptr;
+            GetPointerModulo(*document, kind, Add(kind, name), m);
+            return m;
+        };
+        const auto variable = [this](RecordModulo& m, VoceVariabile entry, const char16_t* name) {
+            const double value = 2.5;
+            ElementoNomeVariabile element{0, 2};
+            AccessEditVar(*document, m, entry, &value, element, name, kAccessoAggiungi);
+            RicostruisciValoriCorrenti(m);
+            return entry.codice;
+        };
+        RecordModulo* globals = module(10501, "G");
+        ASSERT_NE(globals, nullptr);
+        VoceVariabile linked = database_test::VariableEntry(kVariabileReale);
+        linked.moduloGlobale = globals->codice;
+        linked.codiceGlobale = variable(*globals, database_test::VariableEntry(kVariabileReale), u"X");
+        RecordModulo* b = nullptr;
+        for (const auto& [kind, name] : {std::pair{10101, "D1"}, {10201, "B"}, {10301, "P"}, {10401, "Q"}}) {
+            RecordModulo* m = module(kind, name);
+            ASSERT_NE(m, nullptr);
+            variable(*m, linked, u"R");
+            if (kind == 10201) b = m;
+        }
+        RecordModulo* a = module(10201, "A");
+        ASSERT_NE(a, nullptr);
+        accesstest::Oggetto instance(kTipoModulo);
+        accesstest::SetInstance(instance.o, 10201, a->codice);
+        accesstest::SetStyle(instance.o, kIndiceLinea, 1);
+        AccessMDOgg(*document, *b, instance.o, 0, kAccessoInserisci, kInserisciInFondo, 0);
+        ASSERT_EQ(ShownCounters(*document, false), ShownCounters(*document, true));
+
+        CModBaseDlg dialog;
+        ASSERT_TRUE(dialog.Create());
+        ClickRow(*dialog.List(), c.name);
+        OnModal<CDuplicaDestName>([&c](CDuplicaDestName& duplicate) {
+            TypeInto(duplicate, 1571, c.copy);
+            QTest::mouseClick(duplicate.GetDlgItem(IDOK), Qt::LeftButton);
+        });
+        Click(dialog, 1569);
+        ASSERT_GE(dialog.List()->FindByName(c.copy), 0);
+        dialog.EndDialog(IDCANCEL);
+        const std::vector<std::string> shown = ShownCounters(*document, false);
+        EXPECT_EQ(shown, ShownCounters(*document, true));
+        if (c.kind == 10501) {
+            EXPECT_NE(std::find(shown.begin(), shown.end(), "G_1 Usato 0 Usata 0 volte"), shown.end());
+        }
+
+        MessageRecorder messages;
+        const QString path = QString::fromStdString(run.folder()) + "/duplica_" + c.name + ".grc";
+        ASSERT_TRUE(run.app().m_pCurrentDoc->DoSave(path));
+        run.frame().SendMessage(WM_COMMAND, MAKEWPARAM(ID_FILE_NEW, 0), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        run.frame().SendMessage(WM_COMMAND, MAKEWPARAM(ID_FILE_MRU_FILE1, 0), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(run.app().m_pCurrentDoc->GetPathName(), path);
+        EXPECT_EQ(MessageRecorder::Texts(), std::vector<std::string>{});
+        document = run.app().EngineDocument();
+        EXPECT_EQ(ShownCounters(*document, false), shown);
+        // The next case starts from an empty document.
+        run.frame().SendMessage(WM_COMMAND, MAKEWPARAM(ID_FILE_NEW, 0), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        document = run.app().EngineDocument();
+    }
 }
 
 TEST_F(ModuleDialogs, DeletingTheLastRowSelectsTheNewLastAndAnOpenModuleCannotBeDeleted) {

@@ -11,13 +11,13 @@
 #include "cad/engine/database/document_record.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/engine_texts.h"
+#include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/module_merge_references.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/object_packing.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"
-#include "cad/engine/database/use_counters.h"
 #include "cad/engine/database/variables.h"
 #include "cad/services/document_callbacks.h"
 #include "cad/services/engine_services.h"
@@ -151,6 +151,29 @@ bool RelinkObjects(RecordModulo& module, const NewCodes (&codes)[5]) {
     return ok;
 }
 
+// The placements a module's objects make (instances and module fills), added per module table to
+// the counts by code, as the codes stand in the module's own document.
+using Placements = std::unordered_map<int32_t, int32_t>;
+void CountPlacements(const RecordModulo& module, Placements (&placed)[5]) {
+    OggettoEspanso o;
+    CreateOggetto(o);
+    for (int32_t pos = 1; pos <= module.oggetti.count; ++pos) {
+        DescrittoreOggetto d;
+        std::memcpy(&d, BoxElementAt(module.oggetti, pos), sizeof d);
+        if (d.tipo != kTipoModulo && d.tipo != kTipoRiempimento) continue;
+        EspandiOggettoBox(module.oggetti, pos, o);
+        int32_t kind = 0, code = 0;
+        GetModuloRecordOggetto(o, kind, code);
+        const int32_t table = IndiceTabellaModuli(kind);
+        if (table >= kTabModuliProcedura && table <= kTabModuliBlocco) ++placed[table][code];
+    }
+    TerminateOggetto(o);
+}
+
+bool Travels(const VoceCodiceModulo& v) {
+    return v.stato == kStatoAggiunto || v.stato == kStatoRinominato;
+}
+
 } // namespace
 
 void CreaTabelleModuli(RecordDocumento& source, TabelleCodici& tables) {
@@ -244,24 +267,28 @@ void IncorporaDocumento(RecordDocumento& target, RecordDocumento& source, Tabell
         const int32_t pos = theirs[static_cast<size_t>(t)].Find(code);
         return pos == 0 ? nullptr : Element(*Modules(source, kTipiTabelle[t]), pos).modulo;
     };
-    // A. The links of matched modules no longer count for the source's globals.
-    for (int32_t t = 0; t < 4; ++t) {
-        VoceCodiceModulo* voci = VociModuli(tables, t);
-        for (int32_t i = 0; i < tables.tabelle[t].numero; ++i) {
-            if (voci[i].stato != kStatoAbbinato) continue;
-            RecordModulo* m = sourceModule(t, voci[i].vecchioCodice);
-            if (!m) continue;
-            for (int32_t p = 1; p <= m->variabili.count; ++p) {
-                const VoceVariabile& v = Variable(*m, p);
-                if (v.moduloGlobale <= 0) continue;
-                RecordModulo* globals = sourceModule(kTabModuliVariabili, v.moduloGlobale);
-                const int32_t q = globals ? BoxElementFind(globals->variabili, v.codiceGlobale) : 0;
-                // A link to nothing counts for nothing (the reader leaves such links out).
-                if (q == 0) continue;
-                CambiaContatore(Variable(*globals, q).contatore, -1, *globals, kMsgContatoriVariabili);
-            }
+    // A. What the merge places: the objects of the modules that are copied in and those of the
+    // source's root module, which the caller puts into a module of the target. A module matched by
+    // name keeps its own objects, so what the source's copy of it places is not placed again.
+    Placements placed[5];
+    {
+        const int32_t rootKind = source.testa[kParolaTipoRadice];
+        const int32_t rootTable = rootKind != 0 ? IndiceTabellaModuli(rootKind) : -1;
+        if (rootTable >= kTabModuliProcedura && rootTable <= kTabModuliBlocco) {
+            if (RecordModulo* root = sourceModule(rootTable, source.testa[kParolaCodiceRadice]))
+                CountPlacements(*root, placed);
+        }
+        for (int32_t t = 0; t < 5; ++t) {
+            const VoceCodiceModulo* voci = VociModuli(tables, t);
+            for (int32_t i = 0; i < tables.tabelle[t].numero; ++i)
+                if (Travels(voci[i]))
+                    if (RecordModulo* m = sourceModule(t, voci[i].vecchioCodice)) CountPlacements(*m, placed);
         }
     }
+    const auto placedCount = [&](int32_t t, int32_t code) {
+        const auto found = placed[t].find(code);
+        return found == placed[t].end() ? 0 : found->second;
+    };
     // B. Matched modules take the code of the target module of their new name.
     for (int32_t t = 0; t < 4; ++t) {
         Box* table = Modules(target, kTipiTabelle[t]);
@@ -281,9 +308,9 @@ void IncorporaDocumento(RecordDocumento& target, RecordDocumento& source, Tabell
             voci[i].nuovoCodice = Element(*table, k).code;
         }
     }
-    // C. Modules: matched ones count the source's uses, the others are copied in. The modules
-    // added land at the end of the target's table, so the positions of the target's own modules
-    // (those matched ones are counted on) stay as they were found.
+    // C. Modules: matched ones count what the merge places of them, the others are copied in,
+    // counting as much. The modules added land at the end of the target's table, so the positions
+    // of the target's own modules (those matched ones are counted on) stay as they were found.
     std::vector<RecordModulo*> added[5];
     for (int32_t t = 0; t < 5; ++t) {
         const int32_t kind = kTipiTabelle[t];
@@ -309,7 +336,7 @@ void IncorporaDocumento(RecordDocumento& target, RecordDocumento& source, Tabell
                     CADFatalError("*");
                     return;
                 }
-                for (int32_t u = 0; u < se.counter; ++u)
+                for (int32_t u = placedCount(t, v.vecchioCodice); u > 0; --u)
                     NewCodeC(Element(*mine, tp).counter, 1);
             } else if (v.stato == kStatoAggiunto || v.stato == kStatoRinominato) {
                 int32_t code = 0, pos = 0;
@@ -334,7 +361,7 @@ void IncorporaDocumento(RecordDocumento& target, RecordDocumento& source, Tabell
                 copy->tipo = kind;
                 copy->codice = code;
                 if (v.stato == kStatoRinominato) std::memcpy(copy->nome, v.nuovoNome, sizeof copy->nome);
-                ElementModulo element{copy, code, se.counter};
+                ElementModulo element{copy, code, placedCount(t, v.vecchioCodice)};
                 BoxElementIns(*mine, pos, &element, nullptr);
                 v.nuovoCodice = code;
                 added[t][static_cast<size_t>(i)] = copy;
@@ -374,6 +401,30 @@ void IncorporaDocumento(RecordDocumento& target, RecordDocumento& source, Tabell
                     v.moduloGlobale = 0;
                     v.codiceGlobale = 0;
                 }
+            }
+        }
+    }
+    // E. The global variables copied in count the links that came with them: those of the modules
+    // copied in. The source's other modules link to its globals from modules the target keeps its
+    // own of (matched) or that the caller takes no variables from (the root).
+    Box* globals = Modules(target, kModuloVariabili);
+    if (!globals) return;
+    for (RecordModulo* m : added[kTabModuliVariabili])
+        for (int32_t p = 1; m && p <= m->variabili.count; ++p)
+            Variable(*m, p).contatore = 0;
+    for (int32_t t = 0; t < 5; ++t) {
+        for (RecordModulo* m : added[t]) {
+            for (int32_t p = 1; m && p <= m->variabili.count; ++p) {
+                const VoceVariabile& v = Variable(*m, p);
+                if (v.moduloGlobale <= 0) continue;
+                const int32_t at = BoxElementFind(*globals, v.moduloGlobale);
+                RecordModulo* owner = at != 0 ? Element(*globals, at).modulo : nullptr;
+                // Links from modules copied in only name globals copied in with them.
+                if (!owner || std::find(added[kTabModuliVariabili].begin(), added[kTabModuliVariabili].end(),
+                                        owner) == added[kTabModuliVariabili].end())
+                    continue;
+                const int32_t q = BoxElementFind(owner->variabili, v.codiceGlobale);
+                if (q != 0) ++Variable(*owner, q).contatore;
             }
         }
     }

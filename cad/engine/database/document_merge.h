@@ -17,6 +17,10 @@ void AbbinaModuliPerNome(RecordDocumento& target, TabelleCodici& tables);
 // modules have; each renamed entry becomes state 3.
 void RinominaModuliIncorporati(RecordDocumento& target, TabelleCodici& tables);
 // Adds copies of the source's modules to the target and relinks them; the source keeps its own.
+// The use counters count what comes in: the placements by the objects of the modules copied in
+// and of the source's root module (which the caller puts into a target module), and the links of
+// the variables copied in; a module matched by name keeps its own objects and variables, and what
+// the source's copy of it places or links to counts for nothing.
 // With takeObjects, for a source that is freed after the merge: the added drawing and block
 // modules take the objects of the source's modules instead of copies (the same objects, without
 // copying them), and each source module that is copied is released as soon as its copy is in the

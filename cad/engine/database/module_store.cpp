@@ -345,6 +345,12 @@ void DuplicaModulo(RecordDocumento& document, int32_t kind, int32_t code, const 
         std::memcpy(&entry, BoxElementAt(copy->variabili, at), sizeof entry);
         UpdateCounterGlobalVar(document, entry, kContatoreAumenta);
     }
+    // The variables of a variables module count the module variables linked to them: nothing links
+    // to the copy's yet. (Those of other modules count their own objects' and procedure's uses,
+    // which the copy has as the source has them.)
+    if (kind == kModuloVariabili)
+        for (int32_t at = 1; at <= copy->variabili.count; ++at)
+            reinterpret_cast<VoceVariabile*>(BoxElementAt(copy->variabili, at))->contatore = 0;
 }
 
 bool NewCodeC(int32_t& counter, int32_t step) {

@@ -1,30 +1,38 @@
 // The body of the command-sequence fuzzer, shared with the test that runs it on fixed inputs: the
-// bytes choose a sequence of edits of a document (objects made, copied into another module,
-// deleted and instances exploded by their commands' stores, modules duplicated, Annulla and Ripristina,
-// variables retyped or deleted), and after each edit the document is saved and read back, and what was read
-// must be what was in memory: every object of every module and every use counter, with no notice and no fatal
-// error on the way.
+// bytes choose a sequence of edits of two documents (objects made, instances and module fills of
+// blocks placed, objects copied and pasted within a document and between the two through the
+// clipboard document, the other document imported, objects deleted and instances exploded by their
+// commands' stores, modules of every kind duplicated, Annulla and Ripristina, variables retyped,
+// deleted, linked to a global variable and unlinked), and after each edit both documents are saved
+// and read back, and what was read must be what was in memory: every object of every module and
+// every use counter, with no notice and no fatal error on the way.
 #pragma once
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "cad/engine/commands/input_record.h"
 #include "cad/engine/commands/modify_script.h"
+#include "cad/engine/commands/paste.h"
 #include "cad/engine/commands/selection_list.h"
 #include "cad/engine/commands/store_modified.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/document_file.h"
+#include "cad/engine/database/document_merge.h"
 #include "cad/engine/database/document_record.h"
+#include "cad/engine/database/element_list.h"
 #include "cad/engine/database/engine_primitives.h"
+#include "cad/engine/database/engine_texts.h"
 #include "cad/engine/database/file_header.h"
 #include "cad/engine/database/fuzz/fuzz_file.h"
 #include "cad/engine/database/module_lists.h"
@@ -40,7 +48,9 @@
 #include "cad/engine/database/undo.h"
 #include "cad/engine/database/variable_values.h"
 #include "cad/engine/database/variables.h"
+#include "cad/engine/exchange/clipboard_document.h"
 #include "cad/engine/render/render_init.h"
+#include "cad/services/document_callbacks.h"
 #include "platform/core/fatal.h"
 #include "platform/core/message_box.h"
 
@@ -187,164 +197,286 @@ inline std::string Differenze(RecordDocumento& memory, RecordDocumento& read) {
                     c->moduloGlobale != d->moduloGlobale || c->codiceGlobale != d->codiceGlobale)
                     return module + ": variable " + std::to_string(c->codice) + " counter " +
                            std::to_string(c->contatore) + " read " + std::to_string(d->contatore);
+                // Its type, shape and stored value.
+                const int32_t length = std::max(c->lunghezza, 0);
+                if (c->tipo != d->tipo || c->dimensioni != d->dimensioni || c->lunghezza != d->lunghezza ||
+                    std::memcmp(BoxElementData(x.variabili, v), BoxElementData(y.variabili, v),
+                                static_cast<size_t>(length)) != 0)
+                    return module + ": variable " + std::to_string(c->codice) + " value";
             }
         }
     }
     return std::string();
 }
 
-// The document saved and read back into `read`; what the read said, empty when it said nothing.
-inline std::string SalvaERileggi(RecordDocumento& memory, RecordDocumento& read, int32_t& result) {
+// The document as a file of a kind (kFileDocumento, kFileAppunti) holds it.
+inline std::vector<uint8_t> Scritto(RecordDocumento& document, int32_t kind) {
     fuzzfile::MemoryFile file;
-    result = 1;
-    if (file.handle() < 0) return std::string();
+    if (file.handle() < 0) return {};
     CodiciFile1 header;
-    GetCodiciFile1(header, kFileDocumento);
+    GetCodiciFile1(header, kind);
     WriteFile(file.handle(), 1, &header, kSizeCodiciFile1);
-    WriteDocumento(file.handle(), memory);
+    WriteDocumento(file.handle(), document);
     CloseCodiciFile1(file.handle());
+    const off_t length = ::lseek(file.handle(), 0, SEEK_END);
+    std::vector<uint8_t> bytes(length > 0 ? static_cast<size_t>(length) : 0);
     ::lseek(file.handle(), 0, SEEK_SET);
-    Avvisi said;
-    if (CheckCodiciFile1(file.handle(), kFileDocumento, kControlloApertura) != 0) return "header refused";
-    OggettiTralasciati leftOut;
-    ReadDocumento(file.handle(), read, result, leftOut);
-    std::string text = said.Take();
-    if (!leftOut.empty()) text += "objects left out; ";
-    return text;
+    if (!bytes.empty() &&
+        ::read(file.handle(), bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        return {};
+    return bytes;
 }
 
-// A document under edit, its modules' undo and redo records kept as the shell keeps them.
+// The file read into `read` as the program reads it; false when it is refused. Objects the
+// reading left out are told in `said`.
+inline bool Letto(const std::vector<uint8_t>& bytes, int32_t kind, RecordDocumento& read, std::string& said) {
+    fuzzfile::MemoryFile file(bytes);
+    if (file.handle() < 0 || bytes.empty()) return false;
+    if (CheckCodiciFile1(file.handle(), kind, kControlloApertura) != 0) {
+        said += "header refused; ";
+        return false;
+    }
+    OggettiTralasciati leftOut;
+    int32_t result = 1;
+    ReadDocumento(file.handle(), read, result, leftOut);
+    if (!leftOut.empty()) said += "objects left out; ";
+    return result == 0;
+}
+
+// Two documents under edit, their modules' undo and redo records kept as the shell keeps them. The
+// first holds blocks B and C, drawing D, global variables G (X), a process P and a procedure Q
+// whose R is linked to G.X; the second blocks B (another B of the same name) and E, drawing F and
+// global variables G. Every block and drawing has a variable R of its own.
 class Sequenza {
   public:
     Sequenza() {
         InitRenderer();
-        CreateDocumento(doc_);
-        Nuovo(kModuloBlocco, u"B");
-        Nuovo(kModuloBlocco, u"C");
-        Nuovo(kModuloDisegno, u"D");
+        for (RecordDocumento& d : doc_)
+            CreateDocumento(d);
+        Nuovo(0, kModuloBlocco, u"B");
+        Nuovo(0, kModuloBlocco, u"C");
+        Nuovo(0, kModuloDisegno, u"D");
+        const VoceVariabile x = Globali(0);
+        Nuovo(0, kModuloProcesso, u"P", &x);
+        Nuovo(0, kModuloProcedura, u"Q", &x);
+        Nuovo(1, kModuloBlocco, u"B");
+        Nuovo(1, kModuloBlocco, u"E");
+        Nuovo(1, kModuloDisegno, u"F");
+        Globali(1);
+        corrente_ = this;
+        previousSave_ = SetSaveDocToTempFileHandler(&SalvaAppunti);
+        previousImport_ = SetImportDocFileHandler(&LeggiFile);
     }
-    ~Sequenza() { TerminateDocumento(doc_); }
+    ~Sequenza() {
+        SetSaveDocToTempFileHandler(previousSave_);
+        SetImportDocFileHandler(previousImport_);
+        corrente_ = nullptr;
+        for (RecordDocumento& d : doc_)
+            TerminateDocumento(d);
+    }
     Sequenza(const Sequenza&) = delete;
     Sequenza& operator=(const Sequenza&) = delete;
 
-    RecordDocumento& Documento() { return doc_; }
+    static constexpr int kDocumenti = 2;
+    RecordDocumento& Documento(int d) { return doc_[d]; }
 
     // One edit chosen by the input; a description of it for the report.
     std::string Passo(Scelte& s) {
-        std::vector<RecordModulo*> modules = Moduli();
-        RecordModulo& m = *modules[s.Next(static_cast<uint32_t>(modules.size()))];
-        switch (s.Next(11)) {
+        std::vector<Modulo> modules = Moduli();
+        const Modulo chosen = modules[s.Next(static_cast<uint32_t>(modules.size()))];
+        const int d = chosen.documento;
+        RecordDocumento& doc = doc_[d];
+        RecordModulo& m = *chosen.modulo;
+        Mostra(doc, m);
+        switch (s.Next(16)) {
         case 0:
-            Inserisci(m, Linea(s));
-            return Fine(m, "line in " + Nome(m));
+            Inserisci(d, m, Linea(s));
+            return Fine(d, m, "line in " + Nome(d, m));
         case 1: {
             const int32_t variable =
                 m.variabili.count > 0 ? reinterpret_cast<VoceVariabile*>(BoxElementAt(m.variabili, 1))->codice
                                       : 0;
-            Inserisci(m, Cerchio(s, variable));
-            return Fine(m, "circle bound to " + std::to_string(variable) + " in " + Nome(m));
+            Inserisci(d, m, Cerchio(s, variable));
+            return Fine(d, m, "circle bound to " + std::to_string(variable) + " in " + Nome(d, m));
         }
         case 2:
         case 3: {
-            // An instance of a block made before the module: no module comes to place itself.
-            RecordModulo* placed = BloccoPrima(s, m);
-            if (!placed) return "no block to place in " + Nome(m);
-            Inserisci(m, Istanza(placed->codice));
-            return Fine(m, "instance of " + Nome(*placed) + " in " + Nome(m));
+            RecordModulo* placed = BloccoPosabile(s, d, m);
+            if (!placed) return "no block to place in " + Nome(d, m);
+            Inserisci(d, m, Istanza(placed->codice));
+            return Fine(d, m, "instance of " + Nome(d, *placed) + " in " + Nome(d, m));
         }
         case 4: {
-            // Copy of an object of another module (Edita > Copia, Incolla into m).
-            RecordModulo& from = *modules[s.Next(static_cast<uint32_t>(modules.size()))];
-            if (from.oggetti.count == 0) return "nothing to copy from " + Nome(from);
-            OggettoEspanso o{};
-            CreateOggetto(o);
-            EspandiOggettoModulo(
-                from, 1 + static_cast<int32_t>(s.Next(static_cast<uint32_t>(from.oggetti.count))), o);
-            std::string what = "copy from " + Nome(from) + " into " + Nome(m);
-            int32_t kind = 0, code = 0;
-            GetModuloRecordOggetto(o, kind, code);
-            const bool placesLater = o.tipo == kTipoModulo && !(kind == kModuloBlocco && PrimaDi(code, m));
-            // The copy keeps no ties and names no variable of another module.
-            o.numLegami = 0;
-            o.numParametri = 0;
-            if (!placesLater) Inserisci(m, o);
-            TerminateOggetto(o);
-            return placesLater ? what + " refused" : Fine(m, what);
+            // Edita > Copia of objects of a module of either document, Edita > Incolla into m.
+            const Modulo from = modules[s.Next(static_cast<uint32_t>(modules.size()))];
+            return Incolla(s, from, chosen);
         }
         case 5:
-            if (m.oggetti.count == 0) return "nothing to delete in " + Nome(m);
-            Comando(m, kModCancella,
+            if (m.oggetti.count == 0) return "nothing to delete in " + Nome(d, m);
+            Comando(doc, m, kModCancella,
                     1 + static_cast<int32_t>(s.Next(static_cast<uint32_t>(m.oggetti.count))));
-            return Fine(m, "Cancella in " + Nome(m));
+            return Fine(d, m, "Cancella in " + Nome(d, m));
         case 6: {
             const int32_t pos = PrimaIstanza(m);
-            if (pos == 0) return "nothing to explode in " + Nome(m);
-            Comando(m, kModEsplodi, pos);
-            return Fine(m, "Esplodi in " + Nome(m));
+            if (pos == 0) return "nothing to explode in " + Nome(d, m);
+            Comando(doc, m, kModEsplodi, pos);
+            return Fine(d, m, "Esplodi in " + Nome(d, m));
         }
-        case 7: {
-            const int32_t n = names_++;
-            const std::u16string name = u"M" + std::u16string(1, static_cast<char16_t>(u'a' + n % 26)) +
-                                        std::u16string(1, static_cast<char16_t>(u'a' + n / 26 % 26));
-            DuplicaModulo(doc_, m.tipo, m.codice, name.c_str());
-            return "Duplica " + Nome(m);
-        }
+        case 7:
+            return Duplica(d, m);
         case 8:
-            return Storia(m, true) ? "Annulla in " + Nome(m) : "nothing to undo in " + Nome(m);
+            return Storia(d, m, true) ? "Annulla in " + Nome(d, m) : "nothing to undo in " + Nome(d, m);
         case 9:
-            return Storia(m, false) ? "Ripristina in " + Nome(m) : "nothing to redo in " + Nome(m);
-        default:
-            return Variabile(m, s);
+            return Storia(d, m, false) ? "Ripristina in " + Nome(d, m) : "nothing to redo in " + Nome(d, m);
+        case 10:
+            return Variabile(d, m, s);
+        case 11: {
+            RecordModulo* placed = BloccoPosabile(s, d, m);
+            if (!placed) return "no block to fill with in " + Nome(d, m);
+            Inserisci(d, m, Riempimento(placed->codice));
+            return Fine(d, m, "fill of " + Nome(d, *placed) + " in " + Nome(d, m));
+        }
+        case 12:
+            return Collega(d, m, s);
+        case 13: {
+            // File > Importa > Documento of the other document, as it is saved now. A few per
+            // sequence: each brings every module of the other document along.
+            if (importazioni_ >= 3) return "no more imports";
+            ++importazioni_;
+            importato_ = Scritto(doc_[1 - d], kFileDocumento);
+            ImportaDocumento(doc, kFileImportazione);
+            return "Importa " + std::to_string(1 - d) + " into " + std::to_string(d);
+        }
+        case 15:
+            return Globale(d, s);
+        default: {
+            // Duplica of a module of the kinds that no edit here changes: global variables,
+            // processes and procedures, and their copies.
+            std::vector<RecordModulo*> others;
+            for (int32_t kind : {kModuloVariabili, kModuloProcesso, kModuloProcedura}) {
+                const Box& table = Tabella(doc, kind);
+                for (int32_t pos = 1; pos <= table.count; ++pos)
+                    others.push_back(ElementoAt(table, pos).modulo);
+            }
+            if (others.empty()) return "no other module to duplicate";
+            return Duplica(d, *others[s.Next(static_cast<uint32_t>(others.size()))]);
+        }
         }
     }
 
   private:
-    using Chiave = std::pair<int32_t, int32_t>;
+    struct Modulo {
+        int documento;
+        RecordModulo* modulo;
+    };
+    using Chiave = std::tuple<int, int32_t, int32_t>;
     struct Pile {
         std::vector<std::vector<uint8_t>> annulla, ripristina;
     };
 
-    static std::string Nome(const RecordModulo& m) {
-        std::string name;
+    static std::string Nome(int d, const RecordModulo& m) {
+        std::string name = std::to_string(d) + ":";
         for (int32_t i = 0; i < kLenNomeModulo && m.nome[i]; ++i)
             name += static_cast<char>(m.nome[i] < 128 ? m.nome[i] : '?');
         return name;
     }
 
-    std::vector<RecordModulo*> Moduli() {
-        std::vector<RecordModulo*> modules;
-        for (int32_t kind : {kModuloBlocco, kModuloDisegno}) {
-            const Box& table = Tabella(doc_, kind);
-            for (int32_t pos = 1; pos <= table.count; ++pos)
-                modules.push_back(ElementoAt(table, pos).modulo);
-        }
+    // The blocks and drawings of both documents: those of the first document first.
+    std::vector<Modulo> Moduli() {
+        std::vector<Modulo> modules;
+        for (int d = 0; d < kDocumenti; ++d)
+            for (int32_t kind : {kModuloBlocco, kModuloDisegno}) {
+                const Box& table = Tabella(doc_[d], kind);
+                for (int32_t pos = 1; pos <= table.count; ++pos)
+                    modules.push_back({d, ElementoAt(table, pos).modulo});
+            }
         return modules;
     }
 
-    void Nuovo(int32_t kind, const char16_t* name) {
+    // A module with R = 2.5 (linked to the global `linked` when given).
+    void Nuovo(int d, int32_t kind, const char16_t* name, const VoceVariabile* linked = nullptr) {
         RecordModulo* m = nullptr;
         int32_t code = 0;
-        OpenModulo(doc_, m, kind, code, name);
+        OpenModulo(doc_[d], m, kind, code, name);
+        VoceVariabile entry{};
+        entry.tipo = kVariabileReale;
+        entry.lunghezza = 8;
+        if (linked) {
+            entry.moduloGlobale = GlobaliDi(d)->codice;
+            entry.codiceGlobale = linked->codice;
+        }
+        const double value = 2.5;
+        ElementoNomeVariabile element{0, 2};
+        AccessEditVar(doc_[d], *m, entry, &value, element, u"R", 12);
+        RicostruisciValoriCorrenti(*m);
+    }
+    // The global-variables module G with X = 2.5; X's entry.
+    VoceVariabile Globali(int d) {
+        RecordModulo* g = nullptr;
+        int32_t code = 0;
+        OpenModulo(doc_[d], g, kModuloVariabili, code, u"G");
         VoceVariabile entry{};
         entry.tipo = kVariabileReale;
         entry.lunghezza = 8;
         const double value = 2.5;
         ElementoNomeVariabile element{0, 2};
-        AccessEditVar(doc_, *m, entry, &value, element, u"R", 12);
-        RicostruisciValoriCorrenti(*m);
+        AccessEditVar(doc_[d], *g, entry, &value, element, u"X", 12);
+        RicostruisciValoriCorrenti(*g);
+        return entry;
+    }
+    RecordModulo* GlobaliDi(int d) {
+        const Box& table = Tabella(doc_[d], kModuloVariabili);
+        return table.count > 0 ? ElementoAt(table, 1).modulo : nullptr;
     }
 
-    // Blocks are made in code order and only place blocks of lower codes: a block's copy places
-    // what it placed, which stays lower.
-    bool PrimaDi(int32_t blockCode, const RecordModulo& m) const {
+    // The module opened in its window as the user opens it before working in it (its standard
+    // styles come back), and drawn: the current values of the document's global variables and of
+    // the module's own are made from those stored.
+    static void Mostra(RecordDocumento& doc, RecordModulo& m) {
+        RecordModulo* opened = nullptr;
+        int32_t code = m.codice;
+        OpenModulo(doc, opened, m.tipo, code, nullptr);
+        const Box& table = Tabella(doc, kModuloVariabili);
+        for (int32_t pos = 1; pos <= table.count; ++pos)
+            RicostruisciValoriCorrenti(*ElementoAt(table, pos).modulo);
+        SetVariabiliCorrentiMod(doc, m, 0);
+    }
+
+    // Blocks place only blocks of lower codes (drawings any block): no module comes to place
+    // itself, not even when Annulla or Ripristina brings back a placement made before others
+    // (neither checks it). Copies, imports and pastes keep the order: a module that comes in takes
+    // a code above those there and places what it placed, or modules matched by name, below it.
+    static bool PrimaDi(int32_t blockCode, const RecordModulo& m) {
         return m.tipo == kModuloDisegno || blockCode < m.codice;
     }
-    RecordModulo* BloccoPrima(Scelte& s, const RecordModulo& m) {
+    RecordModulo* BloccoPosabile(Scelte& s, int d, const RecordModulo& m) {
         std::vector<RecordModulo*> blocks;
-        const Box& table = Tabella(doc_, kModuloBlocco);
+        const Box& table = Tabella(doc_[d], kModuloBlocco);
         for (int32_t pos = 1; pos <= table.count; ++pos)
             if (PrimaDi(ElementoAt(table, pos).code, m)) blocks.push_back(ElementoAt(table, pos).modulo);
         return blocks.empty() ? nullptr : blocks[s.Next(static_cast<uint32_t>(blocks.size()))];
+    }
+    // Whether the objects of `from` at the positions, pasted into `to`, keep the order: a drawing
+    // takes any; in a block, every block they place is one of to's document, by name, that the
+    // block may place (a block that comes in takes a code above it).
+    bool IncollaInOrdine(const Modulo& from, const std::vector<int32_t>& positions, const Modulo& to) {
+        if (to.modulo->tipo == kModuloDisegno) return true;
+        for (const int32_t pos : positions) {
+            int32_t kind = 0, code = 0;
+            GetModuloOggetto(*from.modulo, pos, kind, code);
+            if (kind == 0) continue;
+            RecordModulo* placed = nullptr;
+            GetPointerModulo(doc_[from.documento], kind, code, placed);
+            if (kind != kModuloBlocco || !placed) return false;
+            const std::u16string name = FoldUCNome(placed->nome, kLenNomeModulo);
+            const Box& table = Tabella(doc_[to.documento], kModuloBlocco);
+            bool found = false;
+            for (int32_t at = 1; at <= table.count && !found; ++at)
+                found = FoldUCNome(ElementoAt(table, at).modulo->nome, kLenNomeModulo) == name &&
+                        PrimaDi(ElementoAt(table, at).code, *to.modulo);
+            if (!found) return false;
+        }
+        return true;
     }
     static int32_t PrimaIstanza(const RecordModulo& m) {
         for (int32_t pos = 1; pos <= m.oggetti.count; ++pos)
@@ -414,15 +546,49 @@ class Sequenza {
         Stile(instance->o, kIndiceLinea);
         return instance;
     }
-
-    void Inserisci(RecordModulo& m, const std::unique_ptr<Tenuto>& object) { Inserisci(m, object->o); }
-    void Inserisci(RecordModulo& m, OggettoEspanso& o) {
-        AccessMDOgg(doc_, m, o, 0, kAccessoInserisci, kInserisciInFondo, 0);
+    // A fill of a circle of radius 1 about the origin with the block as its pattern.
+    static std::unique_ptr<Tenuto> Riempimento(int32_t block) {
+        auto fill = std::make_unique<Tenuto>(kTipoRiempimento);
+        fill->o.fissa[kOffRiempimentoModo] = 3;
+        const int32_t words[2] = {kModuloBlocco, block};
+        std::memcpy(fill->o.fissa + kOffRiempimentoModulo, words, 8);
+        const double one = 1.0;
+        std::memcpy(fill->o.fissa + kOffRiempimentoScala, &one, 8);
+        uint8_t circle[112] = {};
+        const double frame[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        std::memcpy(circle + kOffMatrice, frame, sizeof frame);
+        std::memcpy(circle + 96, &one, 8);
+        int32_t header[2] = {kTipoCerchio, 112};
+        int32_t position = 0;
+        AccessElemFI(fill->o, position, header, circle, 12);
+        Stile(fill->o, kIndiceColore);
+        return fill;
     }
+
+    void Inserisci(int d, RecordModulo& m, const std::unique_ptr<Tenuto>& object) {
+        AccessMDOgg(doc_[d], m, object->o, 0, kAccessoInserisci, kInserisciInFondo, 0);
+    }
+
+    // An input record of a job, freed with what the job left in it.
+    struct Registro {
+        Registro() : bytes(sizeof(RecordInput), 0), r(*reinterpret_cast<RecordInput*>(bytes.data())) {}
+        ~Registro() {
+            if (r.selList) Deallocate(r.selList);
+            if (r.pointBuffer) Deallocate(r.pointBuffer);
+            if (r.boxA.kind != 0) TerminateBox(r.boxA);
+            if (r.boxB.kind != 0) TerminateBox(r.boxB);
+            if (r.objectBuilt.fissa) TerminateOggetto(r.objectBuilt);
+        }
+        Registro(const Registro&) = delete;
+        Registro& operator=(const Registro&) = delete;
+        std::vector<uint8_t> bytes;
+        RecordInput& r;
+    };
+
     // A modification command's store on the object at pos, selected alone, as its job ends it.
-    void Comando(RecordModulo& m, int32_t command, int32_t pos) {
-        std::vector<uint8_t> bytes(sizeof(RecordInput), 0);
-        RecordInput& r = *reinterpret_cast<RecordInput*>(bytes.data());
+    static void Comando(RecordDocumento& doc, RecordModulo& m, int32_t command, int32_t pos) {
+        Registro record;
+        RecordInput& r = record.r;
         r.command = command;
         const int32_t size = static_cast<int32_t>(2 * sizeof(ElementoSelezione));
         Allocate(r.selList, size);
@@ -431,20 +597,65 @@ class Sequenza {
         r.selList[0].stato = kSelInsieme1;
         r.selList[0].codice =
             reinterpret_cast<const DescrittoreOggetto*>(BoxElementAt(m.oggetti, pos))->codice;
-        ModifyObject_Store(doc_, m, r);
-        if (r.selList) Deallocate(r.selList);
-        if (r.pointBuffer) Deallocate(r.pointBuffer);
-        if (r.boxA.kind != 0) TerminateBox(r.boxA);
-        if (r.boxB.kind != 0) TerminateBox(r.boxB);
-        if (r.objectBuilt.fissa) TerminateOggetto(r.objectBuilt);
+        ModifyObject_Store(doc, m, r);
+    }
+
+    // Edita > Copia of up to three objects of `from` (the clipboard document written as the copy
+    // writes it), then Edita > Incolla into `to` as the paste job loads it and stores it at its
+    // insertion point.
+    std::string Incolla(Scelte& s, const Modulo& from, const Modulo& to) {
+        std::string what =
+            "copy from " + Nome(from.documento, *from.modulo) + " into " + Nome(to.documento, *to.modulo);
+        RecordModulo& source = *from.modulo;
+        if (source.oggetti.count == 0) return what + ": nothing to copy";
+        Mostra(doc_[from.documento], source);
+        const int32_t first = 1 + static_cast<int32_t>(s.Next(static_cast<uint32_t>(source.oggetti.count)));
+        const int32_t last = std::min(source.oggetti.count, first + static_cast<int32_t>(s.Next(3)));
+        std::vector<int32_t> positions, codes;
+        for (int32_t pos = first; pos <= last; ++pos)
+            positions.push_back(pos);
+        if (!IncollaInOrdine(from, positions, to)) return what + ": not pasted, out of order";
+        for (int32_t pos = first; pos <= last; ++pos)
+            codes.push_back(
+                reinterpret_cast<const DescrittoreOggetto*>(BoxElementAt(source.oggetti, pos))->codice);
+        const double base[3] = {0, 0, 0};
+        appunti_.clear();
+        EsportaClipboard(doc_[from.documento], source, codes.data(), static_cast<int32_t>(codes.size()),
+                         base);
+        if (appunti_.empty()) return what + ": nothing copied";
+
+        RecordDocumento& doc = doc_[to.documento];
+        RecordModulo& target = *to.modulo;
+        Registro record;
+        RecordInput& r = record.r;
+        Allocate(r.pointBuffer, static_cast<int32_t>(sizeof(VocePuntoInput)));
+        r.pointBufferBytes = static_cast<int32_t>(sizeof(VocePuntoInput));
+        std::memset(static_cast<void*>(r.pointBuffer), 0, sizeof(VocePuntoInput));
+        r.pointBuffer[0].puntoModello = {1.0 + s.Next(5), 1.0, 0.0};
+        IncollaCreaDocumenti(r);
+        int32_t result = -1;
+        IncollaCarica(doc, target, r, result);
+        if (result == kIncollaPronto) IncollaStore(doc, target, r);
+        IncollaTerminaDocumenti(r);
+        if (result != kIncollaPronto) return what + " refused (" + std::to_string(result) + ")";
+        return Fine(to.documento, target, what);
+    }
+
+    std::string Duplica(int d, RecordModulo& m) {
+        const int32_t n = nomi_++;
+        const std::u16string name = u"M" + std::u16string(1, static_cast<char16_t>(u'a' + n % 26)) +
+                                    std::u16string(1, static_cast<char16_t>(u'a' + n / 26 % 26));
+        const std::string what = "Duplica " + Nome(d, m);
+        DuplicaModulo(doc_[d], m.tipo, m.codice, name.c_str());
+        return what;
     }
 
     // The module's undo buffer as one record of its history, as the shell takes it when a command
     // ends; a new command forgets what could be redone.
-    std::string Fine(RecordModulo& m, std::string what) {
+    std::string Fine(int d, RecordModulo& m, std::string what) {
         std::vector<uint8_t> record = Prendi(m);
         if (record.empty()) return what;
-        Pile& piles = pile_[{m.tipo, m.codice}];
+        Pile& piles = pile_[{d, m.tipo, m.codice}];
         piles.annulla.push_back(std::move(record));
         piles.ripristina.clear();
         return what;
@@ -459,8 +670,8 @@ class Sequenza {
         Allocate(m.undo, 0);
         return record;
     }
-    bool Storia(RecordModulo& m, bool undo) {
-        Pile& piles = pile_[{m.tipo, m.codice}];
+    bool Storia(int d, RecordModulo& m, bool undo) {
+        Pile& piles = pile_[{d, m.tipo, m.codice}];
         std::vector<std::vector<uint8_t>>& from = undo ? piles.annulla : piles.ripristina;
         std::vector<std::vector<uint8_t>>& to = undo ? piles.ripristina : piles.annulla;
         if (from.empty()) return false;
@@ -468,7 +679,7 @@ class Sequenza {
         from.pop_back();
         void* result = nullptr;
         Allocate(result, 100);
-        UndoRedo(doc_, m, record.data(), result);
+        UndoRedo(doc_[d], m, record.data(), result);
         int32_t used = 0;
         if (result) std::memcpy(&used, result, 4);
         if (used >= 8)
@@ -478,7 +689,7 @@ class Sequenza {
     }
 
     // Edita > Variabili: R given another value, deleted when nothing uses it, or made again.
-    std::string Variabile(RecordModulo& m, Scelte& s) {
+    std::string Variabile(int d, RecordModulo& m, Scelte& s) {
         const std::vector<ImprontaVariabile> before = ImpronteVariabili(m);
         std::string what;
         if (m.variabili.count == 0) {
@@ -487,43 +698,137 @@ class Sequenza {
             entry.lunghezza = 8;
             const double value = 2.5;
             ElementoNomeVariabile element{0, 2};
-            AccessEditVar(doc_, m, entry, &value, element, u"R", 12);
-            what = "variable made in " + Nome(m);
+            AccessEditVar(doc_[d], m, entry, &value, element, u"R", 12);
+            what = "variable made in " + Nome(d, m);
         } else {
             VoceVariabile entry;
             std::memcpy(&entry, BoxElementAt(m.variabili, 1), sizeof entry);
             ElementoNomeVariabile element{0, 2};
             if (entry.contatore <= 0 && s.Next(2) == 0) {
-                AccessEditVar(doc_, m, entry, nullptr, element, u"R", 15);
-                what = "variable deleted in " + Nome(m);
+                AccessEditVar(doc_[d], m, entry, nullptr, element, u"R", 15);
+                what = "variable deleted in " + Nome(d, m);
             } else {
                 const double value = 1.0 + s.Next(7) * 0.3;
-                AccessEditVar(doc_, m, entry, &value, element, u"R", 14);
-                what = "variable retyped in " + Nome(m);
+                AccessEditVar(doc_[d], m, entry, &value, element, u"R", 14);
+                what = "variable retyped in " + Nome(d, m);
             }
         }
-        // The variables' current values follow, as the dialog's OK makes them; what the history
-        // would bring back bound to what changed comes back unbound.
-        RicostruisciValoriCorrenti(m);
-        const std::vector<int32_t> released = VariabiliCambiate(m, before);
-        Pile& piles = pile_[{m.tipo, m.codice}];
-        for (auto* stack : {&piles.annulla, &piles.ripristina})
-            for (std::vector<uint8_t>& record : *stack)
-                UndoSvincolaParametri(m, record, released);
+        VariabiliMutate(d, m, before);
+        return what;
+    }
+    // Edita > Variabili: R linked to X of a global-variables module of the document, or its link
+    // taken away.
+    std::string Collega(int d, RecordModulo& m, Scelte& s) {
+        if (m.variabili.count == 0) return "no variable to link in " + Nome(d, m);
+        const std::vector<ImprontaVariabile> before = ImpronteVariabili(m);
+        VoceVariabile entry;
+        std::memcpy(&entry, BoxElementAt(m.variabili, 1), sizeof entry);
+        std::string what;
+        if (entry.moduloGlobale != 0) {
+            entry.moduloGlobale = 0;
+            entry.codiceGlobale = 0;
+            what = "link taken from R in " + Nome(d, m);
+        } else {
+            const Box& table = Tabella(doc_[d], kModuloVariabili);
+            if (table.count == 0) return "no globals to link to in " + Nome(d, m);
+            const RecordModulo& g =
+                *ElementoAt(table, 1 + static_cast<int32_t>(s.Next(static_cast<uint32_t>(table.count))))
+                     .modulo;
+            if (g.variabili.count == 0) return "no global variable in " + Nome(d, g);
+            const auto& x = *reinterpret_cast<const VoceVariabile*>(BoxElementAt(g.variabili, 1));
+            if (x.tipo != entry.tipo) return "no global of R's type in " + Nome(d, g);
+            entry.moduloGlobale = g.codice;
+            entry.codiceGlobale = x.codice;
+            what = "R in " + Nome(d, m) + " linked to " + Nome(d, g);
+        }
+        const double value = 2.5;
+        ElementoNomeVariabile element{0, 2};
+        AccessEditVar(doc_[d], m, entry, &value, element, u"R", 14);
+        VariabiliMutate(d, m, before);
+        return what;
+    }
+    // Edita > Variabili globali: the first variable of a global-variables module deleted when no
+    // variable links to it (the dialog refuses it otherwise), or one made again as X = 2.5.
+    std::string Globale(int d, Scelte& s) {
+        const Box& table = Tabella(doc_[d], kModuloVariabili);
+        if (table.count == 0) return "no global variables";
+        RecordModulo& g =
+            *ElementoAt(table, 1 + static_cast<int32_t>(s.Next(static_cast<uint32_t>(table.count)))).modulo;
+        ElementoNomeVariabile element{0, 2};
+        std::string what;
+        if (g.variabili.count == 0) {
+            VoceVariabile entry{};
+            entry.tipo = kVariabileReale;
+            entry.lunghezza = 8;
+            const double value = 2.5;
+            AccessEditVar(doc_[d], g, entry, &value, element, u"X", 12);
+            what = "global made in " + Nome(d, g);
+        } else {
+            VoceVariabile entry;
+            std::memcpy(&entry, BoxElementAt(g.variabili, 1), sizeof entry);
+            if (entry.contatore > 0) return "global in use in " + Nome(d, g);
+            AccessEditVar(doc_[d], g, entry, nullptr, element, u"X", 15);
+            what = "global deleted in " + Nome(d, g);
+        }
+        RicostruisciValoriCorrenti(g);
         return what;
     }
 
-    RecordDocumento doc_{};
+    // The variables' current values follow, as the dialog's OK makes them; what the history
+    // would bring back bound to what changed comes back unbound.
+    void VariabiliMutate(int d, RecordModulo& m, const std::vector<ImprontaVariabile>& before) {
+        RicostruisciValoriCorrenti(m);
+        const std::vector<int32_t> released = VariabiliCambiate(m, before);
+        Pile& piles = pile_[{d, m.tipo, m.codice}];
+        for (auto* stack : {&piles.annulla, &piles.ripristina})
+            for (std::vector<uint8_t>& record : *stack)
+                UndoSvincolaParametri(m, record, released);
+    }
+
+    // The clipboard document and the document to import, as files hold them.
+    static void SalvaAppunti(RecordDocumento& document, int32_t kind) {
+        if (corrente_) corrente_->appunti_ = Scritto(document, kind);
+    }
+    static void LeggiFile(RecordDocumento& document, int32_t kind, int32_t& failed) {
+        failed = 1;
+        if (!corrente_) return;
+        const bool clipboard = kind == kFileAppunti;
+        std::string said;
+        if (Letto(clipboard ? corrente_->appunti_ : corrente_->importato_,
+                  clipboard ? kFileAppunti : kFileDocumento, document, said))
+            failed = 0;
+        // Told as the edit's own notice, so that the sequence reports it.
+        const std::string text = "reading " + said;
+        if (!said.empty())
+            platform::ShowMessageBox(
+                {text, "", platform::MessageButtons::Ok, platform::MessageIcon::None, nullptr});
+    }
+
+    RecordDocumento doc_[kDocumenti]{};
     std::map<Chiave, Pile> pile_;
-    int32_t names_ = 0;
+    int32_t nomi_ = 0;
+    int32_t importazioni_ = 0;
+    std::vector<uint8_t> appunti_, importato_;
+    SaveDocToTempFileHandler previousSave_ = nullptr;
+    ImportDocFileHandler previousImport_ = nullptr;
+    static inline Sequenza* corrente_ = nullptr;
 };
 
 // Runs the edits the input chooses, saving and reading back after each; the first disagreement
-// as "<edits so far>: <what differs>", empty when there is none.
+// as "<edits so far>: <what differs>", empty when there is none. A document whose file is the one
+// already read back is compared with what that reading gave.
 inline std::string EseguiSequenza(const uint8_t* data, size_t size) {
     Scelte choices(data, size);
     Sequenza sequence;
     std::string done;
+    struct Riletto {
+        Riletto() { CreateDocumento(document); }
+        ~Riletto() { TerminateDocumento(document); }
+        Riletto(const Riletto&) = delete;
+        Riletto& operator=(const Riletto&) = delete;
+        std::vector<uint8_t> file;
+        RecordDocumento document{};
+    } read[Sequenza::kDocumenti];
     for (int32_t step = 0; step < 64 && !choices.Finite(); ++step) {
         std::string said;
         {
@@ -532,14 +837,25 @@ inline std::string EseguiSequenza(const uint8_t* data, size_t size) {
             said = edits.Take();
         }
         if (!said.empty()) return done + ": while editing " + said;
-        RecordDocumento read{};
-        CreateDocumento(read);
-        int32_t result = 1;
-        said = SalvaERileggi(sequence.Documento(), read, result);
-        std::string differs = result != 0 ? "not read" : Differenze(sequence.Documento(), read);
-        TerminateDocumento(read);
-        if (!said.empty()) return done + ": reading " + said;
-        if (!differs.empty()) return done + ": " + differs;
+        for (int d = 0; d < Sequenza::kDocumenti; ++d) {
+            const std::string where = "document " + std::to_string(d) + " ";
+            std::vector<uint8_t> file = Scritto(sequence.Documento(d), kFileDocumento);
+            if (file.empty()) return done + ": " + where + "not written";
+            if (file != read[d].file) {
+                TerminateDocumento(read[d].document);
+                CreateDocumento(read[d].document);
+                read[d].file.clear();
+                Avvisi reading;
+                std::string text;
+                const bool ok = Letto(file, kFileDocumento, read[d].document, text);
+                said = reading.Take() + text;
+                if (!said.empty()) return done + ": reading " + where + said;
+                if (!ok) return done + ": " + where + "not read";
+                read[d].file = std::move(file);
+            }
+            const std::string differs = Differenze(sequence.Documento(d), read[d].document);
+            if (!differs.empty()) return done + ": " + where + differs;
+        }
     }
     return std::string();
 }

@@ -1,6 +1,7 @@
-// Any bytes as a sequence of edits of a document: after each edit, the document saved and read
-// back must be the one in memory, objects and use counters alike, with no notice and no fatal
-// error; a disagreement is reported with the edits that led to it and ends the run.
+// Any bytes as a sequence of edits of two documents, objects copied between them included: after
+// each edit, both documents saved and read back must be the ones in memory, objects, variables and
+// use counters alike, with no notice and no fatal error; a disagreement is reported with the edits
+// that led to it and ends the run.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

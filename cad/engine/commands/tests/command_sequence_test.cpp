@@ -1,7 +1,9 @@
-// Sequences of edits (objects made, copied, deleted, instances exploded, modules duplicated,
-// Annulla, Ripristina, variables retyped or deleted), each followed by a save and a read back:
-// what the file gives back is what was in memory, objects and use counters alike. The kept inputs
-// of the command-sequence fuzzer are replayed, then a fixed set of generated sequences.
+// Sequences of edits of two documents (objects made, instances and module fills placed, objects
+// copied and pasted within a document and between the two, the other document imported, objects
+// deleted, instances exploded, modules of every kind duplicated, Annulla, Ripristina, variables
+// retyped, deleted, linked to global variables and unlinked), each followed by a save and a read
+// back of both: what the file gives back is what was in memory, objects and use counters alike. The
+// kept inputs of the command-sequence fuzzer are replayed, then fixed and generated sequences.
 #include "cad/engine/commands/fuzz/command_sequence_fuzz.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +46,55 @@ TEST(CommandSequences, DuplicatedPlacementsDeletedUndoneAndRedoneReadBackAsInMem
         2, 8,     // Annulla in D
     };
     EXPECT_EQ(Sequence(bytes), "");
+}
+
+// The sequences of the copying paths. Modules are chosen by their place among the blocks and then
+// the drawings of the first document, then those of the second (at the start 0 B, 1 C, 2 D, 3 B,
+// 4 E, 5 F); the edits as the sequence numbers them.
+TEST(CommandSequences, CopiesBetweenModulesAndDocumentsReadBackAsInMemory) {
+    const struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"a pasted instance of a block that places another, within and between documents",
+         {
+             1, 12, 0,          // R of C linked to G
+             1, 2,  0,          // instance of B in C
+             1, 11, 0,          // module fill of B in C
+             2, 2,  1,          // instance of C in D
+             2, 4,  2, 0, 0, 0, // Copia of D's instance, Incolla into D
+             2, 8,              // Annulla in D
+             2, 9,              // Ripristina in D
+             5, 4,  2, 0, 0, 0, // Copia of D's instance, Incolla into F of the other document
+             6, 8,              // Annulla in F (after C came in as a block)
+             6, 9,              // Ripristina in F
+             6, 4,  6, 0, 0, 0, // Copia of F's instance, Incolla into F
+             1, 4,  1, 0, 1, 0, // Copia of C's instance and fill, Incolla into C
+             1, 8,              // Annulla in C
+             1, 9,              // Ripristina in C
+             2, 6,              // Esplodi of the nested instance in D
+             2, 8,              // Annulla in D
+         }},
+        {"modules of every kind duplicated, links made and taken away, documents imported",
+         {
+             0, 12, 0,          // R of B linked to G
+             0, 14, 0,          // Duplica G
+             0, 7,              // Duplica B
+             2, 14, 2,          // Duplica P
+             2, 14, 4,          // Duplica Q
+             0, 12,             // R of B unlinked
+             4, 13,             // Importa > Documento of the first document into the second
+             0, 13,             // and of the second into the first
+             0, 1,  0, 0,       // circle bound to R in B
+             1, 2,  0,          // instance of B in C
+             1, 6,              // Esplodi in C
+             8, 4,  1, 0, 0, 0, // Copia of C's objects, Incolla into D
+             8, 8,              // Annulla in D
+             8, 9,              // Ripristina in D
+         }},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Sequence(c.bytes), "") << c.name;
 }
 
 TEST(CommandSequences, GeneratedSequencesReadBackAsTheyWereInMemory) {

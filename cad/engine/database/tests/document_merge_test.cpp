@@ -113,7 +113,8 @@ TEST(DocumentMerge, ImportAddsEveryModuleUnderANameTheTargetLacks) {
         EXPECT_NE(Name(added), u"Comune") << kind;
         EXPECT_EQ(added.codice, At(d.target, kind, own + 1).code) << kind;
         EXPECT_EQ(added.tipo, kind);
-        EXPECT_EQ(At(d.target, kind, own + 1).counter, 3);
+        // No object of the source places them: the counter the source gave them is not taken.
+        EXPECT_EQ(At(d.target, kind, own + 1).counter, 0);
         EXPECT_EQ(Table(d.source, kind).count, 1) << kind; // the source keeps its own
     }
     const RecordModulo& addedDrawing = *At(d.target, kModuloDisegno, 2).modulo;
@@ -125,17 +126,22 @@ TEST(DocumentMerge, ImportAddsEveryModuleUnderANameTheTargetLacks) {
     EXPECT_EQ(Var(*drawing, 2).codiceGlobale, 9); // the source module is only read
 }
 
-TEST(DocumentMerge, PasteMatchesNamesAndCountsTheSourcesUses) {
+// An instance (or a module fill) placing the module of a kind and code, at the end of m.
+void Place(RecordModulo& m, int32_t kind, int32_t placed, bool fill = false);
+
+TEST(DocumentMerge, PasteMatchesNamesAndCountsNothingOfWhatTheMatchedModulesPlace) {
     Documents d;
     Add(d.target, kModuloDisegno, u"Pianta", 1);
     Add(d.target, kModuloBlocco, u"Porta", 2);
-    Add(d.source, kModuloDisegno, u"PIANTA", 3);
-    Add(d.source, kModuloBlocco, u"porta", -1);
+    Add(d.source, kModuloDisegno, u"PIANTA");
+    Add(d.source, kModuloBlocco, u"porta", 2);
     Add(d.source, kModuloVariabili, u"Globali");
     RecordModulo* drawing = At(d.source, kModuloDisegno, 1).modulo;
     RecordModulo* globals = At(d.source, kModuloVariabili, 1).modulo;
-    AddVariable(*globals, 5, 0, 0, 2);
+    AddVariable(*globals, 5, 0, 0, 1);
     AddVariable(*drawing, 1, At(d.source, kModuloVariabili, 1).code, 5);
+    Place(*drawing, kModuloBlocco, 1);
+    Place(*drawing, kModuloBlocco, 1, true);
 
     CreaTabelleModuli(d.source, d.tables);
     AbbinaModuliPerNome(d.target, d.tables);
@@ -149,13 +155,14 @@ TEST(DocumentMerge, PasteMatchesNamesAndCountsTheSourcesUses) {
     EXPECT_EQ(VociModuli(d.tables, kTabModuliVariabili)[0].stato, kStatoAggiunto);
 
     IncorporaDocumento(d.target, d.source, d.tables);
+    // The target keeps its own drawing and block: what the source's copies of them place and link
+    // to stays behind and counts for nothing.
     EXPECT_EQ(Table(d.target, kModuloDisegno).count, 1);
-    EXPECT_EQ(At(d.target, kModuloDisegno, 1).counter, 4);
+    EXPECT_EQ(At(d.target, kModuloDisegno, 1).counter, 1);
     EXPECT_EQ(Table(d.target, kModuloBlocco).count, 1);
     EXPECT_EQ(At(d.target, kModuloBlocco, 1).counter, 2);
-    EXPECT_EQ(Table(d.target, kModuloVariabili).count, 1);
-    // The matched drawing is not copied, so its link no longer counts for the global.
-    EXPECT_EQ(Var(*globals, 1).contatore, 1);
+    ASSERT_EQ(Table(d.target, kModuloVariabili).count, 1);
+    EXPECT_EQ(Var(*At(d.target, kModuloVariabili, 1).modulo, 1).contatore, 0);
 }
 
 TEST(DocumentMerge, TheRootModuleStaysOutOfTheTables) {
@@ -209,7 +216,7 @@ TEST(DocumentMerge, FaultyStatesAndRootsAreFatal) {
 
 namespace {
 
-void Place(RecordModulo& m, int32_t kind, int32_t placed, bool fill = false) {
+void Place(RecordModulo& m, int32_t kind, int32_t placed, bool fill) {
     OggettoEspanso o;
     CreateOggettoTipo(o, fill ? kTipoRiempimento : kTipoModulo);
     o.codice = m.oggetti.count + 1;
@@ -342,12 +349,12 @@ TEST(DocumentMerge, AMergeThatConsumesItsSourceLeavesTheSameDocumentAndReleasesT
         "10101 1 0 Pianta codice 1 places links",
         "10101 2 0 Pianta_1 codice 2 places 3 1 3 links 2/4/0",
         "10101 3 1 Dettaglio codice 3 places links",
-        "10201 1 2 Porta codice 1 places links",
+        "10201 1 1 Porta codice 1 places links",
         "10201 2 0 Tavolo codice 2 places links",
         "10201 3 1 Finestra_1 codice 3 places 4 links",
         "10201 4 1 FINESTRA codice 4 places links",
         "10501 1 0 Globali codice 1 places links",
-        "10501 2 1 Globali_1 codice 2 places links 0/0/1",
+        "10501 2 0 Globali_1 codice 2 places links 0/0/1",
     };
     EXPECT_EQ(Contents(copied.target), expected);
     EXPECT_EQ(Contents(consumed.target), expected);
@@ -362,6 +369,58 @@ TEST(DocumentMerge, AMergeThatConsumesItsSourceLeavesTheSameDocumentAndReleasesT
             EXPECT_EQ(e.code, voci[i].vecchioCodice);
             EXPECT_EQ(e.modulo != nullptr, voci[i].stato == kStatoAbbinato) << kind << " " << i;
         }
+    }
+}
+
+// A paste: the root module "R" of the source places block "C" (by an instance and a module fill),
+// which places block "B", which places block "A"; a drawing "Altro" that comes in places "C" too.
+// Whichever of them the target has already (matched
+// by name), its own copy stays and what the source's copy places is not placed again; the others
+// come in, each counting the placements that came with it. The source's counters say more (they
+// count the source's other uses) and are not taken.
+TEST(DocumentMerge, APasteCountsThePlacementsOfTheRootAndOfTheModulesCopiedIn) {
+    const struct Case {
+        const char* matched; // the blocks the target has, by letter
+        int32_t a, b, c;     // the counters after the merge
+    } cases[] = {
+        {"", 1, 1, 3},  {"C", 1, 0, 3}, {"CB", 0, 0, 3}, {"CBA", 0, 0, 3},
+        {"B", 0, 1, 3}, {"A", 1, 1, 3}, {"BA", 0, 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.matched);
+        Documents d;
+        const std::string matched = c.matched;
+        for (const char* name : {"A", "B", "C"})
+            if (matched.find(name) != std::string::npos)
+                Add(d.target, kModuloBlocco, std::u16string(1, name[0]));
+        // Source blocks A (1), B (2), C (3), another drawing placing C, and the root R.
+        Add(d.source, kModuloBlocco, u"A", 5);
+        RecordModulo* b = Add(d.source, kModuloBlocco, u"B", 5);
+        RecordModulo* cc = Add(d.source, kModuloBlocco, u"C", 5);
+        RecordModulo* other = Add(d.source, kModuloDisegno, u"Altro");
+        RecordModulo* root = Add(d.source, kModuloDisegno, u"R");
+        Place(*b, kModuloBlocco, 1);
+        Place(*cc, kModuloBlocco, 2);
+        Place(*other, kModuloBlocco, 3);
+        Place(*root, kModuloBlocco, 3);
+        Place(*root, kModuloBlocco, 3, true);
+        d.source.testa[1] = kModuloDisegno;
+        d.source.testa[2] = root->codice;
+        CreaTabelleModuli(d.source, d.tables);
+        AbbinaModuliPerNome(d.target, d.tables);
+        RinominaModuliIncorporati(d.target, d.tables);
+        testsupport::FatalErrorRecorder fatal;
+        IncorporaDocumento(d.target, d.source, d.tables);
+        ASSERT_TRUE(fatal.empty()) << fatal.last();
+        const auto counter = [&d](char16_t name) {
+            for (int32_t pos = 1; pos <= Table(d.target, kModuloBlocco).count; ++pos)
+                if (Name(*At(d.target, kModuloBlocco, pos).modulo) == std::u16string(1, name))
+                    return At(d.target, kModuloBlocco, pos).counter;
+            return -100;
+        };
+        EXPECT_EQ(counter(u'A'), c.a);
+        EXPECT_EQ(counter(u'B'), c.b);
+        EXPECT_EQ(counter(u'C'), c.c);
     }
 }
 
