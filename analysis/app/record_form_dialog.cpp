@@ -448,8 +448,9 @@ bool CDOCDlgInputDlg::ExchangeField(int column) {
     }
     m_bBusy = false;
     if (accepted) m_nDirty &= ~(1u << column);
-    // A text that is no value of the field stays to be given until it is changed.
-    if (converted)
+    // A text refused, as no value of the field or by the field's check, stays to be given until
+    // it is changed.
+    if (accepted)
         m_nRefused &= ~(1u << column);
     else
         m_nRefused |= 1u << column;

@@ -81,7 +81,7 @@ class CDOCDlgInputDlg : public CDialog {
     int m_nFocusId = 0;
     int m_nStartId = 0;
     uint32_t m_nDirty = 0;
-    uint32_t m_nRefused = 0; // fields showing a text refused as no value, unchanged since
+    uint32_t m_nRefused = 0; // fields showing a text refused, unchanged since
     bool m_bBusy = false;
     bool m_bRelayoutPending = false;
     int m_nContentWidth = 0;

@@ -531,7 +531,31 @@ TEST_P(MaskNumbers, ARefusedMeshSizeSaysWhyOnce) {
         QString shown;
     };
     std::vector<Seen> seen;
-    size_t boxesBeforeCancel = 0, boxesAfterCancel = 0;
+    // A text refused as no number, or a number the field refuses, then "Annulla": the form goes
+    // without another word.
+    struct Cancelled {
+        const char* typed;
+        size_t boxesBefore = 0, boxesAfter = 0;
+    };
+    Cancelled cancelled[] = {{"abc"}, {"-1"}};
+    const auto cancelAfterRefusal = [this](Cancelled& entry) {
+        return [this, &entry](QWidget& page) {
+            auto& form = dynamic_cast<CDOCDlgInputDlg&>(page);
+            auto* size = qobject_cast<QLineEdit*>(form.FieldControl(kEditBase));
+            ASSERT_NE(size, nullptr);
+            TypeInto(size, entry.typed);
+            const size_t before = boxes.size();
+            ClickButton(Button(form, kOk));
+            QTest::qWaitFor([&] { return open == 0 && boxes.size() > before; });
+            entry.boxesBefore = boxes.size() - before;
+            form.activateWindow();
+            QTest::qWaitForWindowActive(&form);
+            ClickButton(Button(form, kCancel));
+            ExpectClosed(form, "Annulla");
+            QTest::qWait(50);
+            entry.boxesAfter = boxes.size() - before;
+        };
+    };
     Script({
         [&](QWidget& page) {
             auto& form = dynamic_cast<CDOCDlgInputDlg&>(page);
@@ -566,32 +590,19 @@ TEST_P(MaskNumbers, ARefusedMeshSizeSaysWhyOnce) {
             ClickButton(Button(form, kOk));
             ExpectClosed(form, "OK");
         },
-        [&](QWidget& page) {
-            // A refused text, then "Annulla": the form goes without another word.
-            auto& form = dynamic_cast<CDOCDlgInputDlg&>(page);
-            auto* size = qobject_cast<QLineEdit*>(form.FieldControl(kEditBase));
-            ASSERT_NE(size, nullptr);
-            TypeInto(size, "abc");
-            const size_t before = boxes.size();
-            ClickButton(Button(form, kOk));
-            QTest::qWaitFor([&] { return open == 0 && boxes.size() > before; });
-            boxesBeforeCancel = boxes.size() - before;
-            form.activateWindow();
-            QTest::qWaitForWindowActive(&form);
-            ClickButton(Button(form, kCancel));
-            ExpectClosed(form, "Annulla");
-            QTest::qWait(50);
-            boxesAfterCancel = boxes.size() - before;
-        },
+        cancelAfterRefusal(cancelled[0]),
+        cancelAfterRefusal(cancelled[1]),
     });
     QAction* mesh = AnalysisItem(frame, QStringLiteral("Definizione Mesh"));
     ASSERT_NE(mesh, nullptr);
-    mesh->trigger();
-    mesh->trigger();
+    for (size_t i = 0; i < 1 + std::size(cancelled); ++i)
+        mesh->trigger();
 
-    EXPECT_EQ(StepsDone(), 2u);
-    EXPECT_EQ(boxesBeforeCancel, 1u);
-    EXPECT_EQ(boxesAfterCancel, 1u);
+    EXPECT_EQ(StepsDone(), 1 + std::size(cancelled));
+    for (const Cancelled& entry : cancelled) {
+        EXPECT_EQ(entry.boxesBefore, 1u) << entry.typed;
+        EXPECT_EQ(entry.boxesAfter, 1u) << entry.typed;
+    }
     ASSERT_EQ(seen.size(), std::size(refusals));
     for (size_t i = 0; i < seen.size(); ++i) {
         SCOPED_TRACE(std::string("typed \"") + refusals[i].typed +
