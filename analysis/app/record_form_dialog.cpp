@@ -116,7 +116,7 @@ BOOL CDOCDlgInputDlg::OnInitDialog() {
         // Not once a control of the form has it: keys typed before the window settled (a busy
         // machine, a quick typist) may have moved it on, and the keys still to come belong there.
         QTimer::singleShot(50, this, [this] {
-            if (HasControlFocus()) return;
+            if (IsFormControl(QApplication::focusWidget())) return;
             FocusControl(m_nStartId);
         });
     }
@@ -631,8 +631,9 @@ void CDOCDlgInputDlg::Rebuild() {
         if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(kEditBase + i)))
             typed[i] = {edit->text(), edit->cursorPosition(), edit->selectionStart(),
                         int(edit->selectedText().size())};
+    // The window's own focus, kept while another window is active.
     const QWidget* focus = focusWidget();
-    const bool hadFocus = HasControlFocus();
+    const bool hadFocus = IsFormControl(focus);
     const int focusId = hadFocus ? GetDlgCtrlID(focus) : m_nFocusId;
     const bool busy = m_bBusy;
     m_bBusy = true; // the fields' focus leaving as they go is not the user's
@@ -664,9 +665,8 @@ void CDOCDlgInputDlg::Rebuild() {
     m_bBusy = busy;
 }
 
-bool CDOCDlgInputDlg::HasControlFocus() const {
-    const QWidget* focus = QApplication::focusWidget();
-    return focus && focus != this && focus != Wnd() && isAncestorOf(focus) && GetDlgCtrlID(focus) != 0;
+bool CDOCDlgInputDlg::IsFormControl(const QWidget* widget) const {
+    return widget && widget != this && widget != Wnd() && isAncestorOf(widget) && GetDlgCtrlID(widget) != 0;
 }
 
 void CDOCDlgInputDlg::FocusControl(int id) {

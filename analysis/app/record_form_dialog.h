@@ -71,8 +71,8 @@ class CDOCDlgInputDlg : public CDialog {
     void CloseChecked(int result);
     void Rebuild();
     void FocusControl(int id);
-    // Whether a control of the form (a field or a button) has the focus.
-    bool HasControlFocus() const;
+    // Whether widget is one of the form's controls (a field or a button).
+    bool IsFormControl(const QWidget* widget) const;
 
     MaskDescriptor& m_descriptor;
     int32_t m_nFlags;
