@@ -214,14 +214,14 @@ TEST_P(MaskNumbers, TheSectionGeometryTakesAndShowsTheTypedValues) {
             shownBefore = h->text();
             TypeInto(h, "0.3");
             QTest::keyClick(h, Qt::Key_Tab);
-            QTest::qWaitFor([&] { return h->text() != QStringLiteral("0.3"); });
+            EXPECT_TRUE(QTest::qWaitFor([&] { return h->text() != QStringLiteral("0.3"); }));
             shownH = h->text();
             // A width below zero, and the finish button clicked at once.
             TypeInto(b, "-0.3");
             const size_t before = boxes.size();
             maxOpen = 0;
             ClickButton(Button(form, kFinish));
-            QTest::qWaitFor([&] { return open == 0 && boxes.size() > before; });
+            EXPECT_TRUE(QTest::qWaitFor([&] { return open == 0 && boxes.size() > before; }));
             QTest::qWait(0);
             boxesOnFinish = boxes.size() - before;
             openOnFinish = maxOpen;
@@ -411,7 +411,7 @@ TEST_P(MaskNumbers, AShownMeshSizeTakesAnAppendedDigitAndANegativeTimeOneBox) {
             const size_t before = boxes.size();
             maxOpen = 0;
             ClickButton(Button(form, kOk));
-            QTest::qWaitFor([&] { return open == 0 && boxes.size() > before; });
+            EXPECT_TRUE(QTest::qWaitFor([&] { return open == 0 && boxes.size() > before; }));
             QTest::qWait(0);
             boxesOnOk = boxes.size() - before;
             openOnOk = maxOpen;
@@ -546,10 +546,10 @@ TEST_P(MaskNumbers, ARefusedMeshSizeSaysWhyOnce) {
             TypeInto(size, entry.typed);
             const size_t before = boxes.size();
             ClickButton(Button(form, kOk));
-            QTest::qWaitFor([&] { return open == 0 && boxes.size() > before; });
+            EXPECT_TRUE(QTest::qWaitFor([&] { return open == 0 && boxes.size() > before; }));
             entry.boxesBefore = boxes.size() - before;
             form.activateWindow();
-            QTest::qWaitForWindowActive(&form);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
             ClickButton(Button(form, kCancel));
             ExpectClosed(form, "Annulla");
             QTest::qWait(50);
@@ -572,7 +572,7 @@ TEST_P(MaskNumbers, ARefusedMeshSizeSaysWhyOnce) {
                     QTest::keyClick(size, Qt::Key_Return);
                 else
                     ClickButton(Button(form, kOk));
-                QTest::qWaitFor([&] { return open == 0 && boxes.size() > before; });
+                EXPECT_TRUE(QTest::qWaitFor([&] { return open == 0 && boxes.size() > before; }));
                 // Any second box would come from events still waiting.
                 QTest::qWait(50);
                 Seen entry;
@@ -583,7 +583,7 @@ TEST_P(MaskNumbers, ARefusedMeshSizeSaysWhyOnce) {
                 seen.push_back(entry);
                 if (!form.isVisible()) return;
                 form.activateWindow();
-                QTest::qWaitForWindowActive(&form);
+                EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
             }
             ASSERT_NE(field(), nullptr);
             TypeInto(field(), "0.02");
@@ -657,7 +657,7 @@ TEST_P(MaskNumbers, VerificationActionsAtTheirLimitsAreStoredShownAndCarriedByTh
                 QTest::keyClicks(grid->m_editor, refused + 1);
                 const size_t before = boxes.size();
                 QTest::keyClick(grid->m_editor, Qt::Key_Return);
-                QTest::qWaitFor([&] { return open == 0 && boxes.size() > before; });
+                EXPECT_TRUE(QTest::qWaitFor([&] { return open == 0 && boxes.size() > before; }));
                 QTest::qWait(50);
                 refusedBoxes.insert(refusedBoxes.end(), boxes.begin() + long(before), boxes.end());
                 ASSERT_TRUE(grid->m_editor->isVisible()) << refused;
