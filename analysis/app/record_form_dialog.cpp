@@ -113,13 +113,10 @@ BOOL CDOCDlgInputDlg::OnInitDialog() {
     if (m_nStartId != 0) {
         ShowHelp((m_nStartId - kEditBase) % 20);
         FocusControl(m_nStartId);
-        // Not once the user is already in a field: keys typed before the window settled (a
-        // busy machine, a quick typist) would otherwise land in the first field again.
-        QTimer::singleShot(50, this, [this, columns] {
-            const QWidget* focus = QApplication::focusWidget();
-            for (int i = 0; focus && i < columns; ++i)
-                for (const int base : {kEditBase, kCheckBase, kRadioBase})
-                    if (focus == GetDlgItem(base + i)) return;
+        // Not once a control of the form has it: keys typed before the window settled (a busy
+        // machine, a quick typist) may have moved it on, and the keys still to come belong there.
+        QTimer::singleShot(50, this, [this] {
+            if (IsFormControl(QApplication::focusWidget())) return;
             FocusControl(m_nStartId);
         });
     }
@@ -368,7 +365,10 @@ void CDOCDlgInputDlg::ShowValue(int column) {
         }
     }
     if (auto* radio = qobject_cast<QRadioButton*>(GetDlgItem(kRadioBase + column))) radio->setChecked(value != 0);
-    if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(kEditBase + column))) {
+    auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(kEditBase + column));
+    // A field holding a text typed but not yet taken (its exchange runs once the focus settled, or
+    // with OK) keeps it: the value shown again is the one that text replaces.
+    if (edit && !(m_nDirty & (1u << column))) {
         const bool shown = code < 300 || code > 399;
         edit->setReadOnly(code >= 200 && code <= 399);
         edit->setText(shown ? QString::fromStdU16String(ValueText(column)) : QString());
@@ -421,6 +421,8 @@ bool CDOCDlgInputDlg::ExchangeField(int column) {
     // presses the button at once): that exchange answers for the field, so the user sees one box.
     if (m_bBusy) return false;
     m_bBusy = true;
+    // The text is being taken: what the checks show again in this field is the value it gave.
+    m_nDirty &= ~(1u << column);
     const QString shown = edit->text();
     const int selectionEnd = edit->hasSelectedText() ? edit->selectionEnd() : edit->cursorPosition();
     int32_t errorPosition = 0;
@@ -446,8 +448,9 @@ bool CDOCDlgInputDlg::ExchangeField(int column) {
     }
     m_bBusy = false;
     if (accepted) m_nDirty &= ~(1u << column);
-    // A text that is no value of the field stays to be given until it is changed.
-    if (converted)
+    // A text refused, as no value of the field or by the field's check, stays to be given until
+    // it is changed.
+    if (accepted)
         m_nRefused &= ~(1u << column);
     else
         m_nRefused |= 1u << column;
@@ -597,18 +600,18 @@ bool CDOCDlgInputDlg::eventFilter(QObject* watched, QEvent* event) {
         const int column = (id - kEditBase) % kMaskSlots;
         const bool edit = id < kCheckBase;
         if (event->type() == QEvent::FocusIn) {
+            // A field entered again before the exchange its leaving asked for ran keeps its text
+            // to be given: that exchange waits for the field to be left again, or for OK.
             m_nFocusId = id;
             ShowHelp(column);
-            // A field that shows a refused text stays to be given, whatever took the focus
-            // meanwhile (the box, another window): OK must not close over it.
-            if (edit && !m_bBusy && !(m_nRefused & (1u << column))) m_nDirty &= ~(1u << column);
         } else if (edit && !m_bBusy && (m_nDirty & (1u << column)) && !(m_nRefused & (1u << column)) &&
                    m_descriptor.checkCodes[column] != 199) {
             // A refused text left unchanged is not said again on the way out (to "Annulla", say):
             // OK, or a change, gives it again.
             // Run once the focus has settled on the next control.
             QTimer::singleShot(0, this, [this, column] {
-                if (m_nDirty & (1u << column)) ExchangeField(column);
+                const QWidget* edit = GetDlgItem(kEditBase + column);
+                if ((m_nDirty & (1u << column)) && !(edit && edit->hasFocus())) ExchangeField(column);
             });
         }
     }
@@ -616,15 +619,54 @@ bool CDOCDlgInputDlg::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CDOCDlgInputDlg::Rebuild() {
+    // The fields are made anew: texts typed but not yet taken go into the new ones, and the focus
+    // goes back to the control that had it, caret and selection as they were, so that the keys
+    // still coming go on where they were going.
+    struct Typed {
+        QString text;
+        int cursor = 0, selectionStart = -1, selectionLength = 0;
+    };
+    std::vector<Typed> typed(kMaskSlots);
+    for (int i = 0; i < kMaskSlots; ++i)
+        if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(kEditBase + i)))
+            typed[i] = {edit->text(), edit->cursorPosition(), edit->selectionStart(),
+                        int(edit->selectedText().size())};
+    // The window's own focus, kept while another window is active.
+    const QWidget* focus = focusWidget();
+    const bool hadFocus = IsFormControl(focus);
+    const int focusId = hadFocus ? GetDlgCtrlID(focus) : m_nFocusId;
+    const bool busy = m_bBusy;
+    m_bBusy = true; // the fields' focus leaving as they go is not the user's
     setUpdatesEnabled(false);
     FetchUnits();
     setFocus();
     DestroyFields();
     LayoutFields();
     ShowValues();
+    for (int i = 0; i < kMaskSlots; ++i) {
+        auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(kEditBase + i));
+        if (edit && (m_nDirty & (1u << i))) edit->setText(typed[i].text);
+    }
     setUpdatesEnabled(true);
     update();
-    FocusControl(m_nFocusId);
+    QWidget* control = GetDlgItem(focusId);
+    auto* edit = qobject_cast<QLineEdit*>(control);
+    if (hadFocus && edit && focusId >= kEditBase && focusId < kCheckBase && edit->isEnabled() &&
+        edit->text() == typed[focusId - kEditBase].text) {
+        const Typed& was = typed[focusId - kEditBase];
+        edit->setFocus(Qt::OtherFocusReason);
+        if (was.selectionStart >= 0)
+            edit->setSelection(was.selectionStart, was.selectionLength);
+        else
+            edit->setCursorPosition(was.cursor);
+    } else {
+        FocusControl(focusId);
+    }
+    m_bBusy = busy;
+}
+
+bool CDOCDlgInputDlg::IsFormControl(const QWidget* widget) const {
+    return widget && widget != this && widget != Wnd() && isAncestorOf(widget) && GetDlgCtrlID(widget) != 0;
 }
 
 void CDOCDlgInputDlg::FocusControl(int id) {

@@ -71,6 +71,8 @@ class CDOCDlgInputDlg : public CDialog {
     void CloseChecked(int result);
     void Rebuild();
     void FocusControl(int id);
+    // Whether widget is one of the form's controls (a field or a button).
+    bool IsFormControl(const QWidget* widget) const;
 
     MaskDescriptor& m_descriptor;
     int32_t m_nFlags;
@@ -79,7 +81,7 @@ class CDOCDlgInputDlg : public CDialog {
     int m_nFocusId = 0;
     int m_nStartId = 0;
     uint32_t m_nDirty = 0;
-    uint32_t m_nRefused = 0; // fields showing a text refused as no value, unchanged since
+    uint32_t m_nRefused = 0; // fields showing a text refused, unchanged since
     bool m_bBusy = false;
     bool m_bRelayoutPending = false;
     int m_nContentWidth = 0;

@@ -21,12 +21,14 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <tuple>
 #include <vector>
 
 #include "analysis/app/grid_mask_dialog.h"
 #include "analysis/app/record_form_dialog.h"
 #include "analysis/app/shell_callbacks.h"
 #include "analysis/engine/calc/tests/section_fixture.h"
+#include "analysis/engine/store/boundary.h"
 #include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/project_record.h"
 #include "analysis/engine/store/units.h"
@@ -104,13 +106,14 @@ void ExpectClosed(QWidget& mask, const char* what) {
     if (auto* dialog = dynamic_cast<CDialog*>(&mask)) dialog->EndDialog(IDCANCEL);
 }
 
-// The C library's locale of the running program, as the toolkit sets it from the desktop.
-class MaskNumbers : public pxrtest::PxrAppTest, public ::testing::WithParamInterface<const char*> {
+// The program started under a C library locale, as the toolkit sets it from the desktop, with
+// a user in front of its masks.
+class MaskUser : public pxrtest::PxrAppTest {
   protected:
-    void StartUnderLocale() {
+    void StartUnderLocale(const char* locale) {
         Start();
-        ASSERT_NE(std::setlocale(LC_ALL, GetParam()), nullptr) << GetParam();
-        const bool comma = std::strcmp(GetParam(), "C") != 0;
+        ASSERT_NE(std::setlocale(LC_ALL, locale), nullptr) << locale;
+        const bool comma = std::strcmp(locale, "C") != 0;
         ASSERT_STREQ(std::localeconv()->decimal_point, comma ? "," : ".");
         // The engine's boxes as the user meets them: real modal boxes, answered by the user below
         // while the test counts them and how many stood open at once.
@@ -155,8 +158,9 @@ class MaskNumbers : public pxrtest::PxrAppTest, public ::testing::WithParamInter
                 if (auto* dialog = dynamic_cast<CDialog*>(modal)) dialog->EndDialog(IDCANCEL);
                 return;
             }
-            // The form focuses its first field once more 50 ms after it opened: let it settle.
-            QTest::qWait(60);
+            // Keys go to the focus of the active window: the mask's, once the window system has
+            // made it active.
+            if (!QTest::qWaitForWindowActive(modal)) ADD_FAILURE() << "the mask never became active";
             QPointer<QWidget> shown = modal;
             steps_[next_++](*modal);
             // A step that failed leaves its window: closed, so the test ends.
@@ -175,6 +179,12 @@ class MaskNumbers : public pxrtest::PxrAppTest, public ::testing::WithParamInter
   private:
     std::vector<std::function<void(QWidget&)>> steps_;
     size_t next_ = 0;
+};
+
+// The locale is the test's parameter.
+class MaskNumbers : public MaskUser, public ::testing::WithParamInterface<const char*> {
+  protected:
+    void StartUnderLocale() { MaskUser::StartUnderLocale(GetParam()); }
 };
 
 // GEOMETRIA SEZIONE of the base section: "0.3" typed into B and H is taken and shown as it was
@@ -521,7 +531,31 @@ TEST_P(MaskNumbers, ARefusedMeshSizeSaysWhyOnce) {
         QString shown;
     };
     std::vector<Seen> seen;
-    size_t boxesBeforeCancel = 0, boxesAfterCancel = 0;
+    // A text refused as no number, or a number the field refuses, then "Annulla": the form goes
+    // without another word.
+    struct Cancelled {
+        const char* typed;
+        size_t boxesBefore = 0, boxesAfter = 0;
+    };
+    Cancelled cancelled[] = {{"abc"}, {"-1"}};
+    const auto cancelAfterRefusal = [this](Cancelled& entry) {
+        return [this, &entry](QWidget& page) {
+            auto& form = dynamic_cast<CDOCDlgInputDlg&>(page);
+            auto* size = qobject_cast<QLineEdit*>(form.FieldControl(kEditBase));
+            ASSERT_NE(size, nullptr);
+            TypeInto(size, entry.typed);
+            const size_t before = boxes.size();
+            ClickButton(Button(form, kOk));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return open == 0 && boxes.size() > before; }));
+            entry.boxesBefore = boxes.size() - before;
+            form.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+            ClickButton(Button(form, kCancel));
+            ExpectClosed(form, "Annulla");
+            QTest::qWait(50);
+            entry.boxesAfter = boxes.size() - before;
+        };
+    };
     Script({
         [&](QWidget& page) {
             auto& form = dynamic_cast<CDOCDlgInputDlg&>(page);
@@ -556,32 +590,19 @@ TEST_P(MaskNumbers, ARefusedMeshSizeSaysWhyOnce) {
             ClickButton(Button(form, kOk));
             ExpectClosed(form, "OK");
         },
-        [&](QWidget& page) {
-            // A refused text, then "Annulla": the form goes without another word.
-            auto& form = dynamic_cast<CDOCDlgInputDlg&>(page);
-            auto* size = qobject_cast<QLineEdit*>(form.FieldControl(kEditBase));
-            ASSERT_NE(size, nullptr);
-            TypeInto(size, "abc");
-            const size_t before = boxes.size();
-            ClickButton(Button(form, kOk));
-            EXPECT_TRUE(QTest::qWaitFor([&] { return open == 0 && boxes.size() > before; }));
-            boxesBeforeCancel = boxes.size() - before;
-            form.activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
-            ClickButton(Button(form, kCancel));
-            ExpectClosed(form, "Annulla");
-            QTest::qWait(50);
-            boxesAfterCancel = boxes.size() - before;
-        },
+        cancelAfterRefusal(cancelled[0]),
+        cancelAfterRefusal(cancelled[1]),
     });
     QAction* mesh = AnalysisItem(frame, QStringLiteral("Definizione Mesh"));
     ASSERT_NE(mesh, nullptr);
-    mesh->trigger();
-    mesh->trigger();
+    for (size_t i = 0; i < 1 + std::size(cancelled); ++i)
+        mesh->trigger();
 
-    EXPECT_EQ(StepsDone(), 2u);
-    EXPECT_EQ(boxesBeforeCancel, 1u);
-    EXPECT_EQ(boxesAfterCancel, 1u);
+    EXPECT_EQ(StepsDone(), 1 + std::size(cancelled));
+    for (const Cancelled& entry : cancelled) {
+        EXPECT_EQ(entry.boxesBefore, 1u) << entry.typed;
+        EXPECT_EQ(entry.boxesAfter, 1u) << entry.typed;
+    }
     ASSERT_EQ(seen.size(), std::size(refusals));
     for (size_t i = 0; i < seen.size(); ++i) {
         SCOPED_TRACE(std::string("typed \"") + refusals[i].typed +
@@ -712,6 +733,128 @@ TEST_P(MaskNumbers, VerificationActionsAtTheirLimitsAreStoredShownAndCarriedByTh
     for (size_t i = 0; i < 3; ++i)
         EXPECT_NEAR(after[i], before[i], std::fabs(before[i]) * 1e-4) << i;
 }
+
+// Keys as a quick typist gives them, each to the control that has the focus as it comes, with no
+// pause in which the form could finish what an earlier key began: '\t' is Tab, '\b' Shift+Tab,
+// '>' End, '\r' Return, '!' a click on OK; at '~' the program gets its turn, as between two bursts of keys,
+// and does what the keys before asked for. Typing stops once the form is closed.
+void TypeAtOnce(CDOCDlgInputDlg& form, const char* keys) {
+    for (const char* key = keys; *key && form.isVisible(); ++key) {
+        if (*key == '~') {
+            // What the keys asked for, and what that asked for in turn.
+            for (int pass = 0; pass < 2; ++pass)
+                QCoreApplication::processEvents();
+            continue;
+        }
+        QWidget* focus = QApplication::focusWidget();
+        QWidget* target = focus && form.isAncestorOf(focus) ? focus : &form;
+        if (*key == '\t')
+            QTest::keyClick(target, Qt::Key_Tab);
+        else if (*key == '\b')
+            QTest::keyClick(target, Qt::Key_Tab, Qt::ShiftModifier);
+        else if (*key == '>')
+            QTest::keyClick(target, Qt::Key_End);
+        else if (*key == '\r')
+            QTest::keyClick(target, Qt::Key_Return);
+        else if (*key == '!')
+            ClickButton(Button(form, kOk));
+        else
+            QTest::keyClick(target, *key);
+    }
+}
+
+struct QuickCase {
+    const char* name;
+    const char* item;             // the Analisi or Dati item that opens the form
+    const char* keys;             // typed from the moment the form is active, as TypeAtOnce reads them
+    std::vector<double> expected; // the values the project holds once the form is closed
+};
+
+void PrintTo(const QuickCase& entry, std::ostream* out) {
+    *out << entry.name;
+}
+
+std::vector<double> MeshSizes() {
+    return {DOC().meshSize[0], DOC().meshSize[1]};
+}
+
+// PARAMETRI TERMICI FRONTIERA, its editable values in the order of their fields.
+std::vector<double> BoundaryThermalValues() {
+    const double* v = DOC().boundaryThermal;
+    return {v[kHotFaceCc],        v[kHotFaceCi],  v[kInitialTemperature],
+            v[kTemperatureRatio], v[kColdFaceCc], v[kColdFaceCi]};
+}
+
+class QuickTyping : public MaskUser,
+                    public ::testing::WithParamInterface<std::tuple<const char*, QuickCase>> {};
+
+// DIMENSIONI ELEMENTO DI MESH of a new project (sizes 0) and PARAMETRI TERMICI FRONTIERA: every
+// field typed into as fast as keys come, from the moment the form is active, moving on with Tab,
+// Shift+Tab or Return and giving the form with Return or a click on OK. Every value typed is the
+// one taken, none is refused, and the form closes with the key or click that gives it.
+TEST_P(QuickTyping, EveryValueTypedIsTaken) {
+    const QuickCase& entry = std::get<1>(GetParam());
+    StartUnderLocale(std::get<0>(GetParam()));
+    calctest::PutSection(1, 1, calctest::Rectangle(0, 0, 0.04, 0.03));
+    calctest::PutBoundary({101, 102, 103, 102});
+    DOC().meshSize[0] = DOC().meshSize[1] = 0;
+    for (double& value : DOC().boundaryThermal)
+        value = 9;
+    bool closed = false;
+    QString title;
+    Script({[&](QWidget& page) {
+        auto& form = dynamic_cast<CDOCDlgInputDlg&>(page);
+        title = form.windowTitle();
+        TypeAtOnce(form, entry.keys);
+        closed = !form.isVisible();
+        ExpectClosed(form, entry.keys);
+    }});
+    QAction* item = AnalysisItem(frame, QString::fromUtf8(entry.item));
+    if (!item) item = DataItem(frame, QString::fromUtf8(entry.item));
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+
+    EXPECT_EQ(StepsDone(), 1u);
+    EXPECT_TRUE(closed) << title.toStdString();
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    const std::vector<double> taken =
+        std::string(entry.item) == "Definizione Mesh" ? MeshSizes() : BoundaryThermalValues();
+    ASSERT_EQ(taken.size(), entry.expected.size());
+    for (size_t i = 0; i < taken.size(); ++i)
+        EXPECT_NEAR(taken[i], entry.expected[i], 1e-9) << "field " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, QuickTyping,
+    ::testing::Combine(
+        ::testing::Values("it_IT.UTF-8", "de_DE.UTF-8", "C"),
+        ::testing::Values(
+            QuickCase{"MeshTabReturn", "Definizione Mesh", "0.002\t0.003\r", {0.002, 0.003}},
+            QuickCase{"MeshReturnReturn", "Definizione Mesh", "0.002\r0.003\r", {0.002, 0.003}},
+            QuickCase{"MeshTabOk", "Definizione Mesh", "0.002\t0.003!", {0.002, 0.003}},
+            QuickCase{"MeshReturnOk", "Definizione Mesh", "0.002\r0.003!", {0.002, 0.003}},
+            QuickCase{"MeshBackAgain", "Definizione Mesh", "0.002\t0.003\b0.004\t0.005\r", {0.004, 0.005}},
+            QuickCase{"MeshOnToOk", "Definizione Mesh", "0.002\t0.003\t\r", {0.002, 0.003}},
+            QuickCase{"MeshThereAndBack", "Definizione Mesh", "0.002\t\b\t0.003\r", {0.002, 0.003}},
+            QuickCase{"MeshBackInTurn", "Definizione Mesh", "0.002\t\b~\t0.003\r", {0.002, 0.003}},
+            QuickCase{"MeshBackToAppend", "Definizione Mesh", "0.00\t\b>~2\t0.003\r", {0.002, 0.003}},
+            // The first size is longer than its field: the form is laid out anew while the second
+            // is being typed.
+            QuickCase{
+                "MeshWiderInTurn", "Definizione Mesh", "0.00123456789\t0.00~3\r", {0.00123456789, 0.003}},
+            QuickCase{"BoundaryTab",
+                      "Parametri termici frontiera",
+                      "\t21\t22\t23\t0.5\t24\t25!",
+                      {21, 22, 23 + 273.15, 0.5, 24, 25}},
+            QuickCase{"BoundaryReturn",
+                      "Parametri termici frontiera",
+                      "\t21\r22\r23\r0.5\r24\r25\r\r",
+                      {21, 22, 23 + 273.15, 0.5, 24, 25}})),
+    [](const ::testing::TestParamInfo<std::tuple<const char*, QuickCase>>& info) {
+        const std::string locale = std::get<0>(info.param);
+        return std::string(std::get<1>(info.param).name) + "_" + locale.substr(0, locale.find('.'));
+    });
 
 INSTANTIATE_TEST_SUITE_P(Locales, MaskNumbers, ::testing::Values("it_IT.UTF-8", "de_DE.UTF-8", "C"),
                          [](const ::testing::TestParamInfo<const char*>& info) {

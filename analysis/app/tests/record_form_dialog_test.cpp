@@ -73,11 +73,6 @@ class RecordFormTest : public ::testing::Test {
         EXPECT_TRUE(dialog->Create());
         dialog->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
-        // The form focuses its first field once more 50 ms after it opened. A wait alone can end
-        // just before a late timer is served on a loaded machine; the last pass, made after the
-        // timer is due, always serves it, so it never moves the focus in the middle of a test.
-        QTest::qWait(60);
-        QCoreApplication::processEvents();
         return dialog;
     }
     QLineEdit* Edit(CDOCDlgInputDlg& dialog, int column) {
