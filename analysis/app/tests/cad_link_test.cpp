@@ -27,6 +27,7 @@
 #include "platform/core/user_temp_folder.h"
 #include "platform/ui/instance_guard.h"
 #include "testsupport/fatal_recorder.h"
+#include "testsupport/runtime_processes.h"
 
 namespace cad_link_test {
 
@@ -110,6 +111,8 @@ class CadLinkTest : public ::testing::Test {
                 ::kill(static_cast<pid_t>(pid), SIGKILL);
                 Ends(pid, 5000);
             }
+        // And those the test's other clients started, or handed over to.
+        testsupport::EndProcessesOfRuntime(dir.path().toStdString());
         pxr::shell::SetMessageBoxHook(previousBox);
         const char* names[] = {"XDG_RUNTIME_DIR", "HOME", "XDG_CONFIG_HOME"};
         for (size_t i = 0; i < saved.size(); ++i)

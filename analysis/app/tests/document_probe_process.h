@@ -9,13 +9,16 @@
 #include <QString>
 #include <QStringList>
 
+#include "testsupport/runtime_processes.h"
+
 namespace pxrtest {
 
 // The document probe (a PXR whose boxes are written to its output and answered) started with path
 // on its command line; save tells it what to do after the start (see the probe).
 class Probe {
   public:
-    Probe(const QString& home, const QString& path, const QString& save = QString()) {
+    Probe(const QString& home, const QString& path, const QString& save = QString())
+        : runtime_(home + "/runtime") {
         QDir(home).mkpath(QStringLiteral("runtime"));
         QDir(home).mkpath(QStringLiteral("config"));
         QFile::setPermissions(home + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -32,6 +35,9 @@ class Probe {
     ~Probe() {
         process_.kill();
         process_.waitForFinished(30000);
+        // The CAD program the probe started, which no client is left to close; a later probe of
+        // the same home would otherwise find it.
+        testsupport::EndProcessesOfRuntime(runtime_.toStdString());
     }
 
     // Reads the output until it holds text; false when the program ended or a minute passed first.
@@ -79,6 +85,7 @@ class Probe {
     }
 
   private:
+    QString runtime_;
     QProcess process_;
     QString output_;
 };

@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "testsupport/runtime_processes.h"
+
 namespace session_processes_test {
 
 namespace {
@@ -30,6 +32,8 @@ class PxrSessionProcesses : public ::testing::Test {
             process->kill();
             process->waitForFinished(30000);
         }
+        // The CAD program a killed PXR started, which no client is left to close.
+        testsupport::EndProcessesOfRuntime(root.filePath("runtime").toStdString());
     }
 
     QProcess& StartPxr() {

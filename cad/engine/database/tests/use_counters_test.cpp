@@ -17,6 +17,15 @@ struct UseCounters : ::testing::Test {
     int32_t VariableCounter(const RecordModulo& m, int32_t code) {
         return GetInt(BoxElementAt(m.variabili, BoxElementFind(m.variabili, code)), 12);
     }
+    // Places the block in the module by an instance and by a module fill.
+    void PlaceBlockTwice(RecordModulo& m) {
+        Oggetto instance(kTipoModulo);
+        SetInstance(instance.o, kModuloBlocco, d.block->codice);
+        d.Insert(m, instance.o);
+        Oggetto fill(kTipoRiempimento);
+        SetModuleFill(fill.o, kModuloBlocco, d.block->codice);
+        d.Insert(m, fill.o);
+    }
     Documento d;
 };
 
@@ -108,12 +117,7 @@ TEST_F(UseCounters, LoweringACounterBelowZeroRepairsItWithANoticeNotAFatalError)
 }
 
 TEST_F(UseCounters, PlacedModulesCountOncePerInstance) {
-    Oggetto instance(kTipoModulo);
-    SetInstance(instance.o, kModuloBlocco, d.block->codice);
-    d.Insert(*d.drawing, instance.o);
-    Oggetto fill(kTipoRiempimento);
-    SetModuleFill(fill.o, kModuloBlocco, d.block->codice);
-    d.Insert(*d.drawing, fill.o);
+    PlaceBlockTwice(*d.drawing);
     EXPECT_EQ(ModuleElement(d.doc, *d.block).counter, 2);
 }
 
@@ -122,12 +126,7 @@ TEST_F(UseCounters, PlacedModulesCountOncePerInstance) {
 // notice), and deleting every placing object in every copy ends it at "no longer used".
 TEST_F(UseCounters, DuplicatedModulesCountTheModulesTheirCopiesPlace) {
     RecordModulo* nesting = d.Open(kModuloBlocco, u"Annidato");
-    Oggetto instance(kTipoModulo);
-    SetInstance(instance.o, kModuloBlocco, d.block->codice);
-    d.Insert(*d.drawing, instance.o);
-    Oggetto fill(kTipoRiempimento);
-    SetModuleFill(fill.o, kModuloBlocco, d.block->codice);
-    d.Insert(*d.drawing, fill.o);
+    PlaceBlockTwice(*d.drawing);
     Oggetto nested(kTipoModulo);
     SetInstance(nested.o, kModuloBlocco, d.block->codice);
     d.Insert(*nesting, nested.o);
