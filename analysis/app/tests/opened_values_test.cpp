@@ -47,6 +47,32 @@ class OpenedValues : public pxrtest::PxrFileCommandTest {
     std::vector<Shown> lists;
 };
 
+// The file's bytes with the doubles of table's value column (rows first to last, 1-based), or of
+// the whole table when values is false, set to zero; empty when the table is not found.
+QByteArray Zeroed(const QByteArray& bytes, const TemperatureTable& table, bool values, int first, int last) {
+    const QByteArray whole(reinterpret_cast<const char*>(&table), sizeof table);
+    const qsizetype at = bytes.indexOf(whole);
+    if (at < 0) return QByteArray();
+    QByteArray damaged = bytes;
+    if (!values) return damaged.replace(at, whole.size(), QByteArray(whole.size(), '\0'));
+    const qsizetype valuesAt = at + static_cast<qsizetype>(offsetof(TemperatureTable, value));
+    const qsizetype from = valuesAt + (first - 1) * static_cast<qsizetype>(sizeof(double));
+    const qsizetype count = (last - first + 1) * static_cast<qsizetype>(sizeof(double));
+    return damaged.replace(from, count, QByteArray(count, '\0'));
+}
+
+// The project saved in the test's folder as saved, read back whole.
+QByteArray SavedBytes(const QTemporaryDir& root, const char* name) {
+    QFile file(root.filePath(QString::fromLatin1(name)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Writes bytes as a project of the test's folder; false when it cannot.
+bool WriteProject(const QTemporaryDir& root, const char* name, const QByteArray& bytes) {
+    QFile file(root.filePath(QString::fromLatin1(name)));
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 TEST_F(OpenedValues, ADensityTableZeroedInTheFileIsToldWhenTheProjectOpens) {
     // A concrete section with its thermal tables, and a second one whose tables are not filled in
     // yet (left to the analysis's check).
@@ -68,18 +94,9 @@ TEST_F(OpenedValues, ADensityTableZeroedInTheFileIsToldWhenTheProjectOpens) {
     ASSERT_EQ(frame->windowTitle(), QStringLiteral("PXR - Pilastro.pxr"));
 
     // The file damaged in its middle: the density table, temperatures and values, zeroed.
-    QFile intact(root.filePath(QStringLiteral("Pilastro.pxr")));
-    ASSERT_TRUE(intact.open(QIODevice::ReadOnly));
-    QByteArray bytes = intact.readAll();
-    intact.close();
-    const QByteArray density(reinterpret_cast<const char*>(&section->tables[2]), sizeof(TemperatureTable));
-    const qsizetype at = bytes.indexOf(density);
-    ASSERT_GE(at, 0);
-    bytes.replace(at, density.size(), QByteArray(density.size(), '\0'));
-    QFile damaged(root.filePath(QStringLiteral("Rotto.pxr")));
-    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-    damaged.write(bytes);
-    damaged.close();
+    const QByteArray damaged = Zeroed(SavedBytes(root, "Pilastro.pxr"), section->tables[2], false, 0, 0);
+    ASSERT_FALSE(damaged.isEmpty()) << "the density table is in the file";
+    ASSERT_TRUE(WriteProject(root, "Rotto.pxr", damaged));
 
     frame->SendMessage(WM_COMMAND, MAKEWPARAM(57600, 0), 0); // "&Nuovo"
     Open(QStringLiteral("Rotto.pxr"));
@@ -102,27 +119,6 @@ TEST_F(OpenedValues, ADensityTableZeroedInTheFileIsToldWhenTheProjectOpens) {
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
-// A concrete section with its thermal and static tables filled in as AUTO SET DATI fills them,
-// saved as Pilastro.pxr; the intact file's bytes and the section as saved.
-struct SavedColumn {
-    QByteArray bytes;
-    std::unique_ptr<SezGeoRecord> section;
-};
-
-// The file's bytes with the doubles of table's value column (rows first to last, 1-based), or of
-// the whole table when values is false, set to zero; empty when the table is not found.
-QByteArray Zeroed(const QByteArray& bytes, const TemperatureTable& table, bool values, int first, int last) {
-    const QByteArray whole(reinterpret_cast<const char*>(&table), sizeof table);
-    const qsizetype at = bytes.indexOf(whole);
-    if (at < 0) return QByteArray();
-    QByteArray damaged = bytes;
-    if (!values) return damaged.replace(at, whole.size(), QByteArray(whole.size(), '\0'));
-    const qsizetype valuesAt = at + static_cast<qsizetype>(offsetof(TemperatureTable, value));
-    const qsizetype from = valuesAt + (first - 1) * static_cast<qsizetype>(sizeof(double));
-    const qsizetype count = (last - first + 1) * static_cast<qsizetype>(sizeof(double));
-    return damaged.replace(from, count, QByteArray(count, '\0'));
-}
-
 TEST_F(OpenedValues, ADamagedTableIsToldHoweverTheProjectIsOpenedAndEachLineNamesItsRow) {
     auto section = std::make_unique<SezGeoRecord>();
     section->materialKind = 1;
@@ -137,10 +133,7 @@ TEST_F(OpenedValues, ADamagedTableIsToldHoweverTheProjectIsOpenedAndEachLineName
     PutBoxPacket(edges, sizeof edges, 4, kBoundaryCode, 0);
     Command(57604, QStringLiteral("Pilastro.pxr")); // "Sa&lva con nome..."
     ASSERT_EQ(frame->windowTitle(), QStringLiteral("PXR - Pilastro.pxr"));
-    QFile intact(root.filePath(QStringLiteral("Pilastro.pxr")));
-    ASSERT_TRUE(intact.open(QIODevice::ReadOnly));
-    const QByteArray bytes = intact.readAll();
-    intact.close();
+    const QByteArray bytes = SavedBytes(root, "Pilastro.pxr");
 
     struct Case {
         const char* file;
@@ -185,10 +178,7 @@ TEST_F(OpenedValues, ADamagedTableIsToldHoweverTheProjectIsOpenedAndEachLineName
         const QByteArray damaged = Zeroed(bytes, section->tables[c.table], c.values, c.first, c.last);
         ASSERT_FALSE(damaged.isEmpty());
         const QString name = QString::fromLatin1(c.file);
-        QFile file(root.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(damaged);
-        file.close();
+        ASSERT_TRUE(WriteProject(root, c.file, damaged));
         const auto told = [&c](const QString& text) {
             for (const QString& line : c.lines)
                 EXPECT_EQ(text.count(line), 1) << line.toStdString() << "\n" << text.toStdString();
@@ -242,18 +232,9 @@ TEST_F(OpenedValues, ListsShownAtOpeningTakeNoTypingAndCloseOnReturn) {
     PutBoxPacket(edges, sizeof edges, 4, kBoundaryCode, 0);
     Command(21181, QStringLiteral("Pilastro.FdS")); // "Esporta file FdS..."
     Command(57604, QStringLiteral("Pilastro.pxr")); // "Sa&lva con nome..."
-    QFile intact(root.filePath(QStringLiteral("Pilastro.pxr")));
-    ASSERT_TRUE(intact.open(QIODevice::ReadOnly));
-    QByteArray bytes = intact.readAll();
-    intact.close();
-    const QByteArray density(reinterpret_cast<const char*>(&section->tables[2]), sizeof(TemperatureTable));
-    const qsizetype at = bytes.indexOf(density);
-    ASSERT_GE(at, 0);
-    bytes.replace(at, density.size(), QByteArray(density.size(), '\0'));
-    QFile damaged(root.filePath(QStringLiteral("Rotto.pxr")));
-    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-    damaged.write(bytes);
-    damaged.close();
+    const QByteArray damaged = Zeroed(SavedBytes(root, "Pilastro.pxr"), section->tables[2], false, 0, 0);
+    ASSERT_FALSE(damaged.isEmpty()) << "the density table is in the file";
+    ASSERT_TRUE(WriteProject(root, "Rotto.pxr", damaged));
 
     struct Case {
         const char* file;

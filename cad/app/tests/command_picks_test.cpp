@@ -115,8 +115,9 @@ TEST_F(CommandPicks, EachPickOfTrimCutsTheLinePickedAndShowsIt) {
     // Between the edges nothing of the lines is left.
     for (int32_t code : accesstest::Codes(*frame->m_pModule)) {
         const auto [start, end] = Ends(code);
-        if (start.y == end.y)
+        if (start.y == end.y) {
             EXPECT_FALSE(std::min(start.x, end.x) < 0.05 && std::max(start.x, end.x) > 0.07);
+        }
     }
 }
 

@@ -243,14 +243,9 @@ TEST_F(DamagedObjects, OpeningOrRecoveringLeavesTheObjectsOutWithOneNoticeAndThe
 // A second start given the file on its command line opens it the same way.
 TEST_F(DamagedObjects, TheCommandLineOfASecondStartOpensTheDocumentWithTheNotice) {
     const QString home = QString::fromStdString(run.folder());
-    const QString runtime = home + "/altra sessione";
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QProcess second;
-    apptest::PrepareSession(second, runtime, home);
-    second.start(CAD_APP_SESSION_EXE, {"open", damaged});
-    ASSERT_TRUE(second.waitForFinished(60000));
-    const QString output = QString::fromUtf8(second.readAllStandardOutput());
+    apptest::Session second(home + "/altra sessione", home, {"open", damaged});
+    ASSERT_TRUE(second.Ends(60000));
+    const QString& output = second.Output();
     EXPECT_TRUE(output.contains(QString::fromStdString("MESSAGE " + OpenedNotice(damaged))))
         << output.toStdString();
     EXPECT_TRUE(output.contains("OPENED " + damaged)) << output.toStdString();
@@ -339,7 +334,9 @@ TEST_F(DamagedObjects, KeptDamagedDocumentsComeInEveryWayWithTheNoticeNamingThem
             EXPECT_EQ(now.back().substr(0, start.find("\n") + 1), start.substr(0, start.find("\n") + 1))
                 << now.back();
             EXPECT_NE(now.back().find("Oggetti tralasciati: 1\n"), std::string::npos) << now.back();
-            if (way.opens) EXPECT_EQ(doc().GetPathName(), gChosen);
+            if (way.opens) {
+                EXPECT_EQ(doc().GetPathName(), gChosen);
+            }
             // The drawing is shown whole: every module window of the document painted.
             for (CCADFrame* frame : run.frame().GetModuleFrames())
                 if (CCADView* view = frame->GetDrawingView()) {

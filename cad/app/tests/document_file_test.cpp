@@ -385,10 +385,11 @@ TEST_F(DocumentFile, WindowsTheProgramCannotOpenAreLeftOutAndCounted) {
                     windows += entry.finestre;
                 EXPECT_EQ(windows, omitted);
                 EXPECT_EQ(messages.texts().size(), shown);
-                if (omitted > 0)
+                if (omitted > 0) {
                     EXPECT_EQ(QString::fromStdU16String(TestoOggettiTralasciati(engine.record, leftOut))
                                   .toStdString(),
                               line);
+                }
             } else if (omitted == 0) {
                 EXPECT_EQ(messages.texts().size(), shown);
             } else {

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <clocale>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <sstream>
@@ -159,8 +159,8 @@ class DxfRoundTrip : public dxftest::DxfWindow {
     // File > Esporta > DXF in the window of view: a selection window from corner a to corner b,
     // ended with a right click at c, then the drawing's origin clicked as the export's. The pointer
     // comes to each point from approach beside it. True when the command ended with target written.
-    bool Export(CCADFrame* frame, CExchangeView* view, const std::string& target, QPoint a, QPoint b, QPoint c,
-                QPoint approach) {
+    bool Export(CCADFrame* frame, CExchangeView* view, const std::string& target, QPoint a, QPoint b,
+                QPoint c, QPoint approach) {
         auto click = [&](QPoint p, Qt::MouseButton button) {
             QTest::mouseMove(view, p + approach);
             QTest::mouseMove(view, p);
@@ -185,6 +185,26 @@ class DxfRoundTrip : public dxftest::DxfWindow {
         frame->SendMessage(WM_CLOSE, 0, 0);
         run_.Idle();
         return written;
+    }
+
+    // The faces that the styles of the texts name, one "FACE '<face>'" line a text as ezdxf reads
+    // them, in the DXF the program exports of the geometry fixture imported.
+    std::string ExportedTextFaces(const char* fixture) {
+        const std::string source = dir_.filePath(fixture).toStdString();
+        EXPECT_TRUE(QFile::copy(
+            QString::fromStdString(testsupport::TestDataPath(std::string("dxf/geometry/") + fixture)),
+            QString::fromStdString(source)));
+        Import(source);
+        EXPECT_GT(view_->importedModuleCode, 0);
+        const std::string written = dir_.filePath("written.dxf").toStdString();
+        EXPECT_TRUE(ExportShown(written));
+        const dxftest::IndependentReading reading = dxftest::ReadWithEzdxf(
+            written, "for e in doc.modelspace().query('TEXT'):\n"
+                     "    style = doc.styles.get(e.dxf.style)\n"
+                     "    face = style.get_extended_font_data()[0] if style.has_extended_font_data else ''\n"
+                     "    print('FACE', repr(face))\n");
+        EXPECT_TRUE(reading.ran) << reading.output;
+        return reading.output;
     }
 
     QTemporaryDir dir_;
@@ -471,45 +491,18 @@ TEST_F(DxfRoundTrip, PolylineWidthsGoOutAsTheDrawingHoldsThem) {
 // A text in a TrueType style whose face (Arial) this computer may lack goes out in a style that
 // names that face, not the face the program drew it with in its place.
 TEST_F(DxfRoundTrip, ATextStyleKeepsTheFaceTheFileNames) {
-    const std::string source = dir_.filePath("text_style_arial.dxf").toStdString();
-    ASSERT_TRUE(
-        QFile::copy(QString::fromStdString(testsupport::TestDataPath("dxf/geometry/text_style_arial.dxf")),
-                    QString::fromStdString(source)));
-    Import(source);
-    ASSERT_GT(view_->importedModuleCode, 0);
-    const std::string written = dir_.filePath("written.dxf").toStdString();
-    ASSERT_TRUE(ExportShown(written));
-    const dxftest::IndependentReading reading = dxftest::ReadWithEzdxf(
-        written, "for e in doc.modelspace().query('TEXT'):\n"
-                 "    style = doc.styles.get(e.dxf.style)\n"
-                 "    face = style.get_extended_font_data()[0] if style.has_extended_font_data else ''\n"
-                 "    print('FACE', repr(face), repr(style.dxf.font), e.dxf.text)\n");
-    ASSERT_TRUE(reading.ran) << reading.output;
-    EXPECT_NE(reading.output.find("FACE 'Arial' "), std::string::npos) << reading.output;
-    EXPECT_EQ(reading.output.find("Times New Roman"), std::string::npos) << reading.output;
+    const std::string faces = ExportedTextFaces("text_style_arial.dxf");
+    EXPECT_NE(faces.find("FACE 'Arial'\n"), std::string::npos) << faces;
+    EXPECT_EQ(faces.find("Times New Roman"), std::string::npos) << faces;
 }
 
 // Texts in TrueType styles that name only their font file go out in styles that name the face of
 // that file: of a file this computer lacks, of the bold file of another, and of an installed one.
 TEST_F(DxfRoundTrip, ATextStyleOfAFontFileNamesTheFilesFace) {
-    const std::string source = dir_.filePath("text_style_font_files.dxf").toStdString();
-    ASSERT_TRUE(QFile::copy(
-        QString::fromStdString(testsupport::TestDataPath("dxf/geometry/text_style_font_files.dxf")),
-        QString::fromStdString(source)));
-    Import(source);
-    ASSERT_GT(view_->importedModuleCode, 0);
-    const std::string written = dir_.filePath("written.dxf").toStdString();
-    ASSERT_TRUE(ExportShown(written));
-    const dxftest::IndependentReading reading = dxftest::ReadWithEzdxf(
-        written, "for e in doc.modelspace().query('TEXT'):\n"
-                 "    style = doc.styles.get(e.dxf.style)\n"
-                 "    face = style.get_extended_font_data()[0] if style.has_extended_font_data else ''\n"
-                 "    print('FACE', repr(face))\n");
-    ASSERT_TRUE(reading.ran) << reading.output;
-    EXPECT_NE(
-        reading.output.find("FACE 'Arial'\nFACE 'Times New Roman'\nFACE 'Courier New'\nFACE 'DejaVu Sans'\n"),
-        std::string::npos)
-        << reading.output;
+    const std::string faces = ExportedTextFaces("text_style_font_files.dxf");
+    EXPECT_NE(faces.find("FACE 'Arial'\nFACE 'Times New Roman'\nFACE 'Courier New'\nFACE 'DejaVu Sans'\n"),
+              std::string::npos)
+        << faces;
 }
 
 // A drawing of nested blocks imported, exported, and the export imported again into the same

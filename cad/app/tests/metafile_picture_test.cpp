@@ -511,8 +511,9 @@ TEST_F(MetafilePicture, ATruncatedOrGarbledMetafileDrawsWithoutACrash) {
             // The header is whole in both: the picture goes in and shows what precedes the damage.
             EXPECT_EQ(Module().oggetti.count, before + 1);
             EXPECT_TRUE(messages_.Texts().empty());
-            if (std::string(c.what) == "truncated")
+            if (std::string(c.what) == "truncated") {
                 EXPECT_EQ(Colour(shown, 90, 180), qRgb(255, 0, 0) & 0xFFFFFF);
+            }
             moduletest::RemoveFirst(*frame_, Document());
         }
     }

@@ -2,6 +2,10 @@
 // and home: a second start that hands its file over, or a running copy of its own.
 #pragma once
 
+#include <sys/resource.h>
+
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -23,6 +27,61 @@ inline void PrepareSession(QProcess& process, const QString& runtime, const QStr
     process.setWorkingDirectory(home);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
 }
+
+// The program run by the session driver in a process of its own, with its own runtime folder
+// (another session of the same user) and the test's home.
+class Session {
+  public:
+    // fileSizeLimit > 0: the process may write no file longer than that many bytes, as under
+    // "ulimit -f".
+    Session(const QString& runtime, const QString& home, const QStringList& arguments,
+            rlim_t fileSizeLimit = 0) {
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        apptest::PrepareSession(process_, runtime, home);
+        if (fileSizeLimit > 0)
+            process_.setChildProcessModifier([fileSizeLimit] {
+                const rlimit limit{fileSizeLimit, fileSizeLimit};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            });
+        process_.start(CAD_APP_SESSION_EXE, arguments);
+    }
+    ~Session() { Kill(); }
+    // Waits, letting this process's events run, for a line that starts with step; its rest.
+    QString WaitFor(const QString& step, int timeoutMs) {
+        QString found;
+        (void)QTest::qWaitFor(
+            [&] {
+                output_ += QString::fromUtf8(process_.readAllStandardOutput());
+                for (const QString& line : output_.split('\n'))
+                    if (line.startsWith(step + ' ')) found = line.mid(step.size() + 1);
+                return !found.isEmpty() || process_.state() == QProcess::NotRunning;
+            },
+            timeoutMs);
+        output_ += QString::fromUtf8(process_.readAllStandardOutput());
+        return found;
+    }
+    // Waits, letting this process's events run, for the end; what it wrote is in Output then.
+    bool Ends(int timeoutMs) {
+        const bool ended =
+            QTest::qWaitFor([&] { return process_.state() == QProcess::NotRunning; }, timeoutMs);
+        output_ += QString::fromUtf8(process_.readAllStandardOutput());
+        return ended;
+    }
+    // kill -9: nothing of the program's own ending runs.
+    void Kill() {
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+    const QString& Output() const { return output_; }
+    int ExitCode() const { return process_.exitCode(); }
+    bool EndedNormally() const { return process_.exitStatus() == QProcess::NormalExit; }
+
+  private:
+    QProcess process_;
+    QString output_;
+};
 
 class Program {
   public:

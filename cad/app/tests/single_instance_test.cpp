@@ -32,7 +32,7 @@ class Served {
     // the line did not come (the program ended or the wait ran out).
     std::optional<QString> WaitFor(const QString& step, int timeoutMs = 30000) {
         std::optional<QString> found;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 found = Find(step);
                 return found || process_.state() == QProcess::NotRunning;

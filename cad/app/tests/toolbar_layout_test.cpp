@@ -108,7 +108,8 @@ struct CountCase {
 };
 
 TEST(Toolbars, TheStoredCountLimitsTheRecordsRead) {
-    for (const CountCase& c : {CountCase{20, true}, CountCase{0, false}, CountCase{4, true}, CountCase{3, false}}) {
+    for (const CountCase& c :
+         {CountCase{20, true}, CountCase{0, false}, CountCase{4, true}, CountCase{3, false}}) {
         RunningApp run([&](const std::string&) {
             QSettings profile(QSettings::IniFormat, QSettings::UserScope, "Pelkari", "Torvelimax");
             profile.setValue("CADToolbar/TBCount", c.count);
@@ -204,9 +205,11 @@ TEST(Toolbars, TheArrangedLayoutComesBackInTheNextStartOfTheProgram) {
     EXPECT_EQ(bars[0].side, kDockBarTop);
     EXPECT_FALSE(bars[8].shown);
     // Every docked bar is back where it was, the top row in its order.
-    for (int i = 0; i < kToolbarCount; ++i)
-        if (bars[static_cast<size_t>(i)].shown && !bars[static_cast<size_t>(i)].floating)
+    for (int i = 0; i < kToolbarCount; ++i) {
+        if (bars[static_cast<size_t>(i)].shown && !bars[static_cast<size_t>(i)].floating) {
             EXPECT_EQ(bars[static_cast<size_t>(i)].at, before[static_cast<size_t>(i)]) << i;
+        }
+    }
 }
 
 uint32_t gChosenFlag = 0;
@@ -255,7 +258,8 @@ TEST(Toolbars, TheLayerBoxListsTheModuleLayersAndMakesTheChosenOneCurrent) {
     box->showPopup();
     QAbstractItemView* list = box->view();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(box->model()->index(1, 0)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(box->model()->index(1, 0)).center());
     QApplication::processEvents();
     int32_t current = 0;
     LoadValueMD(*module->m_pModule, &current, 40);

@@ -122,11 +122,13 @@ TEST_F(VariableCommands, F6OpensAVariablesModuleByName) {
     EXPECT_TRUE(run.app().m_pCurrentDoc->IsModified());
 }
 
-// The one object of a drawing module: its parameter count, its radius as stored and the radius it
-// is drawn with (its bound fields evaluated from the current values a drawing pass takes).
+// The one object of a drawing module: its parameter count, where its centre is, its radius as
+// stored and the radius it is drawn with (its bound fields evaluated from the current values a
+// drawing pass takes).
 struct StoredCircle {
     int32_t objects = 0;
     int32_t parameters = -1;
+    double x = 0, y = 0;
     double radius = 0;
     double drawn = 0;
 };
@@ -143,6 +145,8 @@ StoredCircle CircleOf(RecordDocumento& document, RecordModulo& module) {
     circle.parameters = o.numParametri;
     std::memcpy(&circle.radius, o.fissa + 96, 8);
     ParametriOggetto(module, o);
+    std::memcpy(&circle.x, o.fissa, 8);
+    std::memcpy(&circle.y, o.fissa + 8, 8);
     std::memcpy(&circle.drawn, o.fissa + 96, 8);
     TerminateOggetto(o);
     return circle;
@@ -468,31 +472,9 @@ constexpr double kChanged = 0.02;        // RC's new value
 
 using variable_commands_test::kHistoryUnbound;
 
-// The one circle of a module: where its centre is, whether it is bound, the radius it is drawn
-// with (its bound fields evaluated as a drawing pass evaluates them).
-struct Circle {
-    int32_t objects = 0;
-    int32_t parameters = -1;
-    double x = 0, y = 0;
-    double radius = 0;
-};
-
-Circle CircleOf(RecordDocumento& document, RecordModulo& module) {
-    Circle circle{module.oggetti.count};
-    if (module.oggetti.count != 1) return circle;
-    SetVariabiliCorrentiMod(document, module, 0);
-    const auto& d = *reinterpret_cast<const DescrittoreOggetto*>(BoxElementAt(module.oggetti, 1));
-    OggettoEspanso o{};
-    CreateOggetto(o);
-    EspandiOggetto(o, BoxElementData(module.oggetti, 1), d);
-    circle.parameters = o.numParametri;
-    ParametriOggetto(module, o);
-    std::memcpy(&circle.x, o.fissa, 8);
-    std::memcpy(&circle.y, o.fissa + 8, 8);
-    std::memcpy(&circle.radius, o.fissa + kDimRiferimento, 8);
-    TerminateOggetto(o);
-    return circle;
-}
+// The one circle of a module, as a drawing pass draws it.
+using Circle = variable_commands_test::StoredCircle;
+using variable_commands_test::CircleOf;
 
 // The uses of the module's first variable ("Usata %d volte"), -1 when it has none.
 int32_t Uses(const RecordModulo& module) {
@@ -667,14 +649,14 @@ TEST_F(BoundHistory, PropertiesListTheValuesABoundCircleIsDrawnWith) {
         OpenDrawing(QStringLiteral("Proprietà ") + QString::fromLatin1(locale));
         DrawCircle();
         ASSERT_EQ(Objects(), 1);
-        const double drawn = Current().radius;
+        const double drawn = Current().drawn;
         ASSERT_NEAR(drawn, kDrawn, 0.001);
         ExpectListed(Listed(drawn), drawn);
         AddRC(kBound);
         BindRadius();
         const Circle bound = Current();
         ASSERT_GT(bound.parameters, 0);
-        ASSERT_NEAR(bound.radius, kBound, 1e-12);
+        ASSERT_NEAR(bound.drawn, kBound, 1e-12);
         Repaint();
         ExpectListed(Listed(kBound), kBound);
     }
@@ -704,10 +686,10 @@ TEST_F(BoundHistory, AnnullaAndRipristinaBringTheCircleBackWithTheValuesItShowed
         DrawCircle();
         ASSERT_EQ(Objects(), 1);
         const Circle first = Current();
-        const double drawn = first.radius;
+        const double drawn = first.drawn;
         AddRC(kBound);
         BindRadius();
-        ASSERT_NEAR(Current().radius, kBound, 1e-12);
+        ASSERT_NEAR(Current().drawn, kBound, 1e-12);
         ASSERT_EQ(Uses(Module()), 1);
         Repaint();
 
@@ -730,7 +712,7 @@ TEST_F(BoundHistory, AnnullaAndRipristinaBringTheCircleBackWithTheValuesItShowed
         case Away::kUndoBinding:
             Choose(kCmdUndo);
             ASSERT_EQ(Current().parameters, 0);
-            ASSERT_EQ(Current().radius, drawn);
+            ASSERT_EQ(Current().drawn, drawn);
             break;
         }
         ASSERT_EQ(Uses(Module()), c.away == Away::kMove ? 1 : 0);
@@ -771,7 +753,7 @@ TEST_F(BoundHistory, AnnullaAndRipristinaBringTheCircleBackWithTheValuesItShowed
         EXPECT_EQ(back.x, first.x);
         EXPECT_EQ(back.y, first.y);
         const double radius = released ? kBound : kChanged;
-        EXPECT_NEAR(back.radius, radius, 1e-12);
+        EXPECT_NEAR(back.drawn, radius, 1e-12);
         if (released) {
             EXPECT_EQ(back.parameters, 0);
             EXPECT_EQ(Uses(Module()), c.change == Change::kDelete ? -1 : 0);
@@ -789,7 +771,7 @@ TEST_F(BoundHistory, AnnullaAndRipristinaBringTheCircleBackWithTheValuesItShowed
         if (HasFatalFailure()) return;
         EXPECT_EQ(read.objects, 1);
         EXPECT_EQ(read.parameters, back.parameters);
-        EXPECT_NEAR(read.radius, radius, 1e-12);
+        EXPECT_NEAR(read.drawn, radius, 1e-12);
         EXPECT_EQ(readUses, uses);
         EXPECT_TRUE(fatal.empty()) << fatal.last();
     }

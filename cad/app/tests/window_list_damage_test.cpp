@@ -227,16 +227,11 @@ TEST_F(DamagedWindowList, ASecondStartGivenTheFileOpensItWithTheNotice) {
     const QByteArray bytes = WithWord(savedBytes, entry + 4, procedureCode == 3 ? 4 : 3);
     ASSERT_TRUE(apptest::WriteFileBytes(path, bytes));
     const QString home = QString::fromStdString(run.folder());
-    const QString runtime = home + "/altra sessione";
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QProcess second;
-    apptest::PrepareSession(second, runtime, home);
-    second.start(CAD_APP_SESSION_EXE, {"open", path});
-    ASSERT_TRUE(second.waitForFinished(60000));
-    const QString output = QString::fromUtf8(second.readAllStandardOutput());
-    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.exitCode(), 0) << output.toStdString();
+    apptest::Session second(home + "/altra sessione", home, {"open", path});
+    ASSERT_TRUE(second.Ends(60000));
+    const QString& output = second.Output();
+    EXPECT_TRUE(second.EndedNormally());
+    EXPECT_EQ(second.ExitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains(
         QString::fromStdString("MESSAGE " + OpenedNotice(path, "Finestre di moduli tralasciate: 1"))))
         << output.toStdString();

@@ -53,6 +53,33 @@ struct View {
     double x, y, scale;
 };
 
+// A dimension of the kind with its origin at (x, y) and the distance, drawn in a style of 4 mm
+// marks and texts, through points given by their two values each (x and y of a linear
+// dimension, distance and angle of an angular one).
+OggettoEspanso DimensionThrough(uint8_t kind, double x, double y, double distance,
+                                std::initializer_list<std::pair<double, double>> points) {
+    OggettoEspanso dimension = gif_test::Make(kTipoQuota);
+    gif_test::Origin(dimension, x, y, 0);
+    gif_test::Put(dimension, kOffQuotaDistanza, distance);
+    gif_test::Put(dimension, kOffQuotaScalaStile, 1);
+    dimension.fissa[kOffQuotaTipo] = kind;
+    RecordStileQuota style;
+    InitStileQuota(style);
+    style.dm = 0.004;
+    InitStileTesto(style.ST);
+    style.ST.hc = 0.004;
+    std::memcpy(dimension.fissa + LayoutTipoOggetto(kTipoQuota)->slot[kIndiceQuota], &style, sizeof style);
+    for (const auto& [first, second] : points) {
+        uint8_t head[kDimTestaElementoQuota] = {};
+        uint8_t body[kDimCorpoElementoQuota] = {};
+        std::memcpy(body, &first, 8);
+        std::memcpy(body + 8, &second, 8);
+        int32_t position = 0;
+        AccessElemQU(dimension, position, head, body, kAccessoAggiungi);
+    }
+    return dimension;
+}
+
 class ZoomExtents : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -97,27 +124,7 @@ class ZoomExtents : public ::testing::Test {
         std::memcpy(label.fissa + kOffScrittaTesto, title.data(), 2 * title.size());
         label.fissa[kOffScrittaNumCaratteri] = static_cast<uint8_t>(title.size());
         Add(module, label);
-        OggettoEspanso dimension = gif_test::Make(kTipoQuota);
-        gif_test::Origin(dimension, 0, -1, 0);
-        gif_test::Put(dimension, kOffQuotaDistanza, -1);
-        gif_test::Put(dimension, kOffQuotaScalaStile, 1);
-        dimension.fissa[kOffQuotaTipo] = kQuotaLineare;
-        RecordStileQuota style;
-        InitStileQuota(style);
-        style.dm = 0.004;
-        InitStileTesto(style.ST);
-        style.ST.hc = 0.004;
-        std::memcpy(dimension.fissa + LayoutTipoOggetto(kTipoQuota)->slot[kIndiceQuota], &style,
-                    sizeof style);
-        for (const double x : {0.0, 10.0}) {
-            uint8_t head[kDimTestaElementoQuota] = {};
-            uint8_t body[kDimCorpoElementoQuota] = {};
-            const double y = 1;
-            std::memcpy(body, &x, 8);
-            std::memcpy(body + 8, &y, 8);
-            int32_t position = 0;
-            AccessElemQU(dimension, position, head, body, kAccessoAggiungi);
-        }
+        OggettoEspanso dimension = DimensionThrough(kQuotaLineare, 0, -1, -1, {{0.0, 1.0}, {10.0, 1.0}});
         Add(module, dimension);
         const double shown[3] = {-2, -2, scale};
         SetVistaGRC(module.grc, shown, 11);
@@ -279,27 +286,8 @@ class ZoomDrawn : public apptest::DrawingWindow {
     // A chained angular dimension about the corner on radius 3 from the first wall's angle 1 to
     // 0.5: its arc runs the long way round, past the left and lower sides of the walls.
     void AddLongWayDimension() {
-        OggettoEspanso dimension = gif_test::Make(kTipoQuota);
-        gif_test::Origin(dimension, 0, 0, 0);
-        gif_test::Put(dimension, kOffQuotaDistanza, kRadius);
-        gif_test::Put(dimension, kOffQuotaScalaStile, 1);
-        dimension.fissa[kOffQuotaTipo] = kQuotaAngolare;
-        RecordStileQuota style;
-        InitStileQuota(style);
-        style.dm = 0.004;
-        InitStileTesto(style.ST);
-        style.ST.hc = 0.004;
-        std::memcpy(dimension.fissa + LayoutTipoOggetto(kTipoQuota)->slot[kIndiceQuota], &style,
-                    sizeof style);
-        for (const double angle : {kFrom, kTo}) {
-            uint8_t head[kDimTestaElementoQuota] = {};
-            uint8_t body[kDimCorpoElementoQuota] = {};
-            const double along = 5;
-            std::memcpy(body, &along, 8);
-            std::memcpy(body + 8, &angle, 8);
-            int32_t position = 0;
-            AccessElemQU(dimension, position, head, body, kAccessoAggiungi);
-        }
+        OggettoEspanso dimension =
+            DimensionThrough(kQuotaAngolare, 0, 0, kRadius, {{5.0, kFrom}, {5.0, kTo}});
         Insert(dimension);
         TerminateOggetto(dimension);
     }
