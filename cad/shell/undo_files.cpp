@@ -223,8 +223,14 @@ bool CCADUndoMD::Step(CCADUndoFile& from, CCADUndoFile& to, RecordDocumento& doc
     if (file == platform::kInvalidFile) return false;
     std::vector<uint8_t> record(static_cast<size_t>(length));
     int64_t got = 0;
-    if (!platform::FileReadAll(file, record.data(), length, got) || got != length || !from.DropRecord())
+    m_bRicorsione = false;
+    if (!platform::FileReadAll(file, record.data(), length, got) || got != length) return false;
+    // A step that would make the module contain itself stays where it is, applied to nothing.
+    if (WordOf(record.data(), 4) != kUndoVista && UndoTestRicorsione(document, module, record) == 1) {
+        m_bRicorsione = true;
         return false;
+    }
+    if (!from.DropRecord()) return false;
 
     std::vector<uint8_t> inverse;
     if (WordOf(record.data(), 4) == kUndoVista) {
