@@ -12,6 +12,7 @@
 #include "cad/app/command_options.h"
 #include "cad/app/module_template_dialog.h"
 #include "cad/app/small_select_dialogs.h"
+#include "cad/engine/database/engine_messages.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/module_lists.h"
@@ -41,6 +42,7 @@ constexpr UINT kReselectLast = 32789;
 constexpr int32_t kImportDxf = 32956;
 constexpr int32_t kMsgTemplateRefused = 2141; // %1 the template's path, %2 the reason
 constexpr int32_t kMsgHistoryUnbound = 542;   // objects of the undo history unbound
+constexpr int32_t kMsgRicorsione = 14715;     // "L'oggetto introduce ricorsività"
 constexpr UINT kQueryCommands[][2] = {{460, 32889}, {459, 32890}, {458, 32891}};
 
 QString String(int32_t id) {
@@ -315,7 +317,13 @@ bool CCADFrame::StepUndo(bool undo) {
     const auto view = [this](const std::vector<uint8_t>& record) { return RestoreView(record); };
     const bool applied = undo ? md->Undo(*document, *m_pModule, view, &inverse)
                               : md->Redo(*document, *m_pModule, view, &inverse);
-    if (!applied) return false;
+    if (!applied) {
+        if (md->Ricorsione()) {
+            int32_t button = 0;
+            MessageCode(kMsgRicorsione, button);
+        }
+        return false;
+    }
     if (inverse.size() >= 8 && WordAt(inverse.data(), 4) != kUndoVista) NotifyChanges(inverse.data());
     SendToMain(WM_CAD_NOTIFY, 29, 0);
     SendToMain(WM_CAD_NOTIFY, 36, 0);

@@ -217,14 +217,20 @@ bool CCADUndoMD::Redo(RecordDocumento& document, RecordModulo& module, const Vie
 
 bool CCADUndoMD::Step(CCADUndoFile& from, CCADUndoFile& to, RecordDocumento& document, RecordModulo& module,
                       const ViewStep& view, std::vector<uint8_t>* applied) {
+    m_bRicorsione = false;
     int32_t tag = 0;
     int32_t length = 0;
     const platform::FileHandle file = from.PopRecord(tag, length);
     if (file == platform::kInvalidFile) return false;
     std::vector<uint8_t> record(static_cast<size_t>(length));
     int64_t got = 0;
-    if (!platform::FileReadAll(file, record.data(), length, got) || got != length || !from.DropRecord())
+    if (!platform::FileReadAll(file, record.data(), length, got) || got != length) return false;
+    // A step that would make the module contain itself stays where it is, applied to nothing.
+    if (WordOf(record.data(), 4) != kUndoVista && UndoTestRicorsione(document, module, record) == 1) {
+        m_bRicorsione = true;
         return false;
+    }
+    if (!from.DropRecord()) return false;
 
     std::vector<uint8_t> inverse;
     if (WordOf(record.data(), 4) == kUndoVista) {

@@ -110,7 +110,8 @@ class CCADUndoMD {
     bool Push(int32_t tag, const void* record);
     // Takes the top record of undo (redo), applies it to module and pushes its inverse with the
     // same tag onto redo (undo); inverse, when given, receives it (empty when there is none).
-    // False when nothing was applied.
+    // False when nothing was applied. A record that would bring back an instance or module fill
+    // making the module contain itself is refused and stays on its stack (Ricorsione() tells).
     bool Undo(RecordDocumento& document, RecordModulo& module, const ViewStep& view = {},
               std::vector<uint8_t>* inverse = nullptr);
     bool Redo(RecordDocumento& document, RecordModulo& module, const ViewStep& view = {},
@@ -122,12 +123,16 @@ class CCADUndoMD {
     // the number of parameters dropped.
     int32_t DropUnusableParameters(const RecordModulo& module, const std::vector<int32_t>& released);
 
+    // Whether the last Undo or Redo was refused because the module would contain itself.
+    bool Ricorsione() const { return m_bRicorsione; }
+
     CCADUndoFile m_undo;
     CCADUndoFile m_redo;
     int32_t m_nCode;
     int32_t m_nKind;
 
   private:
+    bool m_bRicorsione = false;
     bool Step(CCADUndoFile& from, CCADUndoFile& to, RecordDocumento& document, RecordModulo& module,
               const ViewStep& view, std::vector<uint8_t>* applied);
 };

@@ -469,6 +469,64 @@ TEST(EditPasteModules, ABlockInstanceIsPastedIntoABlockUnlessTheBlockWouldContai
     }
 }
 
+// Ripristina of a paste into a block "Finestra" that placed "Facciata", after "Porta" (which
+// "Facciata" places) has come to place "Finestra" by an instance or a module fill: the step would
+// make "Finestra" contain itself, so it is refused with the insertion's message and stays to be
+// redone; nothing changes, the counters are those a fresh count gives, and the saved document
+// opens again without a notice. Once "Porta" no longer places "Finestra", Ripristina brings the
+// paste back.
+TEST(EditPasteModules, RipristinaThatWouldMakeABlockContainItselfIsRefusedAndKept) {
+    struct Case {
+        const char* name;
+        bool fill;
+    };
+    for (const Case c : {Case{"instance", false}, Case{"module fill", true}}) {
+        SCOPED_TRACE(c.name);
+        Session s;
+        ASSERT_TRUE(s.started());
+        s.DrawingWithBlocks();
+        s.CopyBoth();
+        const Window finestra = s.Open(u"Finestra", kModuloBlocco);
+        ASSERT_NE(finestra.frame, nullptr);
+        ASSERT_TRUE(s.PasteInto(finestra));
+        s.History(finestra, true);
+        ASSERT_EQ(finestra.module().oggetti.count, 0) << "Annulla";
+        RecordModulo& porta = s.porta.module();
+        if (c.fill)
+            s.AddModuleFill(porta, finestra.module(), 0.02, 0.02);
+        else
+            s.AddInstance(porta, finestra.module(), 0.02, 0.02);
+        const std::map<std::u16string, int> before = s.Used();
+        ASSERT_EQ(before, s.Counted());
+
+        testsupport::FatalErrorRecorder fatal;
+        s.History(finestra, false);
+        EXPECT_EQ(Messages::Texts(), std::vector<std::string>{"L'oggetto introduce ricorsività"});
+        Messages::Texts().clear();
+        EXPECT_EQ(finestra.module().oggetti.count, 0) << "nothing came back";
+        EXPECT_EQ(s.Used(), before);
+        EXPECT_EQ(s.Counted(), before);
+        CCmdUI redo(kCmdRedo);
+        finestra.frame->OnCmdMsg(kCmdRedo, &redo);
+        EXPECT_TRUE(redo.m_bEnabled) << "the step is still there to be redone";
+
+        // "Porta" gives up what places "Finestra": the paste comes back.
+        accesstest::Oggetto unused(kTipoRetta);
+        AccessMDOgg(s.Document(), porta, unused.o, porta.oggetti.count, kAccessoElimina, 0, 0);
+        ASSERT_EQ(s.Used(), s.Counted());
+        s.History(finestra, false);
+        EXPECT_EQ(Messages::Texts(), std::vector<std::string>{});
+        EXPECT_EQ(finestra.module().oggetti.count, 2) << "Ripristina once the cycle is gone";
+        EXPECT_EQ(s.Used(), s.Counted());
+        EXPECT_EQ(fatal.names(), std::vector<std::string>{});
+
+        const std::map<std::u16string, int> saved = s.Used();
+        ASSERT_TRUE(s.SaveAndReopen());
+        EXPECT_EQ(Messages::Texts(), std::vector<std::string>{}) << "no counter was corrected on opening";
+        EXPECT_EQ(s.Used(), saved) << "opened again";
+    }
+}
+
 // What lies where the clipboard document lives while the clipboard carries the program's mark.
 struct Foreign {
     const char* name;

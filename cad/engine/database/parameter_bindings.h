@@ -28,15 +28,3 @@ bool ParametroUsabile(const RecordModulo& module, int32_t objectType, int32_t po
 // whose codes a new variable may have taken). Returns how many entries it cleared.
 int32_t SvincolaParametriInutilizzabili(const RecordModulo& module, OggettoEspanso& oggetto,
                                         const std::vector<int32_t>& released);
-
-// What one variable gives the objects bound to it, kept to tell later whether it changed.
-struct ImprontaVariabile {
-    int32_t codice;
-    std::vector<uint8_t> bytes;
-};
-// Every variable of the module as it is now.
-std::vector<ImprontaVariabile> ImpronteVariabili(const RecordModulo& module);
-// The codes of the variables of `before` that the module no longer holds, or that now give other
-// values (another value, type, shape or link).
-std::vector<int32_t> VariabiliCambiate(const RecordModulo& module,
-                                       const std::vector<ImprontaVariabile>& before);

@@ -82,6 +82,13 @@ ValoriMostratiUndo SetValoriMostratiUndo(ValoriMostratiUndo routine);
 int32_t UndoSvincolaParametri(const RecordModulo& module, std::vector<uint8_t>& record,
                               const std::vector<int32_t>& released);
 
+// 1 when applying the record (its bytes as a stack keeps them) to the module would bring back an
+// instance or module fill placing the module itself or a module that places it, directly or
+// through others (TestRicorsioneModulo): the module would contain itself. The record must then be
+// refused whole, as inserting such an object is. Else 0, also for kinds without objects.
+int32_t UndoTestRicorsione(RecordDocumento& document, const RecordModulo& module,
+                           const std::vector<uint8_t>& record);
+
 // 1 when the record changes nothing, else 0.
 int32_t TestUndoVuoto(const void* record);
 

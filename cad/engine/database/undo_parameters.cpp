@@ -1,11 +1,14 @@
-// The unbinding of parameters in undo records: objects that undo or redo can bring back must not
-// name a variable that was deleted or retyped after they left the module.
+// What undo records bring back, looked at before a record is applied or kept: objects that undo or
+// redo can bring back must not name a variable that was deleted or retyped after they left the
+// module, nor place a module that has come to place the module they return to.
 #include <cstring>
 
 #include "cad/engine/database/engine_primitives.h"
+#include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/object_packing.h"
 #include "cad/engine/database/object_record.h"
+#include "cad/engine/database/object_types.h"
 #include "cad/engine/database/parameter_bindings.h"
 #include "cad/engine/database/undo.h"
 #include "cad/engine/database/undo_bytes.h"
@@ -114,5 +117,67 @@ int32_t UndoSvincolaParametri(const RecordModulo& module, std::vector<uint8_t>& 
     if (kind == kUndoOggetti && record.size() >= kDimTestaUndo)
         return SvincolaOggetti(module, record, released);
     if (kind == kUndoGruppo) return SvincolaGruppo(module, record, released);
+    return 0;
+}
+
+namespace {
+
+// Whether an object that a removed step of the object record brings back places the module itself
+// or a module that places it; false also for a record that does not parse as written here.
+bool RiportaRicorsione(RecordDocumento& document, const RecordModulo& module, const uint8_t* record,
+                       int64_t size) {
+    const int32_t headSize = DimPassoUndo(module.tipo);
+    if (headSize == 0 || size < kDimTestaUndo) return false;
+    const int64_t length = Word(record, 0);
+    const int32_t steps = Word(record, 8);
+    if (length < kDimTestaUndo || length > size || steps < 0) return false;
+    int64_t at = kDimTestaUndo;
+    for (int32_t s = 0; s < steps; ++s) {
+        if (at + headSize > length) return false;
+        int32_t head[12] = {};
+        std::memcpy(head, record + at, static_cast<size_t>(headSize));
+        const int32_t data = head[0] < 0 ? head[1] : 0;
+        if (data < 0 || at + headSize + data > length) return false;
+        const uint8_t* step = record + at;
+        at += headSize + data;
+        if (head[0] >= 0 || (head[3] != kTipoModulo && head[3] != kTipoRiempimento)) continue;
+        DescrittoreOggetto d{0,      data + kDimTestaOggetto, head[2], head[3], head[4], head[5], head[6],
+                             head[7]};
+        std::vector<uint8_t> packed(static_cast<size_t>(d.lunghezza), 0);
+        if (data > 0)
+            std::memcpy(packed.data() + kDimTestaOggetto, step + headSize, static_cast<size_t>(data));
+        OggettoEspanso o{};
+        CreateOggetto(o);
+        EspandiOggetto(o, packed.data(), d);
+        int32_t kind = 0, code = 0;
+        GetModuloRecordOggetto(o, kind, code);
+        TerminateOggetto(o);
+        if (kind == 0 && code == 0) continue;
+        int32_t found = 0;
+        TestRicorsioneModulo(document, module.tipo, module.codice, kind, code, found);
+        if (found == 1) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int32_t UndoTestRicorsione(RecordDocumento& document, const RecordModulo& module,
+                           const std::vector<uint8_t>& record) {
+    if (record.size() < 8) return 0;
+    const int32_t kind = Word(record.data(), 4);
+    if (kind == kUndoOggetti)
+        return RiportaRicorsione(document, module, record.data(), static_cast<int64_t>(record.size())) ? 1
+                                                                                                       : 0;
+    if (kind != kUndoGruppo) return 0;
+    const int64_t total = Word(record.data(), 0);
+    if (total < kDimTestaGruppo || total > static_cast<int64_t>(record.size())) return 0;
+    for (int64_t at = kDimTestaGruppo; at < total;) {
+        const int32_t length = Word(record.data(), at);
+        if (length < 8 || at + length > total) return 0;
+        const std::vector<uint8_t> inner(record.begin() + at, record.begin() + at + length);
+        at += length;
+        if (UndoTestRicorsione(document, module, inner) == 1) return 1;
+    }
     return 0;
 }

@@ -49,6 +49,8 @@
 #include "cad/engine/database/variable_values.h"
 #include "cad/engine/database/variables.h"
 #include "cad/engine/exchange/clipboard_document.h"
+#include "cad/engine/geometry/parametric_objects.h"
+#include "cad/engine/render/data_report.h"
 #include "cad/engine/render/render_init.h"
 #include "cad/services/document_callbacks.h"
 #include "platform/core/fatal.h"
@@ -72,17 +74,22 @@ class Scelte {
     size_t at_ = 0;
 };
 
-// What went wrong while alive: the fatal reports and the message boxes, each kept as text.
+// What went wrong while alive: the fatal reports, the message boxes and the reports of data that
+// cannot be used (an instance found placing the module it is in, say), each kept as text.
 class Avvisi {
   public:
     Avvisi() {
         current_ = this;
         previousFatal_ = platform::SetFatalErrorHandler(&Fatal);
         previousBox_ = platform::SetMessageBoxHandler(&Box);
+        // Each kind of unusable data is reported once: forget those met before.
+        AzzeraDatiInutilizzabili();
+        previousReport_ = SetRenderDataReportHook(&Report);
     }
     ~Avvisi() {
         platform::SetFatalErrorHandler(previousFatal_);
         platform::SetMessageBoxHandler(previousBox_);
+        SetRenderDataReportHook(previousReport_);
         current_ = nullptr;
     }
     Avvisi(const Avvisi&) = delete;
@@ -101,7 +108,11 @@ class Avvisi {
         if (current_) current_->text_ += "message \"" + std::string(request.text) + "\"; ";
         return platform::kMessageOk;
     }
+    static void Report(const char* tag) {
+        if (current_) current_->text_ += "data not usable " + std::string(tag) + "; ";
+    }
     static inline Avvisi* current_ = nullptr;
+    RenderDataReportHook previousReport_ = nullptr;
     platform::FatalErrorHandler previousFatal_ = nullptr;
     platform::MessageBoxHandler previousBox_ = nullptr;
     std::string text_;
@@ -266,10 +277,14 @@ class Sequenza {
         corrente_ = this;
         previousSave_ = SetSaveDocToTempFileHandler(&SalvaAppunti);
         previousImport_ = SetImportDocFileHandler(&LeggiFile);
+        // As the program starts: an object leaving a module for the history keeps the values it
+        // shows there.
+        previousShown_ = SetValoriMostratiUndo(ParametriOggetto);
     }
     ~Sequenza() {
         SetSaveDocToTempFileHandler(previousSave_);
         SetImportDocFileHandler(previousImport_);
+        SetValoriMostratiUndo(previousShown_);
         corrente_ = nullptr;
         for (RecordDocumento& d : doc_)
             TerminateDocumento(d);
@@ -301,8 +316,10 @@ class Sequenza {
         }
         case 2:
         case 3: {
-            RecordModulo* placed = BloccoPosabile(s, d, m);
+            RecordModulo* placed = BloccoPosabile(s, d);
             if (!placed) return "no block to place in " + Nome(d, m);
+            if (Ricorsivo(d, m, *placed))
+                return "instance of " + Nome(d, *placed) + " refused in " + Nome(d, m);
             Inserisci(d, m, Istanza(placed->codice));
             return Fine(d, m, "instance of " + Nome(d, *placed) + " in " + Nome(d, m));
         }
@@ -331,8 +348,9 @@ class Sequenza {
         case 10:
             return Variabile(d, m, s);
         case 11: {
-            RecordModulo* placed = BloccoPosabile(s, d, m);
+            RecordModulo* placed = BloccoPosabile(s, d);
             if (!placed) return "no block to fill with in " + Nome(d, m);
+            if (Ricorsivo(d, m, *placed)) return "fill of " + Nome(d, *placed) + " refused in " + Nome(d, m);
             Inserisci(d, m, Riempimento(placed->codice));
             return Fine(d, m, "fill of " + Nome(d, *placed) + " in " + Nome(d, m));
         }
@@ -442,41 +460,17 @@ class Sequenza {
         SetVariabiliCorrentiMod(doc, m, 0);
     }
 
-    // Blocks place only blocks of lower codes (drawings any block): no module comes to place
-    // itself, not even when Annulla or Ripristina brings back a placement made before others
-    // (neither checks it). Copies, imports and pastes keep the order: a module that comes in takes
-    // a code above those there and places what it placed, or modules matched by name, below it.
-    static bool PrimaDi(int32_t blockCode, const RecordModulo& m) {
-        return m.tipo == kModuloDisegno || blockCode < m.codice;
-    }
-    RecordModulo* BloccoPosabile(Scelte& s, int d, const RecordModulo& m) {
-        std::vector<RecordModulo*> blocks;
+    // Any block of the document; the insertion refuses it, as the insert command does, when it
+    // is m or places m, directly or through others.
+    RecordModulo* BloccoPosabile(Scelte& s, int d) {
         const Box& table = Tabella(doc_[d], kModuloBlocco);
-        for (int32_t pos = 1; pos <= table.count; ++pos)
-            if (PrimaDi(ElementoAt(table, pos).code, m)) blocks.push_back(ElementoAt(table, pos).modulo);
-        return blocks.empty() ? nullptr : blocks[s.Next(static_cast<uint32_t>(blocks.size()))];
+        if (table.count == 0) return nullptr;
+        return ElementoAt(table, 1 + static_cast<int32_t>(s.Next(static_cast<uint32_t>(table.count)))).modulo;
     }
-    // Whether the objects of `from` at the positions, pasted into `to`, keep the order: a drawing
-    // takes any; in a block, every block they place is one of to's document, by name, that the
-    // block may place (a block that comes in takes a code above it).
-    bool IncollaInOrdine(const Modulo& from, const std::vector<int32_t>& positions, const Modulo& to) {
-        if (to.modulo->tipo == kModuloDisegno) return true;
-        for (const int32_t pos : positions) {
-            int32_t kind = 0, code = 0;
-            GetModuloOggetto(*from.modulo, pos, kind, code);
-            if (kind == 0) continue;
-            RecordModulo* placed = nullptr;
-            GetPointerModulo(doc_[from.documento], kind, code, placed);
-            if (kind != kModuloBlocco || !placed) return false;
-            const std::u16string name = FoldUCNome(placed->nome, kLenNomeModulo);
-            const Box& table = Tabella(doc_[to.documento], kModuloBlocco);
-            bool found = false;
-            for (int32_t at = 1; at <= table.count && !found; ++at)
-                found = FoldUCNome(ElementoAt(table, at).modulo->nome, kLenNomeModulo) == name &&
-                        PrimaDi(ElementoAt(table, at).code, *to.modulo);
-            if (!found) return false;
-        }
-        return true;
+    bool Ricorsivo(int d, const RecordModulo& m, const RecordModulo& placed) {
+        int32_t found = 0;
+        TestRicorsioneModulo(doc_[d], m.tipo, m.codice, placed.tipo, placed.codice, found);
+        return found == 1;
     }
     static int32_t PrimaIstanza(const RecordModulo& m) {
         for (int32_t pos = 1; pos <= m.oggetti.count; ++pos)
@@ -611,10 +605,7 @@ class Sequenza {
         Mostra(doc_[from.documento], source);
         const int32_t first = 1 + static_cast<int32_t>(s.Next(static_cast<uint32_t>(source.oggetti.count)));
         const int32_t last = std::min(source.oggetti.count, first + static_cast<int32_t>(s.Next(3)));
-        std::vector<int32_t> positions, codes;
-        for (int32_t pos = first; pos <= last; ++pos)
-            positions.push_back(pos);
-        if (!IncollaInOrdine(from, positions, to)) return what + ": not pasted, out of order";
+        std::vector<int32_t> codes;
         for (int32_t pos = first; pos <= last; ++pos)
             codes.push_back(
                 reinterpret_cast<const DescrittoreOggetto*>(BoxElementAt(source.oggetti, pos))->codice);
@@ -675,6 +666,8 @@ class Sequenza {
         std::vector<std::vector<uint8_t>>& from = undo ? piles.annulla : piles.ripristina;
         std::vector<std::vector<uint8_t>>& to = undo ? piles.ripristina : piles.annulla;
         if (from.empty()) return false;
+        // A step that would make m contain itself is refused and stays, as the shell keeps it.
+        if (UndoTestRicorsione(doc_[d], m, from.back()) == 1) return false;
         const std::vector<uint8_t> record = std::move(from.back());
         from.pop_back();
         void* result = nullptr;
@@ -688,9 +681,17 @@ class Sequenza {
         return true;
     }
 
+    // The codes of the module's variables.
+    static std::vector<int32_t> Codici(const RecordModulo& m) {
+        std::vector<int32_t> codes;
+        for (int32_t v = 1; v <= m.variabili.count; ++v)
+            codes.push_back(reinterpret_cast<const VoceVariabile*>(BoxElementAt(m.variabili, v))->codice);
+        return codes;
+    }
+
     // Edita > Variabili: R given another value, deleted when nothing uses it, or made again.
     std::string Variabile(int d, RecordModulo& m, Scelte& s) {
-        const std::vector<ImprontaVariabile> before = ImpronteVariabili(m);
+        const std::vector<int32_t> before = Codici(m);
         std::string what;
         if (m.variabili.count == 0) {
             VoceVariabile entry{};
@@ -720,7 +721,7 @@ class Sequenza {
     // taken away.
     std::string Collega(int d, RecordModulo& m, Scelte& s) {
         if (m.variabili.count == 0) return "no variable to link in " + Nome(d, m);
-        const std::vector<ImprontaVariabile> before = ImpronteVariabili(m);
+        const std::vector<int32_t> before = Codici(m);
         VoceVariabile entry;
         std::memcpy(&entry, BoxElementAt(m.variabili, 1), sizeof entry);
         std::string what;
@@ -775,10 +776,14 @@ class Sequenza {
     }
 
     // The variables' current values follow, as the dialog's OK makes them; what the history
-    // would bring back bound to what changed comes back unbound.
-    void VariabiliMutate(int d, RecordModulo& m, const std::vector<ImprontaVariabile>& before) {
+    // would bring back loses, as the program's dialog has it, its bindings to the variables
+    // deleted and to those its fields can no longer take. A variable given another value keeps
+    // them bound.
+    void VariabiliMutate(int d, RecordModulo& m, const std::vector<int32_t>& before) {
         RicostruisciValoriCorrenti(m);
-        const std::vector<int32_t> released = VariabiliCambiate(m, before);
+        std::vector<int32_t> released;
+        for (const int32_t code : before)
+            if (BoxElementFind(m.variabili, code) == 0) released.push_back(code);
         Pile& piles = pile_[{d, m.tipo, m.codice}];
         for (auto* stack : {&piles.annulla, &piles.ripristina})
             for (std::vector<uint8_t>& record : *stack)
@@ -811,6 +816,7 @@ class Sequenza {
     std::vector<uint8_t> appunti_, importato_;
     SaveDocToTempFileHandler previousSave_ = nullptr;
     ImportDocFileHandler previousImport_ = nullptr;
+    ValoriMostratiUndo previousShown_ = nullptr;
     static inline Sequenza* corrente_ = nullptr;
 };
 

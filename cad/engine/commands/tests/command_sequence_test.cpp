@@ -97,6 +97,46 @@ TEST(CommandSequences, CopiesBetweenModulesAndDocumentsReadBackAsInMemory) {
         EXPECT_EQ(Sequence(c.bytes), "") << c.name;
 }
 
+// A block placing another through Annulla or Ripristina, after that other has come to place it:
+// the step is refused and kept, so no block comes to contain itself, and what is pasted and
+// exploded later reads back as it was. Modules and edits numbered as above.
+TEST(CommandSequences, HistoryStepsThatWouldMakeABlockContainItselfAreRefused) {
+    const struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"Ripristina of an instance after the placed block came to fill with the block",
+         {
+             1, 2,  0,          // instance of B in C
+             1, 8,              // Annulla in C
+             0, 11, 1,          // module fill of C in B
+             1, 9,              // Ripristina in C, refused
+             1, 6,              // Esplodi in C, nothing to explode
+             2, 2,  1,          // instance of C in D
+             5, 4,  2, 0, 0, 0, // Copia of D's instance, Incolla into F of the other document
+             2, 6,              // Esplodi in D
+             0, 5,  0,          // delete the fill in B
+             1, 9,              // Ripristina in C, now made
+             1, 8,              // Annulla in C
+         }},
+        {"Annulla of a deleted fill after the placed block came to place the block",
+         {
+             1, 11, 0,          // module fill of B in C
+             1, 5,  0,          // delete it
+             0, 2,  1,          // instance of C in B
+             1, 8,              // Annulla in C, refused
+             0, 6,              // Esplodi in B
+             0, 8,              // Annulla in B
+             2, 2,  0,          // instance of B in D
+             5, 4,  2, 0, 0, 0, // Copia of D's instance, Incolla into F of the other document
+             0, 8,              // Annulla in B
+             1, 8,              // Annulla in C, now made
+         }},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Sequence(c.bytes), "") << c.name;
+}
+
 TEST(CommandSequences, GeneratedSequencesReadBackAsTheyWereInMemory) {
     std::mt19937 random(20261217);
     std::uniform_int_distribution<int> byte(0, 255);

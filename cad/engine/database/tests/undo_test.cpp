@@ -223,6 +223,72 @@ TEST_F(UndoOggetti, RemovedObjectsKeepOnlyTheBindingsTheModuleCanStillServe) {
     }
 }
 
+// A record that would bring back into the block "Blocco" an instance or module fill of the block
+// itself, or of a block placing it directly or through another, is found in a record of its own
+// and inside a group, whether the placing came back by undoing the deletion or by redoing the
+// insertion; placements of blocks that do not place "Blocco", and other objects, are not.
+TEST(UndoRicorsione, RecordsBringingBackAPlacementOfTheModuleItselfAreFound) {
+    enum Placed { Itself, Direct, Through, Unrelated };
+    struct Case {
+        const char* name;
+        int32_t type;
+        Placed placed;
+        int32_t recursive;
+    };
+    const Case cases[] = {
+        {"instance of the block itself", kTipoModulo, Itself, 1},
+        {"module fill of the block itself", kTipoRiempimento, Itself, 1},
+        {"instance of a block placing it", kTipoModulo, Direct, 1},
+        {"module fill of a block placing it", kTipoRiempimento, Direct, 1},
+        {"instance of a block placing it through another", kTipoModulo, Through, 1},
+        {"module fill of a block placing it through another", kTipoRiempimento, Through, 1},
+        {"instance of a block placing it not", kTipoModulo, Unrelated, 0},
+        {"module fill of a block placing it not", kTipoRiempimento, Unrelated, 0},
+        {"a line", kTipoRetta, Direct, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Documento d;
+        RecordModulo& block = *d.block;
+        RecordModulo* altro = d.Open(kModuloBlocco, u"Altro");
+        RecordModulo* terzo = d.Open(kModuloBlocco, u"Terzo");
+        RecordModulo* placed = c.placed == Itself ? &block : altro;
+        const auto place = [&](RecordModulo& in, int32_t type, const RecordModulo& what) {
+            Oggetto o(type);
+            SetFrame(o.o, 0, 0, 0);
+            if (type == kTipoModulo) SetInstance(o.o, what.tipo, what.codice);
+            if (type == kTipoRiempimento) SetModuleFill(o.o, what.tipo, what.codice);
+            d.Insert(in, o.o);
+        };
+        TakeUndo(block);
+        place(block, c.type, *placed);
+        const std::vector<uint8_t> inserted = TakeUndo(block);
+        const std::vector<uint8_t> redo = Apply(d.doc, block, inserted);
+        Apply(d.doc, block, redo);
+        Oggetto unused(kTipoPunto);
+        AccessMDOgg(d.doc, block, unused.o, block.oggetti.count, kAccessoElimina, 0, 0);
+        const std::vector<uint8_t> deleted = TakeUndo(block);
+        ASSERT_EQ(block.oggetti.count, 0);
+        // What places "Blocco" now, made while the object was away.
+        if (c.placed == Direct) place(*altro, kTipoRiempimento, block);
+        if (c.placed == Through) {
+            place(*altro, kTipoModulo, *terzo);
+            place(*terzo, kTipoRiempimento, block);
+        }
+        if (c.placed == Unrelated) place(*terzo, kTipoModulo, *altro);
+
+        for (const std::vector<uint8_t>* record : {&deleted, &redo}) {
+            EXPECT_EQ(UndoTestRicorsione(d.doc, block, *record), c.recursive);
+            std::vector<uint8_t> group = Record({0, kUndoGruppo});
+            group.insert(group.end(), inserted.begin(), inserted.end());
+            group.insert(group.end(), record->begin(), record->end());
+            PutInt(group.data(), static_cast<int32_t>(group.size()));
+            EXPECT_EQ(UndoTestRicorsione(d.doc, block, group), c.recursive) << "in a group";
+        }
+        EXPECT_EQ(UndoTestRicorsione(d.doc, block, inserted), 0) << "a record that only removes";
+    }
+}
+
 TEST_F(UndoOggetti, RandomEditsUndoAndRedoExactly) {
     for (RecordModulo* m : {d.drawing, d.procedure}) {
         std::mt19937 random(1234 + m->tipo);
