@@ -28,6 +28,7 @@ inline void PrepareSession(QProcess& process, const QString& runtime, const QStr
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
 }
 
+#ifdef CAD_APP_SESSION_EXE
 // The program run by the session driver in a process of its own, with its own runtime folder
 // (another session of the same user) and the test's home.
 class Session {
@@ -82,6 +83,7 @@ class Session {
     QProcess process_;
     QString output_;
 };
+#endif
 
 class Program {
   public:

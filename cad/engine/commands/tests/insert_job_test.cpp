@@ -575,10 +575,12 @@ TEST_F(InsertJob, EachKindAndVariantStoresTheObjectItsStepsDescribe) {
         // The colour comes from view code 11, the other styles from their own codes, unless the
         // kind has a value of its own there.
         const LayoutOggetto* layout = LayoutTipoOggetto(c.type);
-        for (int32_t k = 0; k < 6; ++k)
+        for (int32_t k = 0; k < 6; ++k) {
             if (layout->riferimento[k] >= 0 &&
-                std::find(checked.begin(), checked.end(), layout->riferimento[k]) == checked.end())
+                std::find(checked.begin(), checked.end(), layout->riferimento[k]) == checked.end()) {
                 EXPECT_EQ(InteroFissa(o.fissa, layout->riferimento[k]), (11 + k) * 10) << "style " << k;
+            }
+        }
         if (!c.points.empty()) {
             const auto points = PuntiQuota(o);
             ASSERT_EQ(points.size(), c.points.size());
