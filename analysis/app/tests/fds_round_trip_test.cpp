@@ -2,6 +2,7 @@
 // FdS...", opened with "&Apri..." and saved again, it must hold every value and text it held.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "analysis/app/record_form_dialog.h"
+#include "analysis/engine/masks/data_check.h"
 #include "analysis/engine/masks/material_tables.h"
 #include "analysis/engine/store/boundary.h"
 #include "analysis/engine/store/box_packet_store.h"
@@ -658,6 +660,175 @@ TEST_F(FdsRoundTrip, AnOldLayoutTextOpens) {
     EXPECT_EQ(first[1], 8.3333e4);
     EXPECT_EQ(first[2], 0.0);
 }
+
+// --- projects that hold values only the data check refuses ---
+
+// A project as "&Apri..." leaves it in the program, and as the user saves it.
+class FdsRoundTripOfHeldValues : public FdsRoundTrip {
+  protected:
+    // The document saved, "Esporta file FdS...", "&Apri..." of the text in a program started
+    // anew, and "Salva con nome..." again: the text reads without an error, and the second document
+    // holds every field of the first.
+    void ExpectTheExportOpensAsTheProject() {
+        SaveAs(QStringLiteral("Progetto.pxr"));
+        ASSERT_EQ(frame->windowTitle(), QStringLiteral("PXR - Progetto.pxr"));
+        Export(QStringLiteral("Progetto.FdS"));
+        frame->SendMessage(WM_COMMAND, MAKEWPARAM(57600, 0), 0); // "&Nuovo"
+        InitUnitDefaults();
+        boxes.clear();
+        Open(QStringLiteral("Progetto.FdS"));
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+        ASSERT_EQ(frame->windowTitle(), QStringLiteral("PXR - Progetto.FdS"));
+        ASSERT_FALSE(logs.empty());
+        EXPECT_TRUE(logs[0].text.contains(QStringLiteral("Riscontrati 0 errori nei dati")))
+            << logs[0].text.toStdString();
+        SaveAs(QStringLiteral("Ritorno.pxr"));
+        ASSERT_EQ(frame->windowTitle(), QStringLiteral("PXR - Ritorno.pxr"));
+        EXPECT_EQ(
+            FieldDifferences(Bytes(QStringLiteral("Progetto.pxr")), Bytes(QStringLiteral("Ritorno.pxr"))),
+            "");
+    }
+};
+
+// The kept document seeds, each opened with "&Apri..." as the user opens it; the full one has four
+// boundary edges of kind 0.
+TEST_F(FdsRoundTripOfHeldValues, EveryKeptDocumentSeedComesBackFromItsExport) {
+    const QDir seeds(QString::fromStdString(testsupport::TestDataPath("analysis/fuzz/document")));
+    const QStringList names = seeds.entryList({QStringLiteral("*.pxr")}, QDir::Files, QDir::Name);
+    ASSERT_TRUE(names.contains(QStringLiteral("seed-full.pxr")));
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        frame->SendMessage(WM_COMMAND, MAKEWPARAM(57600, 0), 0); // "&Nuovo"
+        QFile::remove(root.filePath(name));
+        ASSERT_TRUE(QFile::copy(seeds.filePath(name), root.filePath(name)));
+        Open(name);
+        ASSERT_EQ(frame->windowTitle(), QStringLiteral("PXR - ") + name);
+        ExpectTheExportOpensAsTheProject();
+    }
+}
+
+// The listing of the data check of the section components, read and answered when it appears.
+QString ComponentsCheckListing() {
+    QString listing;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = dynamic_cast<pxr::app::CErrorMessageDlg*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        listing = dialog->Editor()->toPlainText();
+        dialog->EndDialog(IDOK);
+    });
+    poll.start(10);
+    int32_t refused = 0;
+    ControlloDati(1, refused);
+    return listing;
+}
+
+// The tester's document: its four edges of kind 0 come back as they were, and the data check
+// names them as it names them in the document.
+TEST_F(FdsRoundTripOfHeldValues, BoundaryEdgesOfKindZeroComeBack) {
+    ASSERT_TRUE(
+        QFile::copy(QString::fromStdString(testsupport::TestDataPath("analysis/fuzz/document/seed-full.pxr")),
+                    root.filePath(QStringLiteral("seed-full.pxr"))));
+    Open(QStringLiteral("seed-full.pxr"));
+    int32_t size = 0, edges = 0, b = 0;
+    const uint8_t* data = GetBoxPacket(size, edges, kBoundaryCode, b);
+    ASSERT_NE(data, nullptr);
+    const std::vector<uint8_t> held(data, data + size);
+    const QString check = ComponentsCheckListing();
+    EXPECT_TRUE(check.contains(QStringLiteral("Spigolo 1: codice tipo frontiera errato")))
+        << check.toStdString();
+    ExpectTheExportOpensAsTheProject();
+    data = GetBoxPacket(size, edges, kBoundaryCode, b);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(data, data + size), held);
+    EXPECT_EQ(ComponentsCheckListing(), check);
+}
+
+// One field of the full project set to a value the masks leave before they are filled, or to one
+// out of its range.
+struct HeldValue {
+    const char* name;
+    void (*set)();
+};
+void PrintTo(const HeldValue& value, std::ostream* out) {
+    *out << value.name;
+}
+
+SezGeoRecord& Section(int32_t code) {
+    int32_t size = 0, a = 0, b = 0;
+    return *reinterpret_cast<SezGeoRecord*>(GetBoxPacket(size, a, code, b));
+}
+
+// The codes of the four edges of the base section.
+void Edges(int32_t first, int32_t second, int32_t third, int32_t fourth) {
+    const int32_t codes[4] = {first, second, third, fourth};
+    PutBoxPacket(codes, sizeof codes, 4, kBoundaryCode, 0);
+}
+
+// As the mask stores a count: the number of vertices follows it, and the outline is drawn anew only
+// for a count the generator draws.
+void PolygonSides(int32_t sides) {
+    SezGeoElement& hole = Section(1003).element;
+    std::memcpy(&hole.dimensions[3], &sides, 4);
+    int32_t count = 0;
+    GetSezGeoNV(hole.dimensions, count, 1008);
+    hole.vertexCount = count;
+}
+
+void StirrupFlag(int32_t flag) {
+    int32_t size = 0, a = 0, b = 0;
+    uint8_t* packet = GetBoxPacket(size, a, 4101, b);
+    std::memcpy(packet + 120, &flag, 4);
+}
+
+void PresentFlag(int32_t code, int32_t flag) {
+    int32_t size = 0, a = 0, b = 0;
+    const uint8_t* data = GetBoxPacket(size, a, code, b);
+    const std::vector<uint8_t> bytes(data, data + size);
+    PutBoxPacket(bytes.data(), size, a, code, flag);
+}
+
+const HeldValue kHeldValues[] = {
+    {"DomainZero", [] { DOC().domainType = 0; }},
+    {"DomainOutOfRange", [] { DOC().domainType = 9; }},
+    {"ReferenceSystemZero", [] { DOC().referenceSystem = 0; }},
+    {"ConcreteLawZero", [] { DOC().concreteLaw = 0; }},
+    {"ConcreteLawOutOfRange", [] { DOC().concreteLaw = 105; }},
+    {"StructuralSteelLawZero", [] { DOC().structuralSteelLaw = 0; }},
+    {"ReinforcingSteelLawOutOfRange", [] { DOC().reinforcingSteelLaw = 4; }},
+    {"TendonLawNegative", [] { DOC().tendonLaw = -504; }},
+    {"FireCurveZero", [] { DOC().fireCurve = 0; }},
+    {"MaterialZero", [] { Section(1001).materialKind = 0; }},
+    {"MaterialOutOfRange", [] { Section(1002).materialKind = 6; }},
+    {"MaterialNegative", [] { Section(1003).materialKind = -1; }},
+    {"SectionNotPresent", [] { PresentFlag(1001, 0); }},
+    {"BarsNotPresent", [] { PresentFlag(2001, 0); }},
+    {"TendonsNotPresent", [] { PresentFlag(3001, 0); }},
+    {"EdgesOfKindZero", [] { Edges(100, 100, 100, 100); }},
+    {"EdgesOfCodeZero", [] { Edges(0, 0, 0, 0); }},
+    {"EdgesOutOfRange", [] { Edges(105, 99, 101, -7); }},
+    {"PolygonOfZeroSides", [] { PolygonSides(0); }},
+    {"PolygonOfTooManySides", [] { PolygonSides(81); }},
+    {"PolygonOfNegativeSides", [] { PolygonSides(-6); }},
+    {"StirrupFlagOutOfRange", [] { StirrupFlag(2); }},
+    {"StirrupFlagNegative", [] { StirrupFlag(-1); }},
+};
+
+class FdsRoundTripOfHeldValue : public FdsRoundTripOfHeldValues,
+                                public ::testing::WithParamInterface<HeldValue> {};
+
+TEST_P(FdsRoundTripOfHeldValue, TheExportOpensAsTheProject) {
+    MakeFullProject();
+    GetParam().set();
+    // The design strengths of concrete, as every open leaves them.
+    UpdateFckSez();
+    ExpectTheExportOpensAsTheProject();
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, FdsRoundTripOfHeldValue, ::testing::ValuesIn(kHeldValues),
+                         [](const ::testing::TestParamInfo<HeldValue>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 

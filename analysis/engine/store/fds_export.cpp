@@ -269,7 +269,8 @@ void WriteFdSSezGeo(const SezGeoElement& element) {
         std::u16string line;
         for (int32_t i = 0; i < 3; ++i)
             line += ExactReal(Real(element.dimensions[i])) + u",";
-        WriteLine(line + TrimLeft(IntField(count, 5)));
+        // A count the text does not carry goes as 0, and whole in PXR's own block.
+        WriteLine(line + TrimLeft(IntField(kFdsPolygonSides.Carries(count) ? count : 0, 5)));
         return;
     }
     RealList(Reals(element.dimensions, shape->dimensions));
@@ -285,7 +286,7 @@ void SectionBlocks(int32_t phase) {
         const bool resisting = m >= 1 && m <= 3;
         const auto number = [&] {
             IntLine(11873, n);
-            IntLine(11912, m);
+            IntLine(11912, kFdsMaterials.Carries(m) ? m : 0);
         };
         switch (phase) {
         case 5:
@@ -745,8 +746,11 @@ struct OpenBytes {
 };
 
 // The fields of the document block without a place in the format's blocks.
-std::vector<bool> DocumentOpenBytes() {
+std::vector<bool> DocumentOpenBytes(const DocGlobalBlock& block) {
     OpenBytes bytes(sizeof(DocGlobalBlock));
+    // A law code the options block does not carry.
+    for (size_t k = 0; k < 4; ++k)
+        if (!kFdsLaws[k].Carries(block.laws[k])) bytes.Add(offsetof(DocGlobalBlock, laws) + 4 * k, 4);
     bytes.Add(offsetof(DocGlobalBlock, secondReference), 4);
     bytes.Add(offsetof(DocGlobalBlock, referenceStandard), 4);
     bytes.Add(offsetof(DocGlobalBlock, shearOption), 8);   // and the precision of the domains
@@ -790,6 +794,14 @@ std::vector<bool> SectionOpenBytes(const SezGeoRecord& record) {
     bytes.Add(element + offsetof(SezGeoElement, name), 128);
     bytes.Add(element + offsetof(SezGeoElement, description), 128);
     const int32_t m = record.materialKind;
+    if (!kFdsMaterials.Carries(m))
+        bytes.Add(offsetof(SezGeoRecord, materialKind), sizeof record.materialKind);
+    // The outline of a polygon without one of the counts of sides its generator draws: the mask
+    // leaves the vertices it had, and the text carries no count out of the range.
+    int32_t sides = 0;
+    std::memcpy(&sides, &record.element.dimensions[3], 4);
+    if (record.element.shapeType == 1008 && (sides < kFdsPolygonSides.first || sides > kFdsPolygonSides.last))
+        bytes.Add(element + 256, offsetof(SezGeoRecord, initialStrain) - element - 256);
     const bool resisting = m >= 1 && m <= 3;
     if (!resisting) bytes.Add(offsetof(SezGeoRecord, initialStrain), sizeof record.initialStrain);
     std::vector<int32_t> parameters;
@@ -860,6 +872,16 @@ std::vector<bool> PacketOpenBytes(int32_t code, const std::vector<uint8_t>& pack
     if ((code == 2001 || code == 2002) && packet.size() == sizeof(SezArmRecord)) return BarsOpenBytes();
     if (code == 3001 && packet.size() == sizeof(SezCavRecord)) return TendonsOpenBytes();
     if (code == 4011 || code == 4012) return ActionsOpenBytes(packet.size());
+    if (code == kBoundaryCode) {
+        // The edges of a kind the boundary block does not carry.
+        OpenBytes bytes(packet.size());
+        for (size_t at = 0; at + 4 <= packet.size(); at += 4) {
+            int32_t edge = 0;
+            std::memcpy(&edge, packet.data() + at, 4);
+            if (edge < kEdgeKindBase || !kFdsEdgeKinds.Carries(edge - kEdgeKindBase)) bytes.Add(at, 4);
+        }
+        return bytes.open;
+    }
     const bool written = (code >= 1001 && code <= 1010) || code == 2001 || code == 2002 || code == 3001 ||
                          code == kBoundaryCode || code == 4010 || code == 4101;
     return std::vector<bool>(packet.size(), !written);
@@ -958,7 +980,7 @@ std::vector<std::u16string> OwnLines(const ProjectImage& now, const ProjectImage
     std::vector<std::u16string> lines;
     std::vector<std::string>& beyond = g_export.beyond;
     const auto* nowBlock = reinterpret_cast<const uint8_t*>(&now.block);
-    const std::vector<bool> documentOpen = DocumentOpenBytes();
+    const std::vector<bool> documentOpen = DocumentOpenBytes(now.block);
     const auto* readBlock = reinterpret_cast<const uint8_t*>(&read.block);
     // The lines of each field, named in their comment and in the notice.
     for (const Region& field : kDocumentRegions) {
@@ -1081,10 +1103,11 @@ void ScriviFdS(const EngineFile& file) {
     });
     Block(11861, [&] {
         IntLine(11862, doc.referenceSystem);
-        IntLine(11863, doc.concreteLaw);
-        IntLine(11864, doc.structuralSteelLaw);
-        IntLine(11865, doc.reinforcingSteelLaw);
-        IntLine(11866, doc.tendonLaw);
+        // A law code the text does not carry goes as 0, and whole in PXR's own block.
+        const int32_t laws[4] = {doc.concreteLaw, doc.structuralSteelLaw, doc.reinforcingSteelLaw,
+                                 doc.tendonLaw};
+        for (int32_t k = 0; k < 4; ++k)
+            IntLine(11863 + k, kFdsLaws[k].Carries(laws[k]) ? laws[k] : 0);
         IntLine(11867, doc.fireCurve);
     });
     SectionBlocks(5);

@@ -148,16 +148,6 @@ constexpr Shape kShapes[] = {{1001, 18661, 0}, {1002, 18662, 4}, {1003, 18663, 4
 constexpr int32_t kPolygonShape = 1008;
 constexpr int32_t kGenericShape = 1001;
 
-// The law codes of the options block: each family keeps its own hundred.
-struct CodeRange {
-    int32_t first;
-    int32_t last;
-};
-constexpr CodeRange kConcreteLaws{101, 104};
-constexpr CodeRange kStructuralSteelLaws{201, 203};
-constexpr CodeRange kReinforcingSteelLaws{401, 403};
-constexpr CodeRange kTendonLaws{501, 504};
-
 // Thrown by a check that stops the reading (after logging its message, if it has one) and caught
 // by ReadFs; it never leaves this file.
 struct StopReading {};
@@ -267,6 +257,7 @@ class Reader {
     void BlockEnd();
     int32_t Int();
     int32_t IntIn(int32_t first, int32_t last);
+    int32_t Code(const FdsCodeRange& range);
     double Real();
     std::vector<int32_t> IntList(int32_t count);
     std::vector<double> RealList(int32_t count);
@@ -304,7 +295,7 @@ class Reader {
     void ReadSezGeo(SezGeoElement& element);
     void ReadSezArm(SezArmElement& element);
     void ReadSezCav(SezCavElement& element);
-    int32_t SectionWork(int32_t& number, int32_t lastMaterial);
+    int32_t SectionWork(int32_t& number, bool resisting);
     void CheckMaterial(int32_t material);
 
     EngineFile file_;
@@ -392,6 +383,12 @@ int32_t Reader::Int() {
 int32_t Reader::IntIn(int32_t first, int32_t last) {
     const int32_t value = Int();
     if (value < first || value > last) Fail(kLogBadInteger);
+    return value;
+}
+
+int32_t Reader::Code(const FdsCodeRange& range) {
+    const int32_t value = Int();
+    if (!range.Carries(value)) Fail(kLogBadInteger);
     return value;
 }
 
@@ -738,10 +735,10 @@ void Reader::Settings() {
 void Reader::Options() {
     RecordDOC& doc = DOC();
     doc.referenceSystem = Int();
-    doc.concreteLaw = IntIn(kConcreteLaws.first, kConcreteLaws.last);
-    doc.structuralSteelLaw = IntIn(kStructuralSteelLaws.first, kStructuralSteelLaws.last);
-    doc.reinforcingSteelLaw = IntIn(kReinforcingSteelLaws.first, kReinforcingSteelLaws.last);
-    doc.tendonLaw = IntIn(kTendonLaws.first, kTendonLaws.last);
+    doc.concreteLaw = Code(kFdsConcreteLaws);
+    doc.structuralSteelLaw = Code(kFdsStructuralSteelLaws);
+    doc.reinforcingSteelLaw = Code(kFdsReinforcingSteelLaws);
+    doc.tendonLaw = Code(kFdsTendonLaws);
     doc.fireCurve = Int();
 }
 
@@ -754,13 +751,14 @@ void Reader::CheckMaterial(int32_t material) {
 }
 
 // The number line, the work record and the material line of a section block; returns the
-// packet's present flag.
-int32_t Reader::SectionWork(int32_t& number, int32_t lastMaterial) {
+// packet's present flag. The blocks of the resisting materials name one of 1-3; the thermal block
+// any material the geometry block takes.
+int32_t Reader::SectionWork(int32_t& number, bool resisting) {
     number = IntIn(1, 10);
     int32_t code = 0;
     GetCodeGGEO(number, code);
     const int32_t present = LoadWorkRecord(*section_, code);
-    CheckMaterial(IntIn(1, lastMaterial));
+    CheckMaterial(resisting ? IntIn(1, 3) : Code(kFdsMaterials));
     return present;
 }
 
@@ -772,7 +770,7 @@ void StoreSection(const SezGeoRecord& record, int32_t number, int32_t present) {
 
 int32_t Reader::Section() {
     int32_t number = IntIn(1, 10);
-    const int32_t material = IntIn(1, 5);
+    const int32_t material = Code(kFdsMaterials);
     int32_t code = 0;
     GetCodeGGEO(number, code);
     LoadWorkRecord(*section_, code);
@@ -808,9 +806,10 @@ void Reader::ReadSezGeo(SezGeoElement& element) {
     std::memcpy(element.dimensions, values.data(), values.size() * 8);
     if (shape->type == kPolygonShape) {
         // The fourth value is the number of sides, kept as an integer; the outline holds only the
-        // polygons its generator draws.
+        // polygons its generator draws, and 0 is a polygon whose mask has not been filled yet.
         const double sides = std::round(values[3]);
-        if (!(sides >= kPolygonMinVertices && sides <= kPolygonMaxVertices)) Fail(kLogBadInteger);
+        if (!(sides >= kFdsPolygonSides.first && sides <= kFdsPolygonSides.last) && sides != 0.0)
+            Fail(kLogBadInteger);
         const auto count = static_cast<int32_t>(sides);
         std::memset(&element.dimensions[3], 0, 8);
         std::memcpy(&element.dimensions[3], &count, 4);
@@ -872,13 +871,13 @@ void Reader::ReadSezCav(SezCavElement& element) {
     std::memcpy(element.tendons, table.values.data(), table.values.size());
 }
 
-// The edges of the base section, each of kind 1-4. A count of 0 is a project without a boundary.
+// The edges of the base section, each of kind 1-4, or 0 before the mask is filled. A count of 0 is
+// a project without a boundary.
 void Reader::Boundary() {
     const int32_t count = IntIn(0, INT32_MAX);
     std::vector<int32_t> kinds;
     for (int32_t i = 0; i < count; ++i)
-        kinds.push_back(IntIn(kEdgeHotFace - kEdgeKindBase, kEdgeSecondHotFace - kEdgeKindBase) +
-                        kEdgeKindBase);
+        kinds.push_back(Code(kFdsEdgeKinds) + kEdgeKindBase);
     // Older files give a rolled I's boundary for its former outline of 44 vertices.
     int32_t base = 0;
     GetCodeGGEO(1, base);
@@ -912,7 +911,7 @@ void Reader::BoundaryThermal() {
 
 int32_t Reader::SectionThermal() {
     int32_t number = 0;
-    const int32_t present = SectionWork(number, 5);
+    const int32_t present = SectionWork(number, false);
     SezGeoRecord& record = *section_;
     if (record.materialKind == 5) {
         record.cavityCc = Real();
@@ -938,7 +937,7 @@ int32_t Reader::SectionThermal() {
 
 int32_t Reader::SectionMaterial() {
     int32_t number = 0;
-    const int32_t present = SectionWork(number, 3);
+    const int32_t present = SectionWork(number, true);
     SezGeoRecord& record = *section_;
     Description(record.material.description);
     SkipText(1);
@@ -975,7 +974,7 @@ void ReadTemperatureRows(const std::vector<double>& values, TemperatureTable* ta
 
 int32_t Reader::SectionStatic() {
     int32_t number = 0;
-    const int32_t present = SectionWork(number, 3);
+    const int32_t present = SectionWork(number, true);
     SezGeoRecord& record = *section_;
     // fk or fay, fap, E, ec1, ecu1 and dL tables by material kind.
     static constexpr int32_t kConcrete[] = {4, 7, 8, 3};
@@ -994,7 +993,7 @@ int32_t Reader::SectionStatic() {
 
 int32_t Reader::SectionStrain() {
     int32_t number = 0;
-    const int32_t present = SectionWork(number, 3);
+    const int32_t present = SectionWork(number, true);
     SezGeoRecord& record = *section_;
     SkipText(1);
     const std::vector<double> v = RealList(3);

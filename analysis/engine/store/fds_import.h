@@ -10,7 +10,9 @@
 
 #include <cstdint>
 
+#include "analysis/engine/store/boundary.h"
 #include "analysis/engine/store/file_primitives.h"
+#include "analysis/engine/store/section_shapes.h"
 #include "analysis/engine/store/value_range.h"
 
 // Reads the text from its first byte into the project of the open document, over the data already
@@ -48,6 +50,26 @@ inline constexpr char16_t kFdsOwnBlockHead[] = u"\u00A7\u00A7 PXR_DatiAggiuntivi
 // The longest line of the block: readers of the format take a line of a block they do not know as
 // a text of fewer than 256 characters.
 inline constexpr int32_t kFdsOwnLineLimit = 255;
+
+// The codes a value line of the text carries: each family of material laws keeps its own hundred,
+// a section's material is 1-5, an edge of the boundary is of kind 1-4 and a regular polygon has
+// 3-80 sides; 0 is the value of a field whose mask has not been filled yet. The export writes any
+// other code a project holds as 0 and gives it back in PXR's own block, so that the reader refuses
+// a code out of its range as a line changed by hand.
+struct FdsCodeRange {
+    int32_t first;
+    int32_t last;
+    constexpr bool Carries(int32_t value) const { return value == 0 || (value >= first && value <= last); }
+};
+inline constexpr FdsCodeRange kFdsConcreteLaws{101, 104};
+inline constexpr FdsCodeRange kFdsStructuralSteelLaws{201, 203};
+inline constexpr FdsCodeRange kFdsReinforcingSteelLaws{401, 403};
+inline constexpr FdsCodeRange kFdsTendonLaws{501, 504};
+inline constexpr FdsCodeRange kFdsLaws[4] = {kFdsConcreteLaws, kFdsStructuralSteelLaws,
+                                             kFdsReinforcingSteelLaws, kFdsTendonLaws};
+inline constexpr FdsCodeRange kFdsMaterials{1, 5};
+inline constexpr FdsCodeRange kFdsEdgeKinds{kEdgeHotFace - kEdgeKindBase, kEdgeSecondHotFace - kEdgeKindBase};
+inline constexpr FdsCodeRange kFdsPolygonSides{kPolygonMinVertices, kPolygonMaxVertices};
 
 // Reads the text into the open project as ReadFs does, without the log or any box: the export
 // reads its own text back to find what the format's blocks do not give back.

@@ -487,6 +487,53 @@ TEST_F(FdsImport, BlankLinesAndUnknownBlocksAreStepped) {
     EXPECT_EQ(DOC().concreteLaw, 102);
 }
 
+// The sides of the regular polygon of the project, 0 without one.
+int32_t PolygonSides() {
+    for (int32_t code = 1001; code <= 1010; ++code) {
+        int32_t size = 0, a = 0, b = 0;
+        const auto* record = reinterpret_cast<const SezGeoRecord*>(GetBoxPacket(size, a, code, b));
+        if (!record || record->element.shapeType != 1008) continue;
+        int32_t sides = 0;
+        std::memcpy(&sides, &record->element.dimensions[3], 4);
+        return sides;
+    }
+    return 0;
+}
+
+// A code line holding 0, the value of a mask not filled yet, is read as it is, for the data check
+// to name; the export writes it so.
+TEST_F(FdsImport, ACodeOfAMaskNotFilledIsReadAsItIs) {
+    BuildProject();
+    const std::string base = Export();
+    struct Case {
+        const char* what;
+        std::string from;
+        std::string to;
+        int32_t (*held)();
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"edge kind", "3 !!! Fronte chiuso", "0 !!! Fronte chiuso",
+         [] {
+             int32_t size = 0, a = 0, b = 0;
+             const uint8_t* edges = GetBoxPacket(size, a, kBoundaryCode, b);
+             int32_t third = -1;
+             if (edges && size >= 12) std::memcpy(&third, edges + 8, 4);
+             return third;
+         },
+         kEdgeKindBase},
+        {"concrete law", "102 !!! Tipo curva", "0 !!! Tipo curva", [] { return DOC().concreteLaw; }, 0},
+        {"tendon law", "504 !!! Tipo curva", "0 !!! Tipo curva", [] { return DOC().tendonLaw; }, 0},
+        {"polygon sides", "0.1,6\r\n", "0.1,0\r\n", &PolygonSides, 0},
+    };
+    for (const Case& c : cases) {
+        Open(Replaced(base, c.from, c.to));
+        EXPECT_EQ(log.find("Rigo"), std::string::npos) << c.what << "\n" << log;
+        EXPECT_FALSE(ErrorBoxShown()) << c.what;
+        EXPECT_EQ(c.held(), c.expected) << c.what;
+    }
+}
+
 TEST_F(FdsImport, ValuesOutsideTheirRangeAreRefusedAtTheirLine) {
     BuildProject();
     const std::string base = Export();
