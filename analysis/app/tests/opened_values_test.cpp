@@ -73,9 +73,9 @@ bool WriteProject(const QTemporaryDir& root, const char* name, const QByteArray&
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-TEST_F(OpenedValues, ADensityTableZeroedInTheFileIsToldWhenTheProjectOpens) {
-    // A concrete section with its thermal tables, and a second one whose tables are not filled in
-    // yet (left to the analysis's check).
+// A 300 mm square concrete section with its thermal tables (and its static ones when asked) as
+// AUTO SET DATI fills them, stored as section 1001 of the project; the section as stored.
+std::unique_ptr<SezGeoRecord> PutSquareColumn(bool staticTables) {
     auto section = std::make_unique<SezGeoRecord>();
     section->materialKind = 1;
     section->element.shapeType = 1001;
@@ -83,13 +83,26 @@ TEST_F(OpenedValues, ADensityTableZeroedInTheFileIsToldWhenTheProjectOpens) {
     const double square[4][2] = {{0.0, 0.0}, {0.3, 0.0}, {0.3, 0.3}, {0.0, 0.3}};
     std::memcpy(section->element.vertices, square, sizeof square);
     DefaultConcreteThermalTables(*section);
+    if (staticTables) DefaultConcreteStaticTables(*section, 1, 0);
     PutBoxPacket(section.get(), sizeof *section, 0, 1001, 1);
+    return section;
+}
+
+// The four edges of the section's boundary, stored.
+void PutEdges() {
+    const int32_t edges[4] = {101, 102, 103, 102};
+    PutBoxPacket(edges, sizeof edges, 4, kBoundaryCode, 0);
+}
+
+TEST_F(OpenedValues, ADensityTableZeroedInTheFileIsToldWhenTheProjectOpens) {
+    // A concrete section with its thermal tables, and a second one whose tables are not filled in
+    // yet (left to the analysis's check).
+    const auto section = PutSquareColumn(false);
     auto empty = std::make_unique<SezGeoRecord>();
     empty->materialKind = 1;
     empty->element.shapeType = 1002;
     PutBoxPacket(empty.get(), sizeof *empty, 0, 1002, 1);
-    const int32_t edges[4] = {101, 102, 103, 102};
-    PutBoxPacket(edges, sizeof edges, 4, kBoundaryCode, 0);
+    PutEdges();
     Command(57604, QStringLiteral("Pilastro.pxr")); // "Sa&lva con nome..."
     ASSERT_EQ(frame->windowTitle(), QStringLiteral("PXR - Pilastro.pxr"));
 
@@ -120,17 +133,8 @@ TEST_F(OpenedValues, ADensityTableZeroedInTheFileIsToldWhenTheProjectOpens) {
 }
 
 TEST_F(OpenedValues, ADamagedTableIsToldHoweverTheProjectIsOpenedAndEachLineNamesItsRow) {
-    auto section = std::make_unique<SezGeoRecord>();
-    section->materialKind = 1;
-    section->element.shapeType = 1001;
-    section->element.vertexCount = 4;
-    const double square[4][2] = {{0.0, 0.0}, {0.3, 0.0}, {0.3, 0.3}, {0.0, 0.3}};
-    std::memcpy(section->element.vertices, square, sizeof square);
-    DefaultConcreteThermalTables(*section);
-    DefaultConcreteStaticTables(*section, 1, 0);
-    PutBoxPacket(section.get(), sizeof *section, 0, 1001, 1);
-    const int32_t edges[4] = {101, 102, 103, 102};
-    PutBoxPacket(edges, sizeof edges, 4, kBoundaryCode, 0);
+    const auto section = PutSquareColumn(true);
+    PutEdges();
     Command(57604, QStringLiteral("Pilastro.pxr")); // "Sa&lva con nome..."
     ASSERT_EQ(frame->windowTitle(), QStringLiteral("PXR - Pilastro.pxr"));
     const QByteArray bytes = SavedBytes(root, "Pilastro.pxr");
@@ -220,16 +224,8 @@ TEST_F(OpenedValues, ADamagedTableIsToldHoweverTheProjectIsOpenedAndEachLineName
 // The lists a project brings up as it opens are read, not edited: typing into one changes
 // nothing, and Return closes it as its OK does.
 TEST_F(OpenedValues, ListsShownAtOpeningTakeNoTypingAndCloseOnReturn) {
-    auto section = std::make_unique<SezGeoRecord>();
-    section->materialKind = 1;
-    section->element.shapeType = 1001;
-    section->element.vertexCount = 4;
-    const double square[4][2] = {{0.0, 0.0}, {0.3, 0.0}, {0.3, 0.3}, {0.0, 0.3}};
-    std::memcpy(section->element.vertices, square, sizeof square);
-    DefaultConcreteThermalTables(*section);
-    PutBoxPacket(section.get(), sizeof *section, 0, 1001, 1);
-    const int32_t edges[4] = {101, 102, 103, 102};
-    PutBoxPacket(edges, sizeof edges, 4, kBoundaryCode, 0);
+    const auto section = PutSquareColumn(false);
+    PutEdges();
     Command(21181, QStringLiteral("Pilastro.FdS")); // "Esporta file FdS..."
     Command(57604, QStringLiteral("Pilastro.pxr")); // "Sa&lva con nome..."
     const QByteArray damaged = Zeroed(SavedBytes(root, "Pilastro.pxr"), section->tables[2], false, 0, 0);

@@ -252,6 +252,8 @@ class Reader {
     // --- lines ---
     bool RawLine(std::string& text);
     std::string Line();
+    // The next line, or false, the line left unread, where it ends a table or a block.
+    bool LineBeforeEnd(std::string& text);
     std::string Name();
     int32_t Head();
     void BlockEnd();
@@ -343,6 +345,18 @@ std::string Reader::Line() {
     if (comment != std::string::npos) text.resize(comment);
     DropTrailingBlanks(text);
     return text;
+}
+
+bool Reader::LineBeforeEnd(std::string& text) {
+    const int32_t start = position_;
+    text = Line();
+    if ((text.size() > 3 && StartsWith(text, kTableEnd)) ||
+        (text.size() > 11 && StartsWith(text, kEndBlock))) {
+        position_ = start;
+        --line_;
+        return false;
+    }
+    return true;
 }
 
 // A name line: the line without blanks around it.
@@ -491,15 +505,7 @@ void Reader::ReadTable(Table& table) {
     std::vector<uint8_t> row(static_cast<size_t>(table.rowBytes));
     int32_t rows = 0;
     bool failed = false;
-    for (;;) {
-        const int32_t start = position_;
-        const std::string text = Line();
-        if ((text.size() > 3 && StartsWith(text, kTableEnd)) ||
-            (text.size() > 11 && StartsWith(text, kEndBlock))) {
-            position_ = start;
-            --line_;
-            break;
-        }
+    for (std::string text; LineBeforeEnd(text);) {
         ++rows;
         if (failed) continue;
         std::fill(row.begin(), row.end(), 0);
@@ -1126,17 +1132,8 @@ void Reader::Shear() {
 // The lines of PXR's own block, up to the line that ends the block; they are taken over once the
 // last block has been read, over whatever the other blocks gave.
 void Reader::OwnBlock() {
-    for (;;) {
-        const int32_t start = position_;
-        const std::string text = Line();
-        if ((text.size() > 3 && StartsWith(text, kTableEnd)) ||
-            (text.size() > 11 && StartsWith(text, kEndBlock))) {
-            position_ = start;
-            --line_;
-            return;
-        }
+    for (std::string text; LineBeforeEnd(text);)
         if (!text.empty()) own_.emplace_back(text, line_);
-    }
 }
 
 // Hex digit pairs, at least one.
