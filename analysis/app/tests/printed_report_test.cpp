@@ -393,6 +393,9 @@ TEST_F(PxrPrintedReport, ThePrintFontOfAnOpenedProjectPrintsAndPreviewsAtItsSize
         {"8 points", 80, 8.0},
     };
     StartOnTheFixtureProject();
+    // No margins, as a new installation has: the widest line of the data fits at every size here,
+    // so that no part is printed smaller than its font.
+    SetMargins(0, 0, 0, 0);
     PrintFontRecord defaults{};
     GetValueGV(&defaults, pxr::app::kValuePrintFont);
     ASSERT_EQ(defaults.height, 100);
