@@ -10,6 +10,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "analysis/app/document.h"
@@ -24,6 +25,7 @@
 #include "analysis/engine/store/project_record.h"
 #include "analysis/engine/store/texts.h"
 #include "analysis/engine/store/unit_record.h"
+#include "analysis/engine/store/units.h"
 #include "analysis/services/engine_callbacks.h"
 #include "analysis/services/shell_text.h"
 #include "platform/core/codepage.h"
@@ -60,16 +62,28 @@ int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
     return static_cast<int32_t>(negative ? -magnitude : magnitude);
 }
 
+QString FaceName(const PrintFontRecord& record) {
+    const size_t length = strnlen(record.faceName, sizeof record.faceName);
+    return QString::fromStdU16String(platform::AnsiToUtf16(std::string_view(record.faceName, length)))
+        .trimmed();
+}
+
+// The print font as it prints. A project's record may hold no size (a record of zeros, as some
+// project files carry): drawn as it stands, it would take one pixel of the printer, a text too small
+// to see. A size of 0 takes the program's default print font size and a record without a face its
+// face; a size given negated, as a font's character height is, is read as its magnitude.
 PrintFontRecord LoadPrintFont() {
     PrintFontRecord record{};
     const int32_t code = kValuePrintFont;
     GetValueGV(&record, code);
+    PrintFontRecord defaults{};
+    InitPrintFont(defaults);
+    if (record.height == 0)
+        record.height = defaults.height;
+    else if (record.height < 0)
+        record.height = record.height == INT32_MIN ? INT32_MAX : -record.height;
+    if (FaceName(record).isEmpty()) std::memcpy(record.faceName, defaults.faceName, sizeof record.faceName);
     return record;
-}
-
-QString FaceName(const PrintFontRecord& record) {
-    const size_t length = strnlen(record.faceName, sizeof record.faceName);
-    return QString::fromStdU16String(platform::AnsiToUtf16(std::string_view(record.faceName, length)));
 }
 
 QByteArray ReadPart(const QString& path) {

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -24,6 +25,9 @@
 
 #include "analysis/app/print_parts.h"
 #include "analysis/app/record_form_dialog.h"
+#include "analysis/app/text_dialogs.h"
+#include "analysis/engine/store/project_record.h"
+#include "analysis/engine/store/unit_record.h"
 #include "app_fixture.h"
 #include "fixture_project.h"
 #include "platform/ui/print_preview.h"
@@ -347,6 +351,129 @@ TEST_F(PxrPrintedReport, ThePreviewFramesShowTheWholeSheetAndNothingElse) {
         EXPECT_TRUE(shown == drawn.convertToFormat(QImage::Format_RGB32));
         // The sheet's corner is paper.
         EXPECT_EQ(shown.pixel(shown.width() - 1, 0), qRgb(255, 255, 255));
+    }
+}
+
+// The height pdftotext gives a word, over the size of its font: the font's ascent and descent.
+double BoxOverSize(const QString& face) {
+    QFont font(face);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPixelSize(1000);
+    const QFontMetricsF metrics(font);
+    return (metrics.ascent() + metrics.descent()) / 1000;
+}
+
+// The height in points of the first line the page picture inks, at perPoint pixels a point.
+double FirstLineInk(const QImage& page, double perPoint) {
+    int first = -1, last = -1;
+    for (int y = 0; y < page.height(); ++y) {
+        bool inked = false;
+        for (int x = 0; x < page.width() && !inked; ++x)
+            inked = qGray(page.pixel(x, y)) < 128;
+        if (inked && first < 0) first = y;
+        if (inked) last = y;
+        if (!inked && first >= 0) break;
+    }
+    return first < 0 ? 0.0 : (last - first + 1) / perPoint;
+}
+
+// A project's print font, as its file holds it, prints and previews at its size in points; a record
+// without a size (all zeros) at the program's 10 points, in its face. It stays so in a new project
+// made after opening the file, as the print font belongs to the running program.
+TEST_F(PxrPrintedReport, ThePrintFontOfAnOpenedProjectPrintsAndPreviewsAtItsSizeInPoints) {
+    struct Case {
+        const char* name;
+        int32_t height; // tenths of a point; 0 with a record of zeros
+        double points;
+    };
+    const Case cases[] = {
+        {"a record of zeros", 0, 10.0},
+        {"9 points", 90, 9.0},
+        {"9 points given negated", -90, 9.0},
+        {"8 points", 80, 8.0},
+    };
+    StartOnTheFixtureProject();
+    // No margins, as a new installation has: the widest line of the data fits at every size here,
+    // so that no part is printed smaller than its font.
+    SetMargins(0, 0, 0, 0);
+    PrintFontRecord defaults{};
+    GetValueGV(&defaults, pxr::app::kValuePrintFont);
+    ASSERT_EQ(defaults.height, 100);
+    const QString project = root.filePath(QStringLiteral("Carattere.pxr"));
+    pxr::shell::SetFileDialogHook([&](const pxr::shell::FileDialogRequest& request, std::string& out) {
+        out = (request.title == "Stampa" ? pdf : project).toStdString();
+        return true;
+    });
+    frame->SendMessage(WM_COMMAND, 57604, 0); // "Sa&lva con nome..."
+    QFile saved(project);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    QByteArray bytes = saved.readAll();
+    saved.close();
+    // The print font follows the document block and the title (its length in bytes, then the text).
+    constexpr qsizetype kTitleAt = 528;
+    ASSERT_GT(bytes.size(), kTitleAt + 4);
+    int32_t titleBytes = 0;
+    std::memcpy(&titleBytes, bytes.constData() + kTitleAt, sizeof titleBytes);
+    const qsizetype fontAt = kTitleAt + 4 + titleBytes;
+    ASSERT_GE(bytes.size(), fontAt + qsizetype(sizeof(PrintFontRecord)));
+    PrintFontRecord stored{};
+    std::memcpy(&stored, bytes.constData() + fontAt, sizeof stored);
+    ASSERT_EQ(stored.height, 100) << "the print font where the file keeps it";
+    const QString face = QString::fromLatin1(defaults.faceName);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrintFontRecord font = defaults;
+        if (c.height == 0)
+            font = PrintFontRecord{};
+        else
+            font.height = c.height;
+        std::memcpy(bytes.data() + fontAt, &font, sizeof font);
+        QFile patched(project);
+        ASSERT_TRUE(patched.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(patched.write(bytes), bytes.size());
+        patched.close();
+        {
+            // The fixture's project is told incomplete as it opens: its list is closed.
+            QTimer lists;
+            QObject::connect(&lists, &QTimer::timeout, [] {
+                if (auto* list = dynamic_cast<pxr::app::CErrorMessageDlg*>(QApplication::activeModalWidget()))
+                    list->EndDialog(IDOK);
+            });
+            lists.start(10);
+            frame->SendMessage(WM_COMMAND, 57601, 0); // "&Apri..."
+        }
+        PrintFontRecord opened{};
+        GetValueGV(&opened, pxr::app::kValuePrintFont);
+        ASSERT_EQ(opened.height, c.height) << "the project's own print font is opened";
+
+        for (const char* which : {"the opened project", "a new project"}) {
+            SCOPED_TRACE(which);
+            if (std::strcmp(which, "a new project") == 0)
+                frame->SendMessage(WM_COMMAND, 57600, 0); // "&Nuovo"
+            QFile::remove(pdf);
+            PrintTheData();
+            const std::vector<testsupport::PdfPage> pages = testsupport::PdfWordBoxes(pdf);
+            ASSERT_FALSE(pages.empty()) << "pdftotext reads the printed file";
+            ASSERT_FALSE(pages[0].words.empty());
+            const double expected = c.points * BoxOverSize(face);
+            for (const testsupport::PdfWord& word : pages[0].words)
+                ASSERT_NEAR(word.box.height(), expected, expected * 0.05) << word.text.toStdString();
+
+            QImage page;
+            OnModal<CPreviewWnd>([&page](CPreviewWnd& preview) {
+                page = preview.Picture(0);
+                QTest::mouseClick(preview.Button(kPreviewCloseButton), Qt::LeftButton);
+            });
+            TickTheDataParts();
+            frame->SendMessage(WM_COMMAND, pxr::app::kPrintPreviewCommand, 0);
+            ASSERT_FALSE(page.isNull());
+            // The inked height of the first line, from the top of its tallest glyph to the baseline
+            // or the foot of a descender: more than half the size and not much more than the size.
+            const double inked = FirstLineInk(page, page.width() / (210.0 * kPointsPerMillimetre));
+            EXPECT_GT(inked, 0.5 * c.points);
+            EXPECT_LT(inked, 1.2 * c.points);
+        }
     }
 }
 
