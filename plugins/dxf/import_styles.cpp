@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "plugins/dxf/ansi_case.h"
 #include "plugins/dxf/dxf_document.h"
@@ -138,9 +139,9 @@ int32_t ToTextStyle(const CDXF_TableEntry& entry, CCIF_Paragraph& style, int32_t
     CCADString face = faceGroup != nullptr ? faceGroup->value : CCADString();
     if (file.IsEmpty() && face.IsEmpty()) return 0;
     // A TrueType style that names its font file alone names the face of that file.
-    const auto endsWith = [&file](const char* extension) {
-        const int32_t n = static_cast<int32_t>(std::strlen(extension));
-        return file.Length() > n && std::strcmp(file.Text() + file.Length() - n, extension) == 0;
+    const auto endsWith = [&file](std::string_view extension) {
+        const std::string_view name(file.Text(), static_cast<size_t>(file.Length()));
+        return name.size() > extension.size() && name.ends_with(extension);
     };
     if (face.IsEmpty() && (endsWith(".TTF") || endsWith(".TTC") || endsWith(".OTF")))
         face = CCADString(FaceOfFontFile(fileGroup->value.Text()).c_str());

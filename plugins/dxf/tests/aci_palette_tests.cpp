@@ -10,8 +10,6 @@ int32_t Rgb(int32_t red, int32_t green, int32_t blue) {
     return red + 256 * green + 65536 * blue;
 }
 
-} // namespace
-
 TEST(AciPalette, NearestAciPrefersTheLowestOfEqualRows) {
     struct Case {
         int32_t rgb;
@@ -42,5 +40,7 @@ TEST(AciPalette, EveryAciIsItsOwnNearestUnlessAnEarlierRowHasItsColour) {
         EXPECT_EQ(AciToRgb(nearest), AciToRgb(aci));
     }
 }
+
+} // namespace
 
 } // namespace aci_palette_tests

@@ -63,8 +63,6 @@ CCIF_Style LineStyle(int32_t ty, const char* name) {
     return style;
 }
 
-} // namespace
-
 TEST_F(DxfRecords, ReadGroupPairSkipsCommentsAndCountsRows) {
     CCIF_TextFile reader;
     OpenRows(reader, dxftest::Rows({"  0", "SECTION", "999", "comment", "2", "", "10"}));
@@ -446,5 +444,7 @@ TEST_F(DxfRecords, RealValuesOfEntriesRoundTripAtFieldWidth16) {
     EXPECT_EQ(text.Length(), 16);
     EXPECT_STREQ(text.Text(), "    123456.78901");
 }
+
+} // namespace
 
 } // namespace dxf_records_tests

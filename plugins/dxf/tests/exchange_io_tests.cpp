@@ -70,8 +70,6 @@ class ExchangeIO : public ::testing::Test {
     dxftest::TempFolder folder_;
 };
 
-} // namespace
-
 TEST_F(ExchangeIO, HeaderOnlyAndEmptyFilesReadAsEmptyModels) {
     CCIF_ExportClass model;
     EXPECT_EQ(ReadText(ExchangeText().Header().Text(), model), 0);
@@ -287,8 +285,6 @@ CCIF_Module* AddModule(CCIF_ExportClass& model, int32_t number, int32_t kind, in
     return module;
 }
 
-} // namespace
-
 TEST_F(ExchangeIO, OnlyMarkedWritesMarkedAndReferencedModulesWithTheirProgress) {
     int window = 0;
     runState.sender = &ProgressLog::Send;
@@ -475,5 +471,9 @@ TEST_F(ExchangeIO, WrittenFilesReadBackToTheSameRows) {
     EXPECT_NE(a.find("TX \r\nTX terza\r\n"), std::string::npos);
     EXPECT_NE(a.find("LN Quote \xE8\r\n"), std::string::npos);
 }
+
+} // namespace
+
+} // namespace
 
 } // namespace exchange_io_tests

@@ -68,8 +68,6 @@ CCIF_Style* AddStyleNumbered(CCIF_Module& module, int32_t kind, int32_t serial) 
     return style;
 }
 
-} // namespace
-
 TEST(ExchangeObject, FindStyleByNumberOrInlinePart) {
     CCIF_Module module;
     CCIF_Style* colour = AddStyleNumbered(module, kStyleColor, 3);
@@ -188,5 +186,7 @@ TEST(ExchangeNames, BlockAndSubBlockNamesMatchAsPrefixesInTableOrder) {
     EXPECT_EQ(CCIF_FindSubBlockKind("Unknown"), -1);
     EXPECT_EQ(CCIF_SubParagraph(kSubLine).tag, CCIF_MakeKey("Li"));
 }
+
+} // namespace
 
 } // namespace exchange_model_tests

@@ -23,8 +23,6 @@ const CDXF_ENTITY& Only(const ExportRun& run) {
     return *run.document->entities[0];
 }
 
-} // namespace
-
 TEST(ExportCurves, LineWritesHeadLineweightAndEndPointsAsRightAlignedReals) {
     ExportRun run(ExchangeFile({Object("LINE", 1, {"HL 2", "x1 0", "y1 0", "x2 3", "y2 4"})}));
     const CDXF_ENTITY& line = Only(run);
@@ -215,5 +213,7 @@ TEST(ExportCurves, LineweightTakesTheNearestStandardValueAndTheLowerOnATie) {
         EXPECT_EQ(record.groups.count, 0) << none;
     }
 }
+
+} // namespace
 
 } // namespace export_curves_tests

@@ -165,8 +165,6 @@ std::vector<Case> Cases() {
 
 class ExportEzdxf : public testing::TestWithParam<size_t> {};
 
-} // namespace
-
 // Each file must read without an error or a repair, hold what was exported, count what was left
 // out, and end its handles below $HANDSEED.
 TEST_P(ExportEzdxf, ReadsBackUnrepairedWithItsGeometry) {
@@ -192,5 +190,7 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, ExportEzdxf, testing::Range<size_t>(0, Cases
                                  if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
                              return name;
                          });
+
+} // namespace
 
 } // namespace export_ezdxf_tests

@@ -36,8 +36,6 @@ std::string Hex(int value) {
     return (std::stringstream() << std::uppercase << std::hex << value).str();
 }
 
-} // namespace
-
 TEST(ExportHatch, SolidFillWithOneCircleGivesOneFullArcEdge) {
     ExportRun run(ExchangeFile({Fill(1, {"FT 1", "FM 0", Circle(1, 2, 3)})}));
     ASSERT_EQ(run.document->entities.count, 1);
@@ -213,5 +211,7 @@ TEST(ExportHatch, NotAssociativeHatchIsNotLinked) {
     EXPECT_EQ(circle->reactors.count, 0);
     DeleteEntities(list);
 }
+
+} // namespace
 
 } // namespace export_hatch_tests

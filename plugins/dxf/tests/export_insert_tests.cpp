@@ -31,8 +31,6 @@ std::string DoorLine(int number, int module) {
     return Object("LINE", number, {"HL 3", "x2 1"}, module) + "LY 5\r\n";
 }
 
-} // namespace
-
 TEST(ExportInsert, InstanceBecomesAnInsertOfABlockHoldingThePlacedObjects) {
     ExportRun run(
         ExchangeFile({Place(1, 3, 2, {"xo 1", "yo 2", "xy " + Real(kPi / 2), "mx 1", "my 1", "VS 0"})},
@@ -171,5 +169,7 @@ TEST(ExportDispatch, ReportsOneProgressStepPerObjectOfTheDrawing) {
     const std::vector<std::pair<intptr_t, intptr_t>> expected = {{0, 3}, {1, 1}, {1, 2}, {1, 3}, {2, 0}};
     EXPECT_EQ(g_progress, expected);
 }
+
+} // namespace
 
 } // namespace export_insert_tests

@@ -39,8 +39,6 @@ const CDXF_ENTITY& Only(const ExportRun& run) {
     return *run.document->entities[0];
 }
 
-} // namespace
-
 TEST(ExportText, RTextPlacesTheSecondAlignmentPointByAlignmentCode) {
     struct Case {
         const char* what;
@@ -185,5 +183,7 @@ TEST(ExportText, TTextAttachmentAndShiftFollowTheAlignmentCode) {
         EXPECT_NEAR(Number(text, 44), 3 / (5.0 / 3.0 * height), 1e-12);
     }
 }
+
+} // namespace
 
 } // namespace export_text_tests

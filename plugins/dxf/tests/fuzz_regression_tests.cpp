@@ -25,8 +25,6 @@ template <typename Run> int ReplayFolder(const std::string& folder, Run run) {
     return replayed;
 }
 
-} // namespace
-
 TEST(FuzzRegression, KeptExchangeInputsAreReadOrRefusedCleanly) {
     int replayed =
         ReplayFolder("dxf/fuzz-exchange", [](const uint8_t* data, size_t size, const std::string& in,
@@ -53,5 +51,7 @@ TEST(FuzzRegression, KeptDxfDocumentsAreReadOrRefusedAndWrittenBackAlike) {
     });
     EXPECT_GT(replayed, 0);
 }
+
+} // namespace
 
 } // namespace fuzz_regression_tests

@@ -100,8 +100,6 @@ void Convert(Arc& a, int32_t direction) {
     BulgeArc(a.cx, a.cy, a.r, a.start, a.sweep, a.x1, a.y1, a.x2, a.y2, a.bulge, direction);
 }
 
-} // namespace
-
 TEST(BulgeArc, BulgeGivesCentreRadiusStartAndSweep) {
     constexpr double pi = std::numbers::pi;
     struct Case {
@@ -160,5 +158,7 @@ TEST(BulgeArc, OtherDirectionChangesNothing) {
     EXPECT_EQ(a.r, 0.0);
     EXPECT_EQ(a.cx, 0.0);
 }
+
+} // namespace
 
 } // namespace growable_array_tests

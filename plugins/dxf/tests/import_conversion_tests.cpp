@@ -864,8 +864,6 @@ TEST(DxfImportDamaged, BrokenFilesGiveResultCodesAndNeverCrash) {
     }
 }
 
-} // namespace
-
 // Exchange reals are the shortest "%.15G" to "%.17G" text that reads back as the same double.
 TEST(ExchangeReal, WritesTheShortestPrintfTextThatReadsBack) {
     const double values[] = {
@@ -937,5 +935,7 @@ TEST(GroupRealTest, ReadsNumbersWhateverTheirFormAndRefusesTheRest) {
         EXPECT_EQ(GroupReal(c.text), c.value) << c.text;
     EXPECT_TRUE(std::signbit(GroupReal("-0.0")));
 }
+
+} // namespace
 
 } // namespace import_conversion_tests

@@ -39,8 +39,6 @@ class StyleCatalogue : public ::testing::Test {
     CCIF_Style* fill_ = nullptr;
 };
 
-} // namespace
-
 TEST_F(StyleCatalogue, PointStyleCodesComeFromTheTemplateSize) {
     int32_t full = module_.PointStyleFor(0.004);
     int32_t sixteenth = module_.PointStyleFor(0.004 / 16.0);
@@ -168,5 +166,7 @@ TEST_F(StyleCatalogue, FindSPReturnsTheRestOfTheMatchingRow) {
     EXPECT_TRUE(polyline.FindSP(3).IsEmpty());
     EXPECT_TRUE(polyline.FindSP(4).IsEmpty());
 }
+
+} // namespace
 
 } // namespace style_catalogue_tests

@@ -21,8 +21,6 @@ std::vector<std::string> ReadAllRows(const std::string& path, int32_t rowEnds = 
     return rows;
 }
 
-} // namespace
-
 TEST(TextFile, RowsWithoutFinalCrLfAreNotDelivered) {
     dxftest::TempFolder folder;
     struct Case {
@@ -222,5 +220,7 @@ TEST(RowSpool, ABlockHandedOverIsFilledWithTheNewRowsOnly) {
     EXPECT_EQ(contents(second), added);
     EXPECT_EQ(second.Size(), added.size());
 }
+
+} // namespace
 
 } // namespace text_file_tests
