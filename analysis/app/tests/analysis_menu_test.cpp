@@ -42,6 +42,7 @@ namespace analysis_menu_test {
 
 namespace {
 
+using pxrtest::AnalysisItem;
 using pxrtest::PxrAppTest;
 
 void MaskConfirmed(int32_t& ok) {
@@ -69,20 +70,6 @@ void WatchProgress(const char* text, int32_t& position, int32_t& code, int32_t& 
                 g_seen.cancelButton = true;
     }
     if (code == 2) ++g_seen.steps;
-}
-
-QAction* AnalysisItem(QMainWindow* frame, const QString& text) {
-    QMenu* analysis = frame->menuBar()->actions().at(3)->menu();
-    emit analysis->aboutToShow();
-    for (QAction* action : analysis->actions()) {
-        if (QMenu* sub = action->menu()) {
-            emit sub->aboutToShow();
-            for (QAction* item : sub->actions())
-                if (item->text().remove(QLatin1Char('&')) == text) return item;
-        }
-        if (action->text().remove(QLatin1Char('&')) == text) return action;
-    }
-    return nullptr;
 }
 
 TEST_F(PxrAppTest, TheUserMeshesAndHeatsTheSectionFromTheAnalysisMenu) {

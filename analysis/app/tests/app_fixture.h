@@ -27,6 +27,23 @@
 
 namespace pxrtest {
 
+// The item of a menu or of one of its sub-menus whose text, without its mnemonic, is text; the
+// menus filled as when the user opens them.
+inline QAction* MenuItem(QMenu* menu, const QString& text) {
+    if (!menu) return nullptr;
+    emit menu->aboutToShow();
+    for (QAction* action : menu->actions()) {
+        if (action->text().remove(QLatin1Char('&')) == text) return action;
+        if (QAction* item = MenuItem(action->menu(), text)) return item;
+    }
+    return nullptr;
+}
+
+// The item of the analysis menu ("&Analisi") or of one of its sub-menus.
+inline QAction* AnalysisItem(QMainWindow* frame, const QString& text) {
+    return MenuItem(frame->menuBar()->actions().at(3)->menu(), text);
+}
+
 // The item of the data menu ("&Inserisci") whose text, without its mnemonic, is text; the menu is
 // filled as when the user opens it.
 inline QAction* DataItem(QMainWindow* frame, const QString& text) {
@@ -137,10 +154,11 @@ class PxrFileCommandTest : public PxrAppTest {
     void SetUp() override {
         PxrAppTest::SetUp();
         Start();
-        previous_ = pxr::shell::SetFileDialogHook([this](const pxr::shell::FileDialogRequest&, std::string& p) {
-            p = path.toStdString();
-            return true;
-        });
+        previous_ =
+            pxr::shell::SetFileDialogHook([this](const pxr::shell::FileDialogRequest&, std::string& p) {
+                p = path.toStdString();
+                return true;
+            });
     }
     void TearDown() override {
         pxr::shell::SetFileDialogHook(previous_);

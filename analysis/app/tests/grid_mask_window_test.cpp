@@ -39,6 +39,7 @@ namespace grid_mask_window_test {
 
 namespace {
 
+using pxrtest::MenuItem;
 using pxrtest::PxrAppTest;
 
 // The pages before the one under test, answered as a user who goes straight on through them.
@@ -174,17 +175,6 @@ void BarGroupWithOneBar() {
     const double bar[3] = {0.15, 0.45, 3.14e-4};
     std::memcpy(bars->element.bars, bar, sizeof bar);
     PutBoxPacket(bars.get(), static_cast<int32_t>(sizeof(SezArmRecord)), 0, 2001, 1);
-}
-
-// The item of a menu or of one of its sub-menus, the menus filled as when the user opens them.
-QAction* MenuItem(QMenu* menu, const QString& text) {
-    if (!menu) return nullptr;
-    emit menu->aboutToShow();
-    for (QAction* action : menu->actions()) {
-        if (action->text().remove(QLatin1Char('&')) == text) return action;
-        if (QAction* item = MenuItem(action->menu(), text)) return item;
-    }
-    return nullptr;
 }
 
 // Data > Armature > Armature 1, or Analisi > Verifica a taglio, as the user chooses them.

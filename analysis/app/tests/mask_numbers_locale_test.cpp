@@ -42,29 +42,12 @@ namespace mask_numbers_locale_test {
 
 namespace {
 
+using pxrtest::MenuItem;
+using pxrtest::AnalysisItem;
 using pxrtest::DataItem;
 
 constexpr int kEditBase = 2000, kRadioBase = 2040, kLabelBase = 2060;
 constexpr int kOk = 1004, kCancel = 1005, kNext = 1007, kFinish = 1008;
-
-// The item text of a menu (its mnemonic marks removed), the menu filled as when the user opens it.
-QAction* MenuItem(QMenu* menu, const QString& text) {
-    if (!menu) return nullptr;
-    emit menu->aboutToShow();
-    for (QAction* action : menu->actions())
-        if (action->text().remove(QLatin1Char('&')) == text) return action;
-    return nullptr;
-}
-
-QAction* AnalysisItem(QMainWindow* frame, const QString& text) {
-    QMenu* analysis = frame->menuBar()->actions().at(3)->menu();
-    emit analysis->aboutToShow();
-    for (QAction* action : analysis->actions()) {
-        if (QAction* item = MenuItem(action->menu(), text)) return item;
-        if (action->text().remove(QLatin1Char('&')) == text) return action;
-    }
-    return nullptr;
-}
 
 // The field of a record form whose label left of it reads label.
 QLineEdit* FieldLabelled(CDOCDlgInputDlg& form, const QString& label) {

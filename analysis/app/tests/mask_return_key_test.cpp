@@ -23,18 +23,8 @@ namespace mask_return_key_test {
 
 namespace {
 
+using pxrtest::MenuItem;
 using pxrtest::PxrAppTest;
-
-// The item of a menu or of one of its sub-menus, the menus filled as when the user opens them.
-QAction* MenuItem(QMenu* menu, const QString& text) {
-    if (!menu) return nullptr;
-    emit menu->aboutToShow();
-    for (QAction* action : menu->actions()) {
-        if (action->text().remove(QLatin1Char('&')) == text) return action;
-        if (QAction* item = MenuItem(action->menu(), text)) return item;
-    }
-    return nullptr;
-}
 
 struct ReturnCase {
     const char* name;

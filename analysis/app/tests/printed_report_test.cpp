@@ -195,11 +195,7 @@ TEST_F(PxrPrintedReport, NamesBeyondTheCodePageAreShownAndPrintedAsTheProjectKee
     const QString names[] = {QString::fromUtf8("Trave \u03a9 \u03b4 \u6771 \u21165"),
                              QString::fromUtf8("Getto \u00e0 \u03a9 \u6771")};
 
-    QMenu* analysis = frame->menuBar()->actions().at(3)->menu();
-    emit analysis->aboutToShow();
-    QAction* showData = nullptr;
-    for (QAction* action : analysis->actions())
-        if (action->text().remove(QLatin1Char('&')) == QStringLiteral("Visualizza dati")) showData = action;
+    QAction* showData = pxrtest::AnalysisItem(frame, QStringLiteral("Visualizza dati"));
     ASSERT_NE(showData, nullptr);
     showData->trigger();
     ASSERT_EQ(shown.size(), 1u);

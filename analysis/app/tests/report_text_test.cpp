@@ -202,11 +202,7 @@ TEST_F(PxrAppTest, ASmallTableValueIsPrintedWithItsDigitsAsTheMaskShowsIt) {
 TEST_F(PxrAppTest, ShowDataFromTheAnalysisMenuShowsTheReportUnderItsTitle) {
     Start();
     MakeFixtureProject({101, 102, 103, 104});
-    QMenu* analysis = frame->menuBar()->actions().at(3)->menu();
-    emit analysis->aboutToShow();
-    QAction* showData = nullptr;
-    for (QAction* action : analysis->actions())
-        if (action->text().remove(QLatin1Char('&')) == QStringLiteral("Visualizza dati")) showData = action;
+    QAction* showData = pxrtest::AnalysisItem(frame, QStringLiteral("Visualizza dati"));
     ASSERT_NE(showData, nullptr);
     showData->trigger();
 
