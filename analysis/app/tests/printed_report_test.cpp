@@ -117,6 +117,18 @@ class PxrPrintedReport : public pxrtest::PxrAppTest {
         frame->SendMessage(WM_COMMAND, pxr::app::kPageSetupCommand, 0);
     }
 
+    // Anteprima di stampa of the data parts: the picture of its first page, then the preview closed.
+    QImage FirstPreviewPage() {
+        QImage page;
+        OnModal<CPreviewWnd>([&page](CPreviewWnd& preview) {
+            page = preview.Picture(0);
+            QTest::mouseClick(preview.Button(kPreviewCloseButton), Qt::LeftButton);
+        });
+        TickTheDataParts();
+        frame->SendMessage(WM_COMMAND, pxr::app::kPrintPreviewCommand, 0);
+        return page;
+    }
+
     // The print options as the user ticks them: the three parts of the input data, then OK.
     void TickTheDataParts() {
         OnModal<CDOCDlgInputDlg>([](CDOCDlgInputDlg& form) {
@@ -285,13 +297,7 @@ QPointF FirstInk(const QImage& page, double perMillimetre) {
 TEST_F(PxrPrintedReport, ThePreviewShowsTheSheetWithTheTextWhereThePrintPutsIt) {
     StartOnTheFixtureProject();
     SetMargins(20, 20, 20, 20);
-    QImage page;
-    OnModal<CPreviewWnd>([&page](CPreviewWnd& preview) {
-        page = preview.Picture(0);
-        QTest::mouseClick(preview.Button(kPreviewCloseButton), Qt::LeftButton);
-    });
-    TickTheDataParts();
-    frame->SendMessage(WM_COMMAND, pxr::app::kPrintPreviewCommand, 0);
+    const QImage page = FirstPreviewPage();
     ASSERT_FALSE(page.isNull());
     // The whole A4 sheet, not only its printable area.
     EXPECT_NEAR(double(page.height()) / page.width(), 297.0 / 210.0, 0.005);
@@ -456,13 +462,7 @@ TEST_F(PxrPrintedReport, ThePrintFontOfAnOpenedProjectPrintsAndPreviewsAtItsSize
             for (const testsupport::PdfWord& word : pages[0].words)
                 ASSERT_NEAR(word.box.height(), expected, expected * 0.05) << word.text.toStdString();
 
-            QImage page;
-            OnModal<CPreviewWnd>([&page](CPreviewWnd& preview) {
-                page = preview.Picture(0);
-                QTest::mouseClick(preview.Button(kPreviewCloseButton), Qt::LeftButton);
-            });
-            TickTheDataParts();
-            frame->SendMessage(WM_COMMAND, pxr::app::kPrintPreviewCommand, 0);
+            const QImage page = FirstPreviewPage();
             ASSERT_FALSE(page.isNull());
             // The inked height of the first line, from the top of its tallest glyph to the baseline
             // or the foot of a descender: more than half the size and not much more than the size.
