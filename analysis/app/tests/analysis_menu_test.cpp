@@ -72,6 +72,18 @@ void WatchProgress(const char* text, int32_t& position, int32_t& code, int32_t& 
     if (code == 2) ++g_seen.steps;
 }
 
+// A cavity stored as the base section, so that the bars have the only material page, and a bar
+// group of one bar in it (not stored yet).
+std::unique_ptr<SezArmRecord> OneBarInACavity() {
+    calctest::PutSection(1, kSectionAir, calctest::Rectangle(0, 0, 0.3, 0.3));
+    auto bars = std::make_unique<SezArmRecord>();
+    bars->element.arrangementType = 2001;
+    bars->element.barCount = 1;
+    const double bar[3] = {0.1, 0.1, 0.0002};
+    std::memcpy(bars->element.bars, bar, sizeof bar);
+    return bars;
+}
+
 TEST_F(PxrAppTest, TheUserMeshesAndHeatsTheSectionFromTheAnalysisMenu) {
     Start();
     const AnalysisInputRoutines previous =
@@ -512,13 +524,7 @@ INSTANTIATE_TEST_SUITE_P(
 // row shows which values to give there, and each other row its own help.
 TEST_F(PxrAppTest, TheBarMaterialRowsShowTheirNoteBelowTheForm) {
     Start();
-    // A cavity as the base section: the bars have the only material page.
-    calctest::PutSection(1, kSectionAir, calctest::Rectangle(0, 0, 0.3, 0.3));
-    auto bars = std::make_unique<SezArmRecord>();
-    bars->element.arrangementType = 2001;
-    bars->element.barCount = 1;
-    const double bar[3] = {0.1, 0.1, 0.0002};
-    std::memcpy(bars->element.bars, bar, sizeof bar);
+    const auto bars = OneBarInACavity();
     PutBoxPacket(bars.get(), sizeof(SezArmRecord), 0, 2001, 1);
 
     QStringList titles;
@@ -584,12 +590,7 @@ TEST_F(PxrAppTest, TheBarMaterialRowsShowTheirNoteBelowTheForm) {
 TEST_F(PxrAppTest, TheBarMaterialFilledByAutoSetDatiIsTakenByFine) {
     Start();
     ASSERT_EQ(DOC().reinforcingSteelLaw, 403);
-    calctest::PutSection(1, kSectionAir, calctest::Rectangle(0, 0, 0.3, 0.3));
-    auto bars = std::make_unique<SezArmRecord>();
-    bars->element.arrangementType = 2001;
-    bars->element.barCount = 1;
-    const double bar[3] = {0.1, 0.1, 0.0002};
-    std::memcpy(bars->element.bars, bar, sizeof bar);
+    const auto bars = OneBarInACavity();
     SetBlockValue(PropertyBlock(*bars), kAccFyk, 450e6);
     SetBlockValue(PropertyBlock(*bars), kAccEs, 200000e6);
     SetBlockValue(PropertyBlock(*bars), kAccCs, 1.15);
