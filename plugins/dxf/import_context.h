@@ -130,6 +130,10 @@ class DxfImportSession {
     // How many texts, and how many different names, lost characters.
     int32_t LostCharacterTexts() const { return lostTexts_; }
     int32_t LostCharacterNames() const { return static_cast<int32_t>(lostNames_.size()); }
+    // The name of the file (converted) fitted to limit bytes as SafeRow fits it; a name that had
+    // to be cut is noted once per kind (a letter: 'L' layer, 'B' block, 'S' style of a kind).
+    CCADString FittedFileName(char kind, const std::string& name, int32_t limit) const;
+    int32_t ShortenedNames() const { return static_cast<int32_t>(shortNames_.size()); }
 
     // Colour BYBLOCK: an entity of a block takes the colour of the INSERTs that place the block.
     // Those are known only once every list is converted, so the entity refers at once to a
@@ -183,6 +187,7 @@ class DxfImportSession {
     mutable int32_t lostTexts_ = 0;
     mutable std::unordered_set<std::string> lostNames_;
     std::unordered_set<std::string> layerNames_; // the layer names given (upper-cased)
+    mutable std::unordered_set<std::string> shortNames_; // the names cut, kind letter first
 
     bool utf8Texts_ = false;
     void* codePage_ = nullptr; // the iconv converter from the file's code page to UTF-8, or null

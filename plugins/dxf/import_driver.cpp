@@ -507,6 +507,12 @@ std::string DxfImportSession::NameOf(const std::string& text) const {
     return converted;
 }
 
+CCADString DxfImportSession::FittedFileName(char kind, const std::string& name, int32_t limit) const {
+    CCADString fitted = SafeRow(name.c_str(), limit);
+    if (fitted.Length() < SafeRow(name.c_str(), INT32_MAX).Length()) shortNames_.insert(kind + NameKey(name.c_str()));
+    return fitted;
+}
+
 std::string DxfImportSession::KeyOf(const std::string& text) const {
     bool lost = false;
     return Converted(text, lost);
@@ -689,7 +695,7 @@ ImportLayer* DxfImportSession::MakeLayer(const char* name, int32_t colour, int32
     auto exchange = std::make_unique<CCIF_Layer>();
     // The host reads a layer name within kLayerNameLimit bytes: names that share their first
     // bytes stay apart by a number, as the file's own layers are apart.
-    exchange->name = SafeRow(name, kLayerNameLimit);
+    exchange->name = FittedFileName('L', name, kLayerNameLimit);
     for (int32_t n = 1; !layerNames_.insert(NameKey(exchange->name.Text())).second; ++n)
         exchange->name = FittedName(name, "_" + std::to_string(n), kLayerNameLimit);
     exchange->AddKey("LN", exchange->name.Text());
@@ -845,8 +851,9 @@ namespace {
 
 // A module name unique without case among the names taken so far, within the bytes the host
 // reads of a module name: a number that makes it unique takes the place of its last characters.
-CCADString UniqueModuleName(const char* name, std::unordered_map<std::string, int>& taken) {
-    CCADString base = SafeRow(name, kModuleNameLimit);
+CCADString UniqueModuleName(const DxfImportSession& session, const std::string& name,
+                            std::unordered_map<std::string, int>& taken) {
+    CCADString base = session.FittedFileName('B', name, kModuleNameLimit);
     if (base.IsEmpty()) base = "BLOCK";
     CCADString result = base;
     for (int n = 1; taken.count(NameKey(result.Text())) != 0; ++n)
@@ -926,7 +933,7 @@ int32_t CDXFFile::ToExchange(CCIF_ExportClass& model, int32_t skipEmptyBlocks, i
         module->kind = 1;
         module->spoolObjects = model.spoolObjects;
         module->number = ++runState.styleSerial;
-        module->AddKey("NM", UniqueModuleName(session.NameOf(block->name.Text()).c_str(), takenNames).Text());
+        module->AddKey("NM", UniqueModuleName(session, session.NameOf(block->name.Text()), takenNames).Text());
         module->AddKeyInt("HM", module->number);
         block->module = module.get();
         session.AddBlockModule(block->name.Text(), module.get());
@@ -979,5 +986,6 @@ int32_t CDXFFile::ToExchange(CCIF_ExportClass& model, int32_t skipEmptyBlocks, i
     session.ResolveByBlockColours();
     runState.lostCharacterTexts = session.LostCharacterTexts();
     runState.lostCharacterNames = session.LostCharacterNames();
+    runState.shortenedNames = session.ShortenedNames();
     return 0;
 }

@@ -55,7 +55,8 @@ bool IsListedFont(const CCADString& name) {
 
 // The name of a new style of the kind: name fitted to the host's style names, and, when a style
 // of the kind already bears it (without case), with 1, 2, 3 ... added.
-CCADString UniqueStyleName(const CCIF_ExportClass& model, int32_t kind, const std::string& name) {
+CCADString UniqueStyleName(const DxfImportSession& session, int32_t kind, const std::string& name) {
+    const CCIF_ExportClass& model = session.model;
     auto taken = [&](const CCADString& candidate) {
         if (model.modules.empty()) return false;
         for (const auto& style : model.modules.front()->styles[kind]) {
@@ -64,7 +65,7 @@ CCADString UniqueStyleName(const CCIF_ExportClass& model, int32_t kind, const st
         }
         return false;
     };
-    CCADString candidate = SafeRow(name.c_str(), kStyleNameLimit);
+    CCADString candidate = session.FittedFileName(static_cast<char>('0' + kind), name, kStyleNameLimit);
     for (int32_t n = 1; taken(candidate); ++n)
         candidate = FittedName(name.c_str(), std::to_string(n), kStyleNameLimit);
     return candidate;
@@ -217,7 +218,7 @@ int32_t ImportTableStyles(const DxfImportSession& session, const CDXF_TABLE& tab
         if (kind == kStyleText && raw[0] == '\0') raw = "STANDARD";
         const std::string name = session.NameOf(raw);
         style->source = NameKey(name.c_str());
-        style->SetKey("NS", UniqueStyleName(session.model, kind, name).Text());
+        style->SetKey("NS", UniqueStyleName(session, kind, name).Text());
         if (kind == kStyleLine && style->source == NameKey("CONTINUOUS"))
             continuous = true;
         ++made;

@@ -233,7 +233,8 @@ std::u16string Wide(const std::string& latin) {
 // stays apart from the others: line types used with two lineweights (a style copied for the
 // second), text styles used at two heights, layers and blocks, each with a name at the limit, a
 // name past it, and two names past it that share their first characters, and Cyrillic names
-// (seven bytes a letter). The drawing imports whole, each object in its own style and layer.
+// (seven bytes a letter). The drawing imports whole, each object in its own style and layer, and
+// the notice counts the names cut.
 TEST_F(DxfImportLayers, EveryNameTheImportMakesFitsAndStaysApart) {
     const std::string a = "DASHED" + std::string(25, 'A');           // 31: at the limit
     const std::string b = "DASHED" + std::string(27, 'B');           // 33: past it
@@ -305,7 +306,10 @@ TEST_F(DxfImportLayers, EveryNameTheImportMakesFitsAndStaysApart) {
         EXPECT_NE(reading.output.find(found), std::string::npos) << found << reading.output;
 
     Import(path.toStdString());
-    EXPECT_TRUE(messages_.Texts().empty()) << messages_.Texts()[0];
+    // The names past their limits (three line types, a text style, three layers, two blocks) are
+    // told once each; the two at their limits are not.
+    ASSERT_EQ(messages_.Texts().size(), 1u);
+    EXPECT_EQ(messages_.Texts()[0], "10 nomi accorciati alla lunghezza che il programma ammette.");
     RecordModulo* module = ImportedModule();
     ASSERT_NE(module, nullptr);
 
@@ -519,7 +523,7 @@ void ImportKeepingThePlugInsFile(RecordDocumento& document, int32_t handle, int3
 // lacks counting the seven bytes of its escape: a reader that keeps them (as an older copy of the
 // program does) finds no row past its field. Texts come in whole: a text of 36 Cyrillic letters
 // (252 bytes) as a label, one of 40 (280, past a label's 255) as a text of one line; names past
-// their fields are cut at a whole letter.
+// their fields are cut at a whole letter, and the notice counts them.
 TEST_F(DxfImportLayers, ThePlugInsFileKeepsTheFormatsByteLimits) {
     const std::string letter = "\xD0\x96"; // Zhe, seven bytes as written
     auto letters = [&letter](int n) {
@@ -548,7 +552,8 @@ TEST_F(DxfImportLayers, ThePlugInsFileKeepsTheFormatsByteLimits) {
     g_realImporter = SetExchangeFileImporter(&ImportKeepingThePlugInsFile);
     Import(path.toStdString());
     SetExchangeFileImporter(g_realImporter);
-    EXPECT_TRUE(messages_.Texts().empty()) << messages_.Texts()[0];
+    ASSERT_EQ(messages_.Texts().size(), 1u);
+    EXPECT_EQ(messages_.Texts()[0], "3 nomi accorciati alla lunghezza che il programma ammette.");
     const gif_strict::StrictReading reading = gif_strict::ReadStrictly(g_pluginsFile);
     EXPECT_TRUE(reading.faults.empty()) << reading.faults.front();
     const std::u16string zhe = u"\u0416";
