@@ -169,8 +169,8 @@ void Scritta_DXF(uint8_t* grc, ContestoGIF& ctx, OggettoEspanso& label, int32_t&
     std::memcpy(&style, p + kOffScrittaStile, sizeof style);
     const int32_t anchor = static_cast<int8_t>(p[kOffScrittaAncora]);
     // A plain label goes out whole where its row holds it; a longer one (the escapes of
-    // characters the code page lacks take seven bytes each) goes out character by character, as
-    // a style the converter cannot reproduce does, so that no character is cut.
+    // characters the code page lacks take seven bytes each) goes out in pieces that each row
+    // holds, each from the cell of its first character, so that no character is cut.
     const bool piano = StilePiano(style);
     if ((piano && CaratteriPezzo(text, n) == n) || !grc) {
         // Without a device to measure on, the text goes out whole (cut to its row if it must).
@@ -184,10 +184,14 @@ void Scritta_DXF(uint8_t* grc, ContestoGIF& ctx, OggettoEspanso& label, int32_t&
     CreatePenText(grc, pen);
     StringToCELLAncora(grc, text, n, cells.data(), n);
     DeletePenText(grc, pen);
-    for (int32_t i = 0; i < n; ++i) {
-        if (text[i] == u' ') continue;
+    for (int32_t i = 0, len = 1; i < n; i += len) {
+        len = piano ? CaratteriPezzo(text + i, n - i) : 1;
+        bool blank = true;
+        for (int32_t k = i; k < i + len && blank; ++k)
+            blank = text[k] == u' ';
+        if (blank) continue;
         const CELL& c = cells[static_cast<size_t>(i)];
-        RecordRText(ctx, label, f.Mondo(c.x, c.y, 0), 1, text + i, 1);
+        RecordRText(ctx, label, f.Mondo(c.x, c.y, 0), 1, text + i, len);
     }
     if (piano) ScrittaBordo_DXF(grc, ctx, label);
 }

@@ -302,6 +302,22 @@ TEST_F(SelectionExport, TextsAndNamesOfOtherScriptsKeepTheFormatsByteLimits) {
         o.fissa[kOffScrittaNumCaratteri] = static_cast<uint8_t>(text.size());
         objects.push_back(o);
     }
+    // A label of 40 Cyrillic letters in a plain style (the reduced kind carries it as it is).
+    {
+        OggettoEspanso o = Make(kTipoScritta);
+        Put(o, 96, 1);
+        o.fissa[105] = 1;
+        RecordStileTesto plain{};
+        std::memcpy(&plain, o.fissa + LayoutTipoOggetto(kTipoScritta)->slot[kIndiceTesto], sizeof plain);
+        plain.MD = 2;
+        plain.PB = 100;
+        plain.PH = 0;
+        std::memcpy(o.fissa + LayoutTipoOggetto(kTipoScritta)->slot[kIndiceTesto], &plain, sizeof plain);
+        const std::u16string text = repeat(cyrillic, 40);
+        std::memcpy(o.fissa + kOffScrittaTesto, text.data(), 2 * text.size());
+        o.fissa[kOffScrittaNumCaratteri] = static_cast<uint8_t>(text.size());
+        objects.push_back(o);
+    }
     // A dimension whose points read nine Greek letters (63 bytes, the field's) and ten.
     OggettoEspanso d = Make(kTipoQuota);
     Put(d, 96, 2.5);
@@ -362,7 +378,8 @@ TEST_F(SelectionExport, TextsAndNamesOfOtherScriptsKeepTheFormatsByteLimits) {
         const gif_strict::StrictReading reading = gif_strict::ReadStrictly(file);
         EXPECT_TRUE(reading.faults.empty()) << reading.faults.front();
         // Each label whole within 255 bytes, else cut at its last whole letter.
-        const std::vector<std::u16string> rtexts = {labels[0], labels[1].substr(0, 36), labels[2].substr(0, 36)};
+        const std::vector<std::u16string> rtexts = {labels[0], labels[1].substr(0, 36), labels[2].substr(0, 36),
+                                                    labels[1].substr(0, 36)};
         if (kind == kFileGIFNativo) {
             EXPECT_EQ(gif_strict::StrictTexts(reading, "RTEXT", "TX"), rtexts);
             EXPECT_EQ(gif_strict::StrictTexts(reading, "DIMENSION", "TX"),
@@ -379,9 +396,13 @@ TEST_F(SelectionExport, TextsAndNamesOfOtherScriptsKeepTheFormatsByteLimits) {
             EXPECT_EQ(gif_strict::StrictTexts(reading, "TTEXT", "TX"),
                       (std::vector<std::u16string>{repeat(cjk, 145), repeat(cjk, 145)}));
         } else {
-            // The labels (in a style the reduced kind cannot carry) go out letter by letter, the
-            // text in labels of whole letters within their 255 bytes, the dimension's texts as
-            // labels of their own (whole: a label holds them): no letter is lost.
+            // The labels in a style the reduced kind cannot carry go out letter by letter, the
+            // plain one in two pieces (36 letters and 4), the text in labels of whole letters
+            // within their 255 bytes, the dimension's texts as labels of their own (whole: a
+            // label holds them): no letter is lost.
+            const std::vector<std::u16string> all = gif_strict::StrictTexts(reading, "RTEXT", "TX");
+            EXPECT_NE(std::search(all.begin(), all.end(), rtexts.begin() + 3, rtexts.begin() + 4), all.end());
+            EXPECT_NE(std::find(all.begin(), all.end(), labels[1].substr(36)), all.end());
             std::u16string letters;
             int32_t dimensionTexts = 0;
             for (const std::u16string& text : gif_strict::StrictTexts(reading, "RTEXT", "TX")) {
@@ -392,12 +413,12 @@ TEST_F(SelectionExport, TextsAndNamesOfOtherScriptsKeepTheFormatsByteLimits) {
                 letters += text;
             }
             EXPECT_GE(dimensionTexts, 1);
-            EXPECT_EQ(letters, labels[0] + labels[1] + labels[2] + repeat(cjk, 145) + repeat(cjk, 146));
+            EXPECT_EQ(letters, labels[0] + labels[1] + labels[2] + labels[1] + repeat(cjk, 145) + repeat(cjk, 146));
         }
-        // Cut: two labels, a dimension text, the style's name and face, the layer's name and a
+        // Cut: three labels, a dimension text, the style's name and face, the layer's name and a
         // line of the text.
         if (kind == kFileGIFNativo) {
-            EXPECT_EQ(esito_.testiModificati, 7);
+            EXPECT_EQ(esito_.testiModificati, 8);
         } else {
             EXPECT_GT(esito_.testiModificati, 0);
         }
