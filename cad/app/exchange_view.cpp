@@ -60,9 +60,9 @@ void ShowPluginResult(int32_t result) {
 
 // While the program's import reads the exchange file a plug-in converted from a foreign file,
 // a refusal is of what the plug-in wrote, which the user never sees: the error box names the file
-// the user chose, says that the plug-in's file was refused (not the chosen file), then the reason. A refusal for memory takes the form of
-// the plug-in's own refusal for memory (a warning naming the file and the reason), without a row:
-// the merge knows none of the foreign file's.
+// the user chose, says that the plug-in's file was refused (not the chosen file), then the reason. A refusal
+// for memory takes the form of the plug-in's own refusal for memory (a warning naming the file and the
+// reason), without a row: the merge knows none of the foreign file's.
 class RefusalNamesForeignFile {
   public:
     explicit RefusalNamesForeignFile(const QString& path) {
@@ -93,9 +93,10 @@ class RefusalNamesForeignFile {
         }
         // Any other refusal is of the file the plug-in wrote, not of the user's: the box says so,
         // with the row of the exchange file for whoever mends the plug-in, then the reason.
-        const std::string row(text.substr(head.size(), rowEnd == std::string_view::npos ? std::string_view::npos
-                                                                                        : rowEnd - head.size()));
-        const QString refused = ShellString(kMsgScambioDelPluginRifiutato).arg(QString::fromStdString(row).trimmed());
+        const std::string row(text.substr(
+            head.size(), rowEnd == std::string_view::npos ? std::string_view::npos : rowEnd - head.size()));
+        const QString refused =
+            ShellString(kMsgScambioDelPluginRifiutato).arg(QString::fromStdString(row).trimmed());
         body = path_ + "\n" + refused.toStdString() + (reason.empty() ? "" : "\n" + reason);
         named.text = body;
         return previous_(named);

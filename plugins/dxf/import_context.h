@@ -186,7 +186,7 @@ class DxfImportSession {
     std::string Converted(const std::string& text, bool& lost) const;
     mutable int32_t lostTexts_ = 0;
     mutable std::unordered_set<std::string> lostNames_;
-    std::unordered_set<std::string> layerNames_; // the layer names given (upper-cased)
+    std::unordered_set<std::string> layerNames_;         // the layer names given (upper-cased)
     mutable std::unordered_set<std::string> shortNames_; // the names cut, kind letter first
 
     bool utf8Texts_ = false;

@@ -427,9 +427,10 @@ int32_t Utf8Evidence(const char* text) {
             ++at;
             continue;
         }
-        const int32_t more = lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2
-                             : lead >= 0xF0 && lead <= 0xF4                                ? 3
-                                                                                           : -1;
+        const int32_t more = lead >= 0xC2 && lead <= 0xDF   ? 1
+                             : lead >= 0xE0 && lead <= 0xEF ? 2
+                             : lead >= 0xF0 && lead <= 0xF4 ? 3
+                                                            : -1;
         if (more < 0) return -1;
         for (int32_t k = 1; k <= more; ++k)
             if ((at[k] & 0xC0) != 0x80) return -1;
@@ -509,7 +510,8 @@ std::string DxfImportSession::NameOf(const std::string& text) const {
 
 CCADString DxfImportSession::FittedFileName(char kind, const std::string& name, int32_t limit) const {
     CCADString fitted = SafeRow(name.c_str(), limit);
-    if (fitted.Length() < SafeRow(name.c_str(), INT32_MAX).Length()) shortNames_.insert(kind + NameKey(name.c_str()));
+    if (fitted.Length() < SafeRow(name.c_str(), INT32_MAX).Length())
+        shortNames_.insert(kind + NameKey(name.c_str()));
     return fitted;
 }
 
@@ -933,7 +935,8 @@ int32_t CDXFFile::ToExchange(CCIF_ExportClass& model, int32_t skipEmptyBlocks, i
         module->kind = 1;
         module->spoolObjects = model.spoolObjects;
         module->number = ++runState.styleSerial;
-        module->AddKey("NM", UniqueModuleName(session, session.NameOf(block->name.Text()), takenNames).Text());
+        module->AddKey("NM",
+                       UniqueModuleName(session, session.NameOf(block->name.Text()), takenNames).Text());
         module->AddKeyInt("HM", module->number);
         block->module = module.get();
         session.AddBlockModule(block->name.Text(), module.get());

@@ -219,8 +219,7 @@ int32_t ImportTableStyles(const DxfImportSession& session, const CDXF_TABLE& tab
         const std::string name = session.NameOf(raw);
         style->source = NameKey(name.c_str());
         style->SetKey("NS", UniqueStyleName(session, kind, name).Text());
-        if (kind == kStyleLine && style->source == NameKey("CONTINUOUS"))
-            continuous = true;
+        if (kind == kStyleLine && style->source == NameKey("CONTINUOUS")) continuous = true;
         ++made;
         ShareStyle(session.model, std::move(style));
     }

@@ -16,6 +16,7 @@
 #include "cad/app/tests/app_test_support.h"
 #include "cad/app/tests/dxf_window_support.h"
 #include "cad/engine/database/engine_values.h"
+#include "cad/engine/database/layer_entry.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/object_access.h"
 #include "cad/engine/database/object_types.h"
@@ -23,11 +24,10 @@
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/database/style_table.h"
 #include "cad/engine/database/tests/object_access_test_support.h"
-#include "cad/engine/database/layer_entry.h"
 #include "cad/engine/database/text_lines.h"
 #include "cad/engine/database/ties.h"
-#include "cad/engine/exchange/tests/strict_exchange_reader.h"
 #include "cad/engine/database/view_record.h"
+#include "cad/engine/exchange/tests/strict_exchange_reader.h"
 #include "cad/engine/geometry/label_border.h"
 #include "cad/shell/file_dialog.h"
 #include "cad/shell/temp_folder.h"
@@ -340,7 +340,6 @@ TEST_F(DxfExportOfTexts, SplitTextsOfABlockLieWhereTheSameTextsOfTheDrawingLie) 
     EXPECT_NEAR(block[3].y - block[0].y, model[3].y - model[0].y, tolerance);
 }
 
-
 // File > Esporta > GIF (the copy plug-in) of labels of Greek, Cyrillic and CJK letters, each seven
 // bytes as written: one at the label's 255 bytes, two past it, on a layer whose name is past its
 // 63. The file keeps every field within the bytes a reader of the format takes, each text past
@@ -391,7 +390,8 @@ TEST_F(DxfExportOfTexts, AnExportThroughTheCopyPlugInKeepsTheFormatsByteLimits) 
     EXPECT_TRUE(reading.faults.empty()) << reading.faults.front();
     const std::vector<std::u16string> cut = {labels[0], labels[1].substr(0, 36), labels[2].substr(0, 36)};
     EXPECT_EQ(gif_strict::StrictTexts(reading, "RTEXT", "TX"), cut);
-    EXPECT_EQ(gif_strict::StrictTexts(reading, "LAYER", "LN"), std::vector<std::u16string>{cyrillic.substr(0, 9)});
+    EXPECT_EQ(gif_strict::StrictTexts(reading, "LAYER", "LN"),
+              std::vector<std::u16string>{cyrillic.substr(0, 9)});
 
     // Read back through the copy plug-in.
     messages_.Texts().clear();

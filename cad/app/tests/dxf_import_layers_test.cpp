@@ -9,9 +9,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <unistd.h>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "cad/app/exchange_view.h"
@@ -195,7 +195,6 @@ TEST_F(DxfImportLayers, TheNoticeCountsEachTextThatLostACharacterOnce) {
     EXPECT_EQ(messages_.Texts()[0], "Caratteri non rappresentabili sostituiti da \"?\" in 3 testi e 1 nome.");
 }
 
-
 // The name of the style of that kind with that code in the module's table, "?" when none.
 std::u16string StyleNameOf(RecordModulo& module, int32_t kind, int32_t code) {
     StiliModulo& table = module.stili[kind - kStileColore];
@@ -236,26 +235,28 @@ std::u16string Wide(const std::string& latin) {
 // (seven bytes a letter). The drawing imports whole, each object in its own style and layer, and
 // the notice counts the names cut.
 TEST_F(DxfImportLayers, EveryNameTheImportMakesFitsAndStaysApart) {
-    const std::string a = "DASHED" + std::string(25, 'A');           // 31: at the limit
-    const std::string b = "DASHED" + std::string(27, 'B');           // 33: past it
-    const std::string c = "DASHED" + std::string(25, 'C');           // 31 shared by the next two
-    const std::string c1 = c + "_FIRST", c2 = c + "_SECOND";        // 37 and 38
+    const std::string a = "DASHED" + std::string(25, 'A');   // 31: at the limit
+    const std::string b = "DASHED" + std::string(27, 'B');   // 33: past it
+    const std::string c = "DASHED" + std::string(25, 'C');   // 31 shared by the next two
+    const std::string c1 = c + "_FIRST", c2 = c + "_SECOND"; // 37 and 38
     const std::string cyrillic = "\xD0\x9F\xD1\x83\xD0\xBD\xD0\xBA\xD1\x82\xD0\xB8\xD1\x80"; // Punktir
     const std::string t31 = "TESTO_" + std::string(25, 'T'), t33 = "TESTO_" + std::string(27, 'U');
     const std::string l63 = "LAYER_" + std::string(57, 'L');
     const std::string m = "LAYER_" + std::string(57, 'M'), ma = m + "_PRIMO", mb = m + "_SECONDO";
-    const std::string layerCyrillic = "\xD0\xA4\xD1\x83\xD0\xBD\xD0\xB4\xD0\xB0\xD0\xBC\xD0\xB5\xD0\xBD\xD1\x82"
-                                      "\xD1\x8B"; // Fundamenty, 10 letters
+    const std::string layerCyrillic =
+        "\xD0\xA4\xD1\x83\xD0\xBD\xD0\xB4\xD0\xB0\xD0\xBC\xD0\xB5\xD0\xBD\xD1\x82"
+        "\xD1\x8B"; // Fundamenty, 10 letters
     const std::string k127 = "BLOCCO_" + std::string(120, 'K');
     const std::string n = "BLOCCO_" + std::string(120, 'N'), na = n + "_UNO", nb = n + "_DUE";
 
     std::string dxf = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1024\n0\nENDSEC\n0\nSECTION\n2\nTABLES\n";
     dxf += "0\nTABLE\n2\nLTYPE\n";
-    const std::pair<std::string, const char*> types[] = {
-        {"CONTINUOUS", "0"}, {a, "0.75"}, {b, "1.25"}, {c1, "1.5"}, {c2, "1.75"}, {cyrillic, "2"}};
+    const std::pair<std::string, const char*> types[] = {{"CONTINUOUS", "0"}, {a, "0.75"},  {b, "1.25"},
+                                                         {c1, "1.5"},         {c2, "1.75"}, {cyrillic, "2"}};
     for (const auto& [name, length] : types) {
         dxf += "0\nLTYPE\n2\n" + name + "\n70\n0\n3\n\n72\n65\n";
-        dxf += std::string(length) == "0" ? "73\n0\n40\n0\n" : "73\n2\n40\n" + std::string(length) + "\n49\n0.5\n49\n-0.25\n";
+        dxf += std::string(length) == "0" ? "73\n0\n40\n0\n"
+                                          : "73\n2\n40\n" + std::string(length) + "\n49\n0.5\n49\n-0.25\n";
     }
     dxf += "0\nENDTAB\n0\nTABLE\n2\nLAYER\n";
     for (const std::string& layer : {std::string("0"), l63, ma, mb, layerCyrillic})
@@ -275,8 +276,8 @@ TEST_F(DxfImportLayers, EveryNameTheImportMakesFitsAndStaysApart) {
     for (size_t i = 0; i < 5; ++i)
         for (const char* weight : {"25", "50"}) {
             const std::string at = std::to_string(y += 2);
-            dxf += "0\nLINE\n8\n" + layers[i] + "\n6\n" + lineTypes[i] + "\n370\n" + weight + "\n10\n0\n20\n" + at +
-                   "\n11\n10\n21\n" + at + "\n";
+            dxf += "0\nLINE\n8\n" + layers[i] + "\n6\n" + lineTypes[i] + "\n370\n" + weight +
+                   "\n10\n0\n20\n" + at + "\n11\n10\n21\n" + at + "\n";
         }
     for (const std::string& style : {t31, t33})
         for (const char* height : {"2.5", "5"}) {
@@ -295,10 +296,10 @@ TEST_F(DxfImportLayers, EveryNameTheImportMakesFitsAndStaysApart) {
     file.close();
     // The reader reads the file without error (it adds what a file of its version lacks, handles
     // and block records) and finds the long names whole.
-    const dxftest::IndependentReading reading = dxftest::ReadWithEzdxf(
-        path.toStdString(), "for e in doc.linetypes: print('TYPE', len(e.dxf.name))\n"
-                            "for e in doc.layers: print('LAYER', len(e.dxf.name))\n"
-                            "for b in doc.blocks: print('BLOCK', len(b.name))\n");
+    const dxftest::IndependentReading reading =
+        dxftest::ReadWithEzdxf(path.toStdString(), "for e in doc.linetypes: print('TYPE', len(e.dxf.name))\n"
+                                                   "for e in doc.layers: print('LAYER', len(e.dxf.name))\n"
+                                                   "for b in doc.blocks: print('BLOCK', len(b.name))\n");
     ASSERT_TRUE(reading.ran) << reading.output;
     EXPECT_EQ(reading.summary.substr(0, 9), "AC1024 0 ") << reading.output;
     for (const char* found : {"TYPE 31\n", "TYPE 33\n", "TYPE 37\n", "TYPE 38\n", "LAYER 63\n", "LAYER 69\n",
@@ -314,13 +315,19 @@ TEST_F(DxfImportLayers, EveryNameTheImportMakesFitsAndStaysApart) {
     ASSERT_NE(module, nullptr);
 
     const std::u16string punk = u"\u041F\u0443\u043D\u043A"; // the four letters of 28 bytes
-    const std::vector<std::u16string> lines = {
-        Wide(a),          Wide(a.substr(0, 30) + "1"), Wide(b.substr(0, 31)),       Wide(b.substr(0, 30) + "1"),
-        Wide(c),          Wide(c.substr(0, 30) + "2"), Wide(c.substr(0, 30) + "1"), Wide(c.substr(0, 30) + "3"),
-        punk,             punk + u"1"};
+    const std::vector<std::u16string> lines = {Wide(a),
+                                               Wide(a.substr(0, 30) + "1"),
+                                               Wide(b.substr(0, 31)),
+                                               Wide(b.substr(0, 30) + "1"),
+                                               Wide(c),
+                                               Wide(c.substr(0, 30) + "2"),
+                                               Wide(c.substr(0, 30) + "1"),
+                                               Wide(c.substr(0, 30) + "3"),
+                                               punk,
+                                               punk + u"1"};
     EXPECT_EQ(StylesOf(*module, kTipoRetta, kStileLinea), lines);
-    const std::vector<std::u16string> texts = {Wide(t31), Wide(t31.substr(0, 30) + "1"), Wide(t33.substr(0, 31)),
-                                               Wide(t33.substr(0, 30) + "1")};
+    const std::vector<std::u16string> texts = {Wide(t31), Wide(t31.substr(0, 30) + "1"),
+                                               Wide(t33.substr(0, 31)), Wide(t33.substr(0, 30) + "1")};
     std::vector<std::u16string> textStyles = StylesOf(*module, kTipoScritta, kStileTesto);
     EXPECT_EQ(textStyles, texts);
 
@@ -354,7 +361,6 @@ TEST_F(DxfImportLayers, EveryNameTheImportMakesFitsAndStaysApart) {
     EXPECT_EQ(blocks, want);
 }
 
-
 // An older file (AC1015) whose header names code page 1251 while its writer wrote UTF-8: its
 // names, nine of them holding "И" (D0 98, and 0x98 is no character of 1251), come in whole and
 // no notice tells of characters lost; a name really in 1251 that holds 0x98 is told as one name.
@@ -372,14 +378,15 @@ TEST_F(DxfImportLayers, TheNoticeCountsOnlyCharactersReallyReplaced) {
         return out;
     };
     const std::u16string i = u"\u0418";
-    const std::vector<std::u16string> layers = {i + u"1", i + u"2", i + u"3", i + u"4", i + u"5",
-                                                u"\u0421\u0442\u0435\u043D\u044B"}; // Steny
+    const std::vector<std::u16string> layers = {
+        i + u"1", i + u"2", i + u"3", i + u"4", i + u"5", u"\u0421\u0442\u0435\u043D\u044B"}; // Steny
     const std::vector<std::u16string> blocks = {i + u"\u0437\u0431\u0430", i + u"\u0442\u043E\u0433"};
     const std::u16string lineType = i + u"\u0437\u0433", textStyle = i + u"\u043C\u044F";
     auto file = [&](const std::string& page, const std::vector<std::string>& layerNames) {
-        std::string dxf = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$DWGCODEPAGE\n3\n" + page +
-                          "\n0\nENDSEC\n0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLTYPE\n0\nLTYPE\n2\n" + utf8(lineType) +
-                          "\n70\n0\n3\n\n72\n65\n73\n2\n40\n1\n49\n0.5\n49\n-0.5\n0\nENDTAB\n0\nTABLE\n2\nLAYER\n";
+        std::string dxf =
+            "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$DWGCODEPAGE\n3\n" + page +
+            "\n0\nENDSEC\n0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLTYPE\n0\nLTYPE\n2\n" + utf8(lineType) +
+            "\n70\n0\n3\n\n72\n65\n73\n2\n40\n1\n49\n0.5\n49\n-0.5\n0\nENDTAB\n0\nTABLE\n2\nLAYER\n";
         for (const std::string& name : layerNames)
             dxf += "0\nLAYER\n2\n" + name + "\n70\n0\n62\n7\n6\nCONTINUOUS\n";
         dxf += "0\nENDTAB\n0\nTABLE\n2\nSTYLE\n0\nSTYLE\n2\n" + utf8(textStyle) +
@@ -419,7 +426,8 @@ TEST_F(DxfImportLayers, TheNoticeCountsOnlyCharactersReallyReplaced) {
         TerminateOggetto(o);
     }
     EXPECT_EQ(onLayers, layers);
-    EXPECT_EQ(StylesOf(*module, kTipoRetta, kStileLinea), std::vector<std::u16string>(layers.size(), lineType));
+    EXPECT_EQ(StylesOf(*module, kTipoRetta, kStileLinea),
+              std::vector<std::u16string>(layers.size(), lineType));
     EXPECT_EQ(StylesOf(*module, kTipoScritta, kStileTesto), std::vector<std::u16string>{textStyle});
     int32_t count = 0;
     std::vector<std::u16string> blockNames;
@@ -434,8 +442,9 @@ TEST_F(DxfImportLayers, TheNoticeCountsOnlyCharactersReallyReplaced) {
     // A file really in 1251 (the layer "Steny" in its bytes, and one name holding 0x98).
     messages_.Texts().clear();
     view_->importedModuleCode = 0;
-    std::string really = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$DWGCODEPAGE\n3\nANSI_1251\n0\nENDSEC\n"
-                         "0\nSECTION\n2\nENTITIES\n";
+    std::string really =
+        "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$DWGCODEPAGE\n3\nANSI_1251\n0\nENDSEC\n"
+        "0\nSECTION\n2\nENTITIES\n";
     for (const char* layer : {"\xD1\xF2\xE5\xED\xFB", "A\x98"})
         really += std::string("0\nLINE\n8\n") + layer + "\n10\n0\n20\n0\n11\n1\n21\n1\n";
     write(really + "0\nENDSEC\n0\nEOF\n");
@@ -444,7 +453,6 @@ TEST_F(DxfImportLayers, TheNoticeCountsOnlyCharactersReallyReplaced) {
     ASSERT_EQ(messages_.Texts().size(), 1u);
     EXPECT_EQ(messages_.Texts()[0], "Caratteri non rappresentabili sostituiti da \"?\" in 1 nome.");
 }
-
 
 // The program's own exchange import, and the row the fault below put into the plug-in's file.
 ExchangeFileImporter g_realImporter = nullptr;
@@ -462,7 +470,9 @@ void ImportWithAFaultInThePlugInsFile(RecordDocumento& document, int32_t handle,
     const size_t at = bytes.find("\r\nNS ");
     if (at != std::string::npos) {
         bytes.insert(at + 5, std::string(40, 'X'));
-        g_faultRow = static_cast<int>(std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at), '\n')) + 2;
+        g_faultRow = static_cast<int>(
+                         std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at), '\n')) +
+                     2;
         ::ftruncate(handle, 0);
         ::pwrite(handle, bytes.data(), bytes.size(), 0);
         ::lseek(handle, 0, SEEK_SET);
@@ -474,11 +484,12 @@ void ImportWithAFaultInThePlugInsFile(RecordDocumento& document, int32_t handle,
 // says that the plug-in's file was refused, at which of its rows, not that the DXF is wrong
 // (the independent reader reads the DXF without error), and nothing is imported.
 TEST_F(DxfImportLayers, ARefusalOfThePlugInsFileSaysSoAndDoesNotBlameTheDxf) {
-    const std::string dxf = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n"
-                            "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLTYPE\n0\nLTYPE\n2\nDASHED\n70\n0\n3\n\n72\n65\n"
-                            "73\n2\n40\n1\n49\n0.5\n49\n-0.5\n0\nENDTAB\n0\nENDSEC\n"
-                            "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n6\nDASHED\n10\n0\n20\n0\n11\n1\n21\n1\n"
-                            "0\nENDSEC\n0\nEOF\n";
+    const std::string dxf =
+        "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n"
+        "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLTYPE\n0\nLTYPE\n2\nDASHED\n70\n0\n3\n\n72\n65\n"
+        "73\n2\n40\n1\n49\n0.5\n49\n-0.5\n0\nENDTAB\n0\nENDSEC\n"
+        "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n6\nDASHED\n10\n0\n20\n0\n11\n1\n21\n1\n"
+        "0\nENDSEC\n0\nEOF\n";
     const QString path = dir_.filePath("pianta.dxf");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -501,20 +512,21 @@ TEST_F(DxfImportLayers, ARefusalOfThePlugInsFileSaysSoAndDoesNotBlameTheDxf) {
     EXPECT_EQ(after, before);
     ASSERT_EQ(messages_.Texts().size(), 1u);
     EXPECT_EQ(messages_.Titles()[0], "Errore");
-    EXPECT_EQ(messages_.Texts()[0], QDir::toNativeSeparators(path).toStdString() +
-                                        "\nIl programma non accetta il file di scambio scritto dal plug-in (riga " +
-                                        std::to_string(g_faultRow) +
-                                        "): l'errore è nella conversione del plug-in, non nel file scelto.");
+    EXPECT_EQ(messages_.Texts()[0],
+              QDir::toNativeSeparators(path).toStdString() +
+                  "\nIl programma non accetta il file di scambio scritto dal plug-in (riga " +
+                  std::to_string(g_faultRow) +
+                  "): l'errore è nella conversione del plug-in, non nel file scelto.");
 }
-
 
 // The bytes of the file the plug-in wrote, taken before the program's own import reads it.
 std::string g_pluginsFile;
-void ImportKeepingThePlugInsFile(RecordDocumento& document, int32_t handle, int32_t currentKind, int32_t& kind,
-                                 int32_t& code, int32_t& error) {
+void ImportKeepingThePlugInsFile(RecordDocumento& document, int32_t handle, int32_t currentKind,
+                                 int32_t& kind, int32_t& code, int32_t& error) {
     g_pluginsFile.clear();
     char buffer[65536];
-    for (ssize_t got; (got = ::pread(handle, buffer, sizeof buffer, static_cast<off_t>(g_pluginsFile.size()))) > 0;)
+    for (ssize_t got;
+         (got = ::pread(handle, buffer, sizeof buffer, static_cast<off_t>(g_pluginsFile.size()))) > 0;)
         g_pluginsFile.append(buffer, static_cast<size_t>(got));
     g_realImporter(document, handle, currentKind, kind, code, error);
 }
@@ -532,17 +544,30 @@ TEST_F(DxfImportLayers, ThePlugInsFileKeepsTheFormatsByteLimits) {
             text += letter;
         return text;
     };
-    const std::string dxf = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1024\n0\nENDSEC\n"
-                            "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLTYPE\n0\nLTYPE\n2\n" + letters(5) +
-                            "\n70\n0\n3\n\n72\n65\n73\n2\n40\n1\n49\n0.5\n49\n-0.5\n0\nENDTAB\n0\nTABLE\n2\nLAYER\n"
-                            "0\nLAYER\n2\n" + letters(10) + "\n70\n0\n62\n7\n6\nCONTINUOUS\n0\nENDTAB\n0\nENDSEC\n"
-                            "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\n" + letters(20) + "\n70\n0\n10\n0\n20\n0\n"
-                            "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n0\n0\nENDBLK\n8\n0\n0\nENDSEC\n"
-                            "0\nSECTION\n2\nENTITIES\n"
-                            "0\nLINE\n8\n" + letters(10) + "\n6\n" + letters(5) + "\n10\n0\n20\n0\n11\n1\n21\n1\n"
-                            "0\nTEXT\n8\n0\n10\n0\n20\n5\n40\n1\n1\n" + letters(36) + "\n"
-                            "0\nTEXT\n8\n0\n10\n0\n20\n10\n40\n1\n1\n" + letters(40) + "\n"
-                            "0\nINSERT\n8\n0\n2\n" + letters(20) + "\n10\n0\n20\n20\n0\nENDSEC\n0\nEOF\n";
+    const std::string dxf =
+        "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1024\n0\nENDSEC\n"
+        "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLTYPE\n0\nLTYPE\n2\n" +
+        letters(5) +
+        "\n70\n0\n3\n\n72\n65\n73\n2\n40\n1\n49\n0.5\n49\n-0.5\n0\nENDTAB\n0\nTABLE\n2\nLAYER\n"
+        "0\nLAYER\n2\n" +
+        letters(10) +
+        "\n70\n0\n62\n7\n6\nCONTINUOUS\n0\nENDTAB\n0\nENDSEC\n"
+        "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\n" +
+        letters(20) +
+        "\n70\n0\n10\n0\n20\n0\n"
+        "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n0\n0\nENDBLK\n8\n0\n0\nENDSEC\n"
+        "0\nSECTION\n2\nENTITIES\n"
+        "0\nLINE\n8\n" +
+        letters(10) + "\n6\n" + letters(5) +
+        "\n10\n0\n20\n0\n11\n1\n21\n1\n"
+        "0\nTEXT\n8\n0\n10\n0\n20\n5\n40\n1\n1\n" +
+        letters(36) +
+        "\n"
+        "0\nTEXT\n8\n0\n10\n0\n20\n10\n40\n1\n1\n" +
+        letters(40) +
+        "\n"
+        "0\nINSERT\n8\n0\n2\n" +
+        letters(20) + "\n10\n0\n20\n20\n0\nENDSEC\n0\nEOF\n";
     const QString path = dir_.filePath("zhe.dxf");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));

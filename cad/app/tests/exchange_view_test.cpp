@@ -248,15 +248,17 @@ TEST_F(PluginCommands, ARefusedConversionOfAForeignDrawingNamesTheChosenFile) {
         "\n<>\nPOINT\nHM 1\nsr 4,5,,,,\nms 1.5\nLY 3\n<<\nSC\nC1 255\n>>\n<<\nSP\ndm 0.5\nTY 2\n>>\n";
     const QString path = dir_.filePath("disegno.tst");
     // The refusal is of the file the plug-in wrote, not of the chosen one.
-    const QString refused = QStringLiteral("Il programma non accetta il file di scambio scritto dal plug-in "
-                                           "(riga %1): l'errore è nella conversione del plug-in, non nel file "
-                                           "scelto.");
+    const QString refused =
+        QStringLiteral("Il programma non accetta il file di scambio scritto dal plug-in "
+                       "(riga %1): l'errore è nella conversione del plug-in, non nel file "
+                       "scelto.");
     struct Case {
         const char* name;
         QByteArray file;
         QString text;
     } cases[] = {
-        {"undefined layer", head + drawing + point + tail, path + "\n" + refused.arg(28) + "\nLayer non definito"},
+        {"undefined layer", head + drawing + point + tail,
+         path + "\n" + refused.arg(28) + "\nLayer non definito"},
         {"no trailer", head + drawing, path + "\n" + refused.arg(11)},
     };
     for (const Case& c : cases) {

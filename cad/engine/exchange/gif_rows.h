@@ -60,7 +60,7 @@ void SaveGIFReal(ContestoGIF& context, const char* key, double value);       // 
 // the readers hold shorter than a row (a name, a label) is cut at the last whole character that
 // fits, and the cut is counted in context.testiModificati.
 void SaveGIFUText(ContestoGIF& context, const char* key, const char16_t* text, int32_t length,
-                  int32_t maxBytes = kMaxTestoRigaGIF); // kind 4
+                  int32_t maxBytes = kMaxTestoRigaGIF);                                        // kind 4
 void SaveGIFReals(ContestoGIF& context, const char* key, const double* values, int32_t count); // kind 12
 void SaveGIFText(ContestoGIF& context, std::string_view text);               // kind 23
 

@@ -105,7 +105,7 @@ TEST(GifRows, TextsLongerThanARowAreCutAndCounted) {
 // last whole character that fits (never inside an escape or between the two of a surrogate
 // pair), and only a text that lost characters is counted.
 TEST(GifRows, TextsAreHeldToTheirFieldsBytesAfterEscaping) {
-    const std::u16string greek = u"\u0391\u0392\u0393\u0394\u0395";  // 5 x 7 bytes
+    const std::u16string greek = u"\u0391\u0392\u0393\u0394\u0395"; // 5 x 7 bytes
     const std::u16string cjk = u"\u6771\u4EAC\U0001F600";           // 7 + 7 + 14 bytes
     struct Case {
         const char* what;

@@ -372,14 +372,14 @@ TEST_F(SelectionExport, TextsAndNamesOfOtherScriptsKeepTheFormatsByteLimits) {
     for (int32_t kind : {kFileGIFNativo, kFileGIFRidotto}) {
         SCOPED_TRACE(kind);
         MemFile f;
-        esito_ = EsportaGIFKE(source_, *module_, codes.data(), static_cast<int32_t>(codes.size()), f.fd(), base,
-                              0.1, 0.1, kind);
+        esito_ = EsportaGIFKE(source_, *module_, codes.data(), static_cast<int32_t>(codes.size()), f.fd(),
+                              base, 0.1, 0.1, kind);
         const std::string file = f.Contents();
         const gif_strict::StrictReading reading = gif_strict::ReadStrictly(file);
         EXPECT_TRUE(reading.faults.empty()) << reading.faults.front();
         // Each label whole within 255 bytes, else cut at its last whole letter.
-        const std::vector<std::u16string> rtexts = {labels[0], labels[1].substr(0, 36), labels[2].substr(0, 36),
-                                                    labels[1].substr(0, 36)};
+        const std::vector<std::u16string> rtexts = {labels[0], labels[1].substr(0, 36),
+                                                    labels[2].substr(0, 36), labels[1].substr(0, 36)};
         if (kind == kFileGIFNativo) {
             EXPECT_EQ(gif_strict::StrictTexts(reading, "RTEXT", "TX"), rtexts);
             EXPECT_EQ(gif_strict::StrictTexts(reading, "DIMENSION", "TX"),
@@ -413,7 +413,8 @@ TEST_F(SelectionExport, TextsAndNamesOfOtherScriptsKeepTheFormatsByteLimits) {
                 letters += text;
             }
             EXPECT_GE(dimensionTexts, 1);
-            EXPECT_EQ(letters, labels[0] + labels[1] + labels[2] + labels[1] + repeat(cjk, 145) + repeat(cjk, 146));
+            EXPECT_EQ(letters,
+                      labels[0] + labels[1] + labels[2] + labels[1] + repeat(cjk, 145) + repeat(cjk, 146));
         }
         // Cut: three labels, a dimension text, the style's name and face, the layer's name and a
         // line of the text.

@@ -54,16 +54,17 @@ inline std::u16string StrictDecode(std::string_view value) {
 
 // The most bytes a text value of the key may hold in that block and sub-block; -1 for a key that
 // holds no text there.
-inline int32_t StrictTextLimit(const std::string& block, const std::string& subBlock, const std::string& key) {
-    if (key == "NS") return 31;                                      // fewer than 32 bytes
+inline int32_t StrictTextLimit(const std::string& block, const std::string& subBlock,
+                               const std::string& key) {
+    if (key == "NS") return 31; // fewer than 32 bytes
     if (key == "NF" && (block == "STYLE TEXT" || subBlock == "ST")) return 64;
-    if (block == "LAYER" && key == "LN") return 63;                  // fewer than 64
-    if (block == "MODULE" && key == "NM") return 127;                // fewer than 128
-    if (block == "DATAFILE" && key == "NP") return 79;               // fewer than 80
+    if (block == "LAYER" && key == "LN") return 63;    // fewer than 64
+    if (block == "MODULE" && key == "NM") return 127;  // fewer than 128
+    if (block == "DATAFILE" && key == "NP") return 79; // fewer than 80
     if (key == "TX") {
-        if (block == "RTEXT") return 255;                            // fewer than 256
-        if (block == "DIMENSION" && subBlock == "PT") return 63;     // fewer than 64
-        if (block == "TTEXT") return 1016;                           // a whole row
+        if (block == "RTEXT") return 255;                        // fewer than 256
+        if (block == "DIMENSION" && subBlock == "PT") return 63; // fewer than 64
+        if (block == "TTEXT") return 1016;                       // a whole row
     }
     if (block == "STYLE DIMENSION" || subBlock == "SQ") {
         if (key == "SP" || key == "SS") return 16;
@@ -85,8 +86,9 @@ inline StrictReading ReadStrictly(const std::string& bytes) {
         std::string_view line(bytes.data() + start, end - start);
         start = end + 2;
         ++row;
-        if (line.size() + 2 > 1024) reading.faults.push_back("row " + std::to_string(row) + ": " +
-                                                             std::to_string(line.size()) + " bytes");
+        if (line.size() + 2 > 1024)
+            reading.faults.push_back("row " + std::to_string(row) + ": " + std::to_string(line.size()) +
+                                     " bytes");
         while (!line.empty() && line.front() == ' ')
             line.remove_prefix(1);
         if (line.empty()) continue;
