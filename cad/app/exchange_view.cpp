@@ -35,6 +35,8 @@ constexpr int32_t kCommandInsertInstance = 207000;
 constexpr int32_t kCmdPluginImportRecent = 32956;
 constexpr int32_t kMsgErroreAllaRiga = 15001;   // "Errore alla riga numero:"
 constexpr int32_t kMsgBloccoConDisegno = 15008; // "Un modulo blocco non può includere un modulo disegno"
+// "Il programma non accetta il file di scambio scritto dal plug-in (riga %1): ..."
+constexpr int32_t kMsgScambioDelPluginRifiutato = 15018;
 const QString kFolderKey = QStringLiteral("DXFFolderIn");
 
 ExchangeFileImporter g_importer = nullptr;
@@ -57,10 +59,10 @@ void ShowPluginResult(int32_t result) {
 }
 
 // While the program's import reads the exchange file a plug-in converted from a foreign file,
-// a refusal would name a row of that temporary file, which the user never sees: the error box
-// names the file the user chose instead, then the reason. A refusal for memory takes the form of
-// the plug-in's own refusal for memory (a warning naming the file and the reason), without a row:
-// the merge knows none of the foreign file's.
+// a refusal is of what the plug-in wrote, which the user never sees: the error box names the file
+// the user chose, says that the plug-in's file was refused (not the chosen file), then the reason. A refusal
+// for memory takes the form of the plug-in's own refusal for memory (a warning naming the file and the
+// reason), without a row: the merge knows none of the foreign file's.
 class RefusalNamesForeignFile {
   public:
     explicit RefusalNamesForeignFile(const QString& path) {
@@ -79,14 +81,24 @@ class RefusalNamesForeignFile {
         if (request.icon != platform::MessageIcon::Error || text.substr(0, head.size()) != head)
             return previous_(request);
         const size_t rowEnd = text.find('\n', head.size());
-        std::string reason =
+        const std::string reason =
             rowEnd == std::string_view::npos ? std::string() : std::string(text.substr(rowEnd + 1));
-        if (reason.empty()) reason = ShellString(PluginResultMessage(kPluginSyntaxError)).toStdString();
-        const bool memory = reason == ShellString(kGIFMemoria).toStdString();
-        const std::string body = path_ + "\n" + reason;
         platform::MessageBoxRequest named = request;
+        std::string body;
+        if (reason == ShellString(kGIFMemoria).toStdString()) {
+            body = path_ + "\n" + reason;
+            named.text = body;
+            named.icon = platform::MessageIcon::Exclamation;
+            return previous_(named);
+        }
+        // Any other refusal is of the file the plug-in wrote, not of the user's: the box says so,
+        // with the row of the exchange file for whoever mends the plug-in, then the reason.
+        const std::string row(text.substr(
+            head.size(), rowEnd == std::string_view::npos ? std::string_view::npos : rowEnd - head.size()));
+        const QString refused =
+            ShellString(kMsgScambioDelPluginRifiutato).arg(QString::fromStdString(row).trimmed());
+        body = path_ + "\n" + refused.toStdString() + (reason.empty() ? "" : "\n" + reason);
         named.text = body;
-        if (memory) named.icon = platform::MessageIcon::Exclamation;
         return previous_(named);
     }
     static inline std::string path_;

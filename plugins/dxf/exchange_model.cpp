@@ -254,7 +254,8 @@ CCIF_Layer::CCIF_Layer(const CCIF_Layer& other)
 CCIF_Style::CCIF_Style(int32_t kindIndex) : kind(kindIndex) {}
 
 CCIF_Style::CCIF_Style(const CCIF_Style& other)
-    : CCIF_Paragraph(other), moduleNumber(other.moduleNumber), kind(other.kind), mode(other.mode) {
+    : CCIF_Paragraph(other), source(other.source), moduleNumber(other.moduleNumber), kind(other.kind),
+      mode(other.mode) {
     CopyList(parts, other.parts);
     serial = ++runState.styleSerial;
 }

@@ -235,6 +235,10 @@ class CCIF_Style : public CCIF_Paragraph {
     void Write(CCIF_TextFile& file);
 
     CCIF_List<CCIF_SubParagraph> parts;
+    // The name (upper-cased) of the file's table entry the style was made from, which entities
+    // ask for it by: its NS may be shorter, or carry a number, to fit the host and stay unique.
+    // Empty for a style the file does not name (a template's, a default one). Copies keep it.
+    std::string source;
     int32_t moduleNumber = 0;
     int32_t serial = 0;
     int32_t kind = -1;

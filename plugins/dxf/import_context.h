@@ -23,7 +23,10 @@ class CDXFFile;
 class CDXF_ENTITY;
 class PackedEntityList;
 
-// Host limits on names and texts, in the UTF-16 units the host holds them in.
+// Host limits on names and texts, in bytes of the exchange row's value: the host reads a module
+// name shorter than 128 bytes, a layer name shorter than 64, a style name shorter than 32 and the
+// text of an RTEXT shorter than 256, where the escape of a character its code page lacks takes
+// seven ("\U+XXXX"). A line of a TTEXT is read whatever its length; the host holds 16383 units.
 inline constexpr int32_t kModuleNameLimit = 127;
 inline constexpr int32_t kLayerNameLimit = 63;
 inline constexpr int32_t kStyleNameLimit = 31;
@@ -50,10 +53,17 @@ int32_t FirstInt(const GroupCodeList& groups, int32_t code, int32_t absent);
 bool InPaperSpace(const GroupCodeList& groups);
 // The name upper-cased (ANSI rules on bytes), the key of the name maps.
 std::string NameKey(const char* name);
-// A value safe for one exchange row: cut to limit UTF-16 units (never inside the escape of a
-// character, text_escapes.h), without row breaks, and with "<>" and "!!!" broken so that the row
-// cannot start a block or a comment.
+// A value safe for one exchange row: without row breaks, with "<>" and "!!!" broken so that the
+// row cannot start a block or a comment, and cut to limit bytes (never inside the escape of a
+// character, text_escapes.h).
 CCADString SafeRow(const char* text, int32_t limit);
+// A name of at most limit bytes made of base (a safe row) cut at a whole character and the
+// suffix, the suffix kept whole: the n-th candidate of a name made unique.
+CCADString FittedName(const char* base, const std::string& suffix, int32_t limit);
+// True when a style answers an entity's request for a style of that name: every style answers no
+// name; a style made from a table entry answers its entry's name (without case); any other style
+// a name its NS begins with (without case).
+bool StyleFitsName(const CCIF_Style& style, const CCADString& name);
 // A real as a value of an exchange key: the shortest text that reads back as the same double.
 CCADString ExchangeReal(double value);
 // The same text written into text (kExchangeRealSize bytes) with its NUL; returns its end.
@@ -120,6 +130,10 @@ class DxfImportSession {
     // How many texts, and how many different names, lost characters.
     int32_t LostCharacterTexts() const { return lostTexts_; }
     int32_t LostCharacterNames() const { return static_cast<int32_t>(lostNames_.size()); }
+    // The name of the file (converted) fitted to limit bytes as SafeRow fits it; a name that had
+    // to be cut is noted once per kind (a letter: 'L' layer, 'B' block, 'S' style of a kind).
+    CCADString FittedFileName(char kind, const std::string& name, int32_t limit) const;
+    int32_t ShortenedNames() const { return static_cast<int32_t>(shortNames_.size()); }
 
     // Colour BYBLOCK: an entity of a block takes the colour of the INSERTs that place the block.
     // Those are known only once every list is converted, so the entity refers at once to a
@@ -172,6 +186,8 @@ class DxfImportSession {
     std::string Converted(const std::string& text, bool& lost) const;
     mutable int32_t lostTexts_ = 0;
     mutable std::unordered_set<std::string> lostNames_;
+    std::unordered_set<std::string> layerNames_;         // the layer names given (upper-cased)
+    mutable std::unordered_set<std::string> shortNames_; // the names cut, kind letter first
 
     bool utf8Texts_ = false;
     void* codePage_ = nullptr; // the iconv converter from the file's code page to UTF-8, or null

@@ -124,19 +124,18 @@ CCADString SafeRow(const char* text, int32_t limit) {
         row.insert(at + 1, 1, ' ');
     for (size_t at; (at = row.find("!!!")) != std::string::npos;)
         row.insert(at + 1, 1, ' ');
-    if (static_cast<int64_t>(row.size()) > limit) {
-        // limit UTF-16 units, never ending inside the escape of a character.
-        size_t cut = 0;
-        int64_t units = 0;
-        while (cut < row.size()) {
-            const size_t n = CharacterBytes(row, cut);
-            units += n == 14 ? 2 : 1;
-            if (units > limit) break;
-            cut += n;
-        }
-        row.resize(cut);
-    }
+    // limit bytes as the row carries them, an escape counting its seven: the host reads a name or
+    // a label only when it fits its field so. The cut never ends inside the escape of a character.
+    if (static_cast<int64_t>(row.size()) > limit)
+        row.resize(CharacterCut(row, static_cast<size_t>(std::max(limit, 0))));
     return CCADString(row.c_str());
+}
+
+CCADString FittedName(const char* base, const std::string& suffix, int32_t limit) {
+    const int32_t room = std::max(limit - static_cast<int32_t>(suffix.size()), 0);
+    std::string name = SafeRow(base, room).Text();
+    name += suffix;
+    return CCADString(name.c_str());
 }
 
 namespace {
@@ -418,6 +417,49 @@ std::string CodePageName(const char* value) {
     return "CP" + digits;
 }
 
+// 1 when text holds UTF-8 sequences (at least one) and no byte above 0x7F outside one, 0 when it
+// holds only bytes below 0x80, -1 when it holds a byte UTF-8 does not read there.
+int32_t Utf8Evidence(const char* text) {
+    int32_t found = 0;
+    for (const auto* at = reinterpret_cast<const unsigned char*>(text); *at != 0;) {
+        const unsigned char lead = *at;
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        }
+        const int32_t more = lead >= 0xC2 && lead <= 0xDF   ? 1
+                             : lead >= 0xE0 && lead <= 0xEF ? 2
+                             : lead >= 0xF0 && lead <= 0xF4 ? 3
+                                                            : -1;
+        if (more < 0) return -1;
+        for (int32_t k = 1; k <= more; ++k)
+            if ((at[k] & 0xC0) != 0x80) return -1;
+        at += 1 + more;
+        found = 1;
+    }
+    return found;
+}
+
+// True when the names of the file's tables and blocks are UTF-8, whatever code page its header
+// names: some of them hold UTF-8 sequences and none holds a byte outside one. A name in a code
+// page of one byte a character (Cyrillic, Greek, Central European letters in a row) is very
+// seldom UTF-8 too, so the names tell how the file's writer wrote its texts.
+bool NamesAreUtf8(const CDXFFile& document) {
+    bool some = false;
+    auto take = [&some](const char* name) {
+        const int32_t evidence = Utf8Evidence(name);
+        some = some || evidence > 0;
+        return evidence >= 0;
+    };
+    for (const CDXF_TABLE* table : document.tables)
+        for (const CDXF_TableEntry* entry : table->entries)
+            for (const CDXF_GroupCode* group : entry->codes)
+                if (group->code == 2 && !take(group->value.Text())) return false;
+    for (const CDXF_BLOCK* block : document.blocks)
+        if (!take(block->name.Text())) return false;
+    return some;
+}
+
 } // namespace
 
 DxfImportSession::DxfImportSession(CDXFFile& document, CCIF_ExportClass& model, int32_t skipEmptyTexts)
@@ -425,6 +467,9 @@ DxfImportSession::DxfImportSession(CDXFFile& document, CCIF_ExportClass& model, 
     CCADString version;
     if (document.header.GetValue(version, "$ACADVER", 1) != 0)
         utf8Texts_ = std::strncmp(version.Text(), "AC", 2) == 0 && std::atoi(version.Text() + 2) >= 1021;
+    // An older file whose writer wrote UTF-8 but named a code page in its header: read as UTF-8,
+    // its names come in whole and no character is told as lost that was not.
+    if (!utf8Texts_) utf8Texts_ = NamesAreUtf8(document);
     CCADString codePage;
     if (!utf8Texts_ && document.header.GetValue(codePage, "$DWGCODEPAGE", 3) != 0) {
         const std::string name = CodePageName(codePage.Text());
@@ -461,6 +506,13 @@ std::string DxfImportSession::NameOf(const std::string& text) const {
     std::string converted = Converted(text, lost);
     if (lost) lostNames_.insert(text);
     return converted;
+}
+
+CCADString DxfImportSession::FittedFileName(char kind, const std::string& name, int32_t limit) const {
+    CCADString fitted = SafeRow(name.c_str(), limit);
+    if (fitted.Length() < SafeRow(name.c_str(), INT32_MAX).Length())
+        shortNames_.insert(kind + NameKey(name.c_str()));
+    return fitted;
 }
 
 std::string DxfImportSession::KeyOf(const std::string& text) const {
@@ -643,7 +695,11 @@ ImportLayer* DxfImportSession::MakeLayer(const char* name, int32_t colour, int32
     if (lineType != nullptr && lineType[0] != '\0') layer.lineType = lineType;
     CCIF_Module* drawing = model.modules.front().get();
     auto exchange = std::make_unique<CCIF_Layer>();
-    exchange->name = SafeRow(name, kLayerNameLimit);
+    // The host reads a layer name within kLayerNameLimit bytes: names that share their first
+    // bytes stay apart by a number, as the file's own layers are apart.
+    exchange->name = FittedFileName('L', name, kLayerNameLimit);
+    for (int32_t n = 1; !layerNames_.insert(NameKey(exchange->name.Text())).second; ++n)
+        exchange->name = FittedName(name, "_" + std::to_string(n), kLayerNameLimit);
     exchange->AddKey("LN", exchange->name.Text());
     exchange->AddKeyInt("HM", drawing->number);
     exchange->number = layer.number;
@@ -795,13 +851,15 @@ bool DxfImportSession::FindEmptyBlocks(const BlockList& blocks) {
 
 namespace {
 
-// A module name unique without case among the names taken so far.
-CCADString UniqueModuleName(const char* name, std::unordered_map<std::string, int>& taken) {
-    CCADString base = SafeRow(name, kModuleNameLimit - 8);
+// A module name unique without case among the names taken so far, within the bytes the host
+// reads of a module name: a number that makes it unique takes the place of its last characters.
+CCADString UniqueModuleName(const DxfImportSession& session, const std::string& name,
+                            std::unordered_map<std::string, int>& taken) {
+    CCADString base = session.FittedFileName('B', name, kModuleNameLimit);
     if (base.IsEmpty()) base = "BLOCK";
     CCADString result = base;
     for (int n = 1; taken.count(NameKey(result.Text())) != 0; ++n)
-        result.Format("%s_%d", base.Text(), n);
+        result = FittedName(base.Text(), "_" + std::to_string(n), kModuleNameLimit);
     taken.emplace(NameKey(result.Text()), 1);
     return result;
 }
@@ -877,7 +935,8 @@ int32_t CDXFFile::ToExchange(CCIF_ExportClass& model, int32_t skipEmptyBlocks, i
         module->kind = 1;
         module->spoolObjects = model.spoolObjects;
         module->number = ++runState.styleSerial;
-        module->AddKey("NM", UniqueModuleName(session.NameOf(block->name.Text()).c_str(), takenNames).Text());
+        module->AddKey("NM",
+                       UniqueModuleName(session, session.NameOf(block->name.Text()), takenNames).Text());
         module->AddKeyInt("HM", module->number);
         block->module = module.get();
         session.AddBlockModule(block->name.Text(), module.get());
@@ -930,5 +989,6 @@ int32_t CDXFFile::ToExchange(CCIF_ExportClass& model, int32_t skipEmptyBlocks, i
     session.ResolveByBlockColours();
     runState.lostCharacterTexts = session.LostCharacterTexts();
     runState.lostCharacterNames = session.LostCharacterNames();
+    runState.shortenedNames = session.ShortenedNames();
     return 0;
 }

@@ -359,7 +359,9 @@ void EntityConverter::Hatch(CDXF_ENTITY& entity) {
     int32_t fillStyle = 0;
     if (patterned) {
         const CDXF_GroupCode* name = FirstGroup(entity.groups, 2);
-        CCADString text = SafeRow(session_.NameOf(name != nullptr ? name->value.Text() : "").c_str(), kStyleNameLimit);
+        CCADString text = session_.FittedFileName(static_cast<char>('0' + kStyleFill),
+                                                  session_.NameOf(name != nullptr ? name->value.Text() : ""),
+                                                  kStyleNameLimit);
         if (text.IsEmpty()) text = "acad"; // the host takes no style without a name
         auto style = std::make_unique<CCIF_Style>(kStyleFill);
         style->AddKey("NS", text.Text());

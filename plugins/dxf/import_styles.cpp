@@ -53,6 +53,24 @@ bool IsListedFont(const CCADString& name) {
     return false;
 }
 
+// The name of a new style of the kind: name fitted to the host's style names, and, when a style
+// of the kind already bears it (without case), with 1, 2, 3 ... added.
+CCADString UniqueStyleName(const DxfImportSession& session, int32_t kind, const std::string& name) {
+    const CCIF_ExportClass& model = session.model;
+    auto taken = [&](const CCADString& candidate) {
+        if (model.modules.empty()) return false;
+        for (const auto& style : model.modules.front()->styles[kind]) {
+            const char* own = style->FindValue("NS");
+            if (own != nullptr && NameKey(own) == NameKey(candidate.Text())) return true;
+        }
+        return false;
+    };
+    CCADString candidate = session.FittedFileName(static_cast<char>('0' + kind), name, kStyleNameLimit);
+    for (int32_t n = 1; taken(candidate); ++n)
+        candidate = FittedName(name.c_str(), std::to_string(n), kStyleNameLimit);
+    return candidate;
+}
+
 } // namespace
 
 int32_t ToLineStyle(const CDXF_TableEntry& entry, CCIF_Paragraph& style) {
@@ -192,10 +210,16 @@ int32_t ImportTableStyles(const DxfImportSession& session, const CDXF_TABLE& tab
             all = 0;
             continue;
         }
-        style->SetKey(
-            "NS", SafeRow(session.NameOf(style->GetText("NS", 0).Text()).c_str(), kStyleNameLimit).Text());
-        if (kind == kStyleLine && NameKey(style->GetText("NS", 0).Text()) == NameKey("CONTINUOUS"))
-            continuous = true;
+        // The entry's name, as entities ask for it, and the name the host takes: fitted to what it
+        // reads of a style name and unique (without case) among the styles of the kind, a number
+        // added where two long names share their first bytes.
+        const CDXF_GroupCode* given = FirstGroup(entry->codes, 2);
+        const char* raw = given != nullptr ? given->value.Text() : "";
+        if (kind == kStyleText && raw[0] == '\0') raw = "STANDARD";
+        const std::string name = session.NameOf(raw);
+        style->source = NameKey(name.c_str());
+        style->SetKey("NS", UniqueStyleName(session, kind, name).Text());
+        if (kind == kStyleLine && style->source == NameKey("CONTINUOUS")) continuous = true;
         ++made;
         ShareStyle(session.model, std::move(style));
     }

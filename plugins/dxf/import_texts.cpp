@@ -282,18 +282,13 @@ std::vector<std::string> LineRows(const std::string& line, int32_t limit) {
     return rows;
 }
 
-// The text style TextStyleFor starts from for a name: the first whose name begins with it
-// (ignoring case), else the first; null when the module has none.
+// The text style TextStyleFor starts from for a name: the first that answers it
+// (StyleFitsName), else the first; null when the module has none.
 const CCIF_Style* BaseTextStyle(const CCIF_Module& module, const CCADString& name) {
     const auto& list = module.styles[kStyleText];
     if (list.empty()) return nullptr;
-    for (const auto& style : list) {
-        if (name.IsEmpty()) return style.get();
-        const char* own = style->FindValue("NS");
-        if (own != nullptr && static_cast<int32_t>(std::strlen(own)) >= name.Length() &&
-            AnsiCompareNoCase(own, name.Text(), name.Length()) == 0)
-            return style.get();
-    }
+    for (const auto& style : list)
+        if (StyleFitsName(*style, name)) return style.get();
     return list.front().get();
 }
 
@@ -461,7 +456,8 @@ void EntityConverter::Text(CDXF_ENTITY& entity, int32_t verticalGroup) {
     if ((flags & 2) != 0) text = ReversedCharacters(text);
     // A text longer than a one-line text holds becomes a text whose one line holds it whole.
     const std::vector<std::string> rows = LineRows(text, kTextLineLimit);
-    const bool oneRow = rows.size() == 1 && static_cast<int32_t>(Utf16Length(rows[0])) <= kTextRowLimit;
+    // The host reads an RTEXT's text within kTextRowLimit bytes, escapes and all.
+    const bool oneRow = rows.size() == 1 && static_cast<int32_t>(rows[0].size()) <= kTextRowLimit;
     auto object = Begin(oneRow ? kBlockRText : kBlockTText);
     object->AddKeyInt("HC", ColourRef());
     double ascentGap, descent, cellPerHeight, left, right;

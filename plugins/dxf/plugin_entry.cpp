@@ -184,6 +184,14 @@ CCADString UnsupportedWarningText(bool import) {
         if (!nesting.IsEmpty()) nesting.Append("\n");
         nesting.Append(lost.Text());
     }
+    // Names longer than the program reads of a name of their kind are cut: the user learns how many.
+    if (import && runState.shortenedNames > 0) {
+        CCADString shortened;
+        shortened.Format("%d %s alla lunghezza che il programma ammette.", runState.shortenedNames,
+                         runState.shortenedNames == 1 ? "nome accorciato" : "nomi accorciati");
+        if (!nesting.IsEmpty()) nesting.Append("\n");
+        nesting.Append(shortened.Text());
+    }
     if (kinds.count == 0) return nesting;
     // One sentence: what was left out, then "count kind" per kind in list order, the last one
     // joined with "e".

@@ -44,6 +44,7 @@ void ClearUnsupported() {
     runState.deepestNesting = 0;
     runState.lostCharacterTexts = 0;
     runState.lostCharacterNames = 0;
+    runState.shortenedNames = 0;
 }
 
 int32_t NextHandle() {

@@ -50,6 +50,9 @@ struct PluginRunState {
     // program's code page lacks (shown as "?").
     int32_t lostCharacterTexts = 0;
     int32_t lostCharacterNames = 0;
+    // The different names of the file (layers, blocks, styles) cut to what the program reads of
+    // a name of their kind.
+    int32_t shortenedNames = 0;
     // DXF reader and writer.
     CurrentGroupPair currentPair;
     int32_t rowCounter = 0;

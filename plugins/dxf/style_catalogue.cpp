@@ -15,13 +15,8 @@
 
 namespace {
 
-// A style fits a requested name when its first NS, cut to the length of that name, equals it
-// ignoring case; every style fits no name, and a style without NS fits only no name.
 bool Fits(const CCIF_Style& style, const CCADString& name) {
-    if (name.IsEmpty()) return true;
-    const char* own = style.FindValue("NS");
-    if (own == nullptr || static_cast<int32_t>(std::strlen(own)) < name.Length()) return false;
-    return AnsiCompareNoCase(own, name.Text(), name.Length()) == 0;
+    return StyleFitsName(style, name);
 }
 
 bool NameIsFree(const CCIF_List<CCIF_Style>& list, const CCADString& candidate) {
@@ -35,11 +30,11 @@ bool NameIsFree(const CCIF_List<CCIF_Style>& list, const CCADString& candidate) 
     return true;
 }
 
-// The first free name of the form prefix followed by 1, 2, 3 ...
+// The first free name of the form prefix followed by 1, 2, 3 ..., the prefix cut at a whole
+// character where the number would take the name past what the host reads of a style name.
 CCADString FreeName(const CCIF_List<CCIF_Style>& list, const char* prefix) {
-    CCADString candidate;
     for (int32_t n = 1;; ++n) {
-        candidate.Format("%s%d", prefix, n);
+        const CCADString candidate = FittedName(prefix, std::to_string(n), kStyleNameLimit);
         if (NameIsFree(list, candidate)) return candidate;
     }
 }
@@ -68,6 +63,14 @@ constexpr int32_t kWidthZoom = 1;
 constexpr int32_t kTextMirrorBits = 0x18;
 
 } // namespace
+
+bool StyleFitsName(const CCIF_Style& style, const CCADString& name) {
+    if (name.IsEmpty()) return true;
+    if (!style.source.empty()) return style.source == NameKey(name.Text());
+    const char* own = style.FindValue("NS");
+    if (own == nullptr || static_cast<int32_t>(std::strlen(own)) < name.Length()) return false;
+    return AnsiCompareNoCase(own, name.Text(), name.Length()) == 0;
+}
 
 int32_t CCIF_Module::PointStyleFor(double size) {
     auto& list = styles[kStylePoint];
@@ -130,6 +133,8 @@ int32_t CCIF_Module::LineStyleFor(const CCADString& name, double scale, CCIF_Sty
         } else {
             auto copy = std::make_unique<CCIF_Style>(*base);
             copy->SetKey("NS", FreeName(list, name.Text()).Text());
+            // The copy answers the name it was made for, however its own name was fitted.
+            copy->source = NameKey(name.Text());
             copy->SetKey("sp", Real12(scale).Text());
             penWidth(*copy);
             result = copy.get();
@@ -177,6 +182,7 @@ CCIF_Style* CCIF_Module::TextStyleFor(const CCADString& name, const CCADString& 
         } else {
             auto copy = std::make_unique<CCIF_Style>(*base);
             copy->SetKey("NS", FreeName(list, name.Text()).Text());
+            copy->source = NameKey(name.Text());
             settle(*copy);
             result = copy.get();
             AddStyle(copy.release());

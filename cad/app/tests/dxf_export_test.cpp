@@ -16,6 +16,7 @@
 #include "cad/app/tests/app_test_support.h"
 #include "cad/app/tests/dxf_window_support.h"
 #include "cad/engine/database/engine_values.h"
+#include "cad/engine/database/layer_entry.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/object_access.h"
 #include "cad/engine/database/object_types.h"
@@ -24,7 +25,9 @@
 #include "cad/engine/database/style_table.h"
 #include "cad/engine/database/tests/object_access_test_support.h"
 #include "cad/engine/database/text_lines.h"
+#include "cad/engine/database/ties.h"
 #include "cad/engine/database/view_record.h"
+#include "cad/engine/exchange/tests/strict_exchange_reader.h"
 #include "cad/engine/geometry/label_border.h"
 #include "cad/shell/file_dialog.h"
 #include "cad/shell/temp_folder.h"
@@ -175,13 +178,15 @@ class DxfExportOfTexts : public DxfExport {
     RecordDocumento& Document() { return *CADApp()->EngineDocument(); }
 
     // A label of one line whose characters are closer than their cells (not a plain style).
-    void AddLabel(RecordModulo& into, double x, double y, const std::u16string& text) {
+    void AddLabel(RecordModulo& into, double x, double y, const std::u16string& text, int32_t layer = 0,
+                  double height = 0.003) {
         accesstest::Oggetto label(kTipoScritta);
         accesstest::SetFrame(label.o, x, y, 0);
+        label.o.layer = layer;
         RecordStileTesto style{};
         InitStileTesto(style);
         style.MD = 2;
-        style.hc = 0.003;
+        style.hc = height;
         style.PB = 90;
         std::memcpy(label.o.fissa + 128, &style, sizeof style);
         accesstest::PutReal(label.o.fissa + kOffScrittaFattore, 1.0);
@@ -333,6 +338,82 @@ TEST_F(DxfExportOfTexts, SplitTextsOfABlockLieWhereTheSameTextsOfTheDrawingLie) 
     // The two texts of the block stand apart as those of the drawing do.
     EXPECT_NEAR(block[3].x - block[0].x, model[3].x - model[0].x, tolerance);
     EXPECT_NEAR(block[3].y - block[0].y, model[3].y - model[0].y, tolerance);
+}
+
+// File > Esporta > GIF (the copy plug-in) of labels of Greek, Cyrillic and CJK letters, each seven
+// bytes as written: one at the label's 255 bytes, two past it, on a layer whose name is past its
+// 63. The file keeps every field within the bytes a reader of the format takes, each text past
+// its field cut at its last whole letter; the user is told how many texts were cut; and File >
+// Importa > GIF reads the file back with the letters written.
+TEST_F(DxfExportOfTexts, AnExportThroughTheCopyPlugInKeepsTheFormatsByteLimits) {
+    int32_t copy = -1;
+    for (int32_t i = 0; i < CADApp()->m_aPlugins.GetSize(); ++i)
+        if (CADApp()->m_aPlugins.GetAt(i)->m_strName == "GIF") copy = i;
+    ASSERT_GE(copy, 0) << "Torvelimax_CXF is not beside the program";
+    auto repeat = [](std::u16string_view letters, size_t n) {
+        std::u16string text;
+        for (size_t i = 0; i < n; ++i)
+            text += letters[i % letters.size()];
+        return text;
+    };
+    const std::u16string greek = u"\u0391\u0392\u0393\u0394\u0395\u0396\u0397\u0398\u0399\u039A";
+    const std::u16string cyrillic = u"\u0410\u0411\u0412\u0413\u0414\u0415\u0416\u0417\u0418\u0419";
+    const std::u16string cjk = u"\u6771\u4EAC\u5927\u962A\u540D\u53E4\u5C4B\u4EAC\u90FD\u672D";
+    VoceLayer& layer = drawing_->layer[IndiceLayer(3)];
+    layer.flags = static_cast<int32_t>(0x80000000u);
+    std::copy_n(cyrillic.data(), 10, layer.nome);
+    const std::u16string labels[] = {repeat(greek, 36), repeat(cyrillic, 40), repeat(cjk, 37)};
+    for (size_t i = 0; i < 3; ++i)
+        AddLabel(*drawing_, 0.01, 0.01 + 0.01 * static_cast<double>(i), labels[i], 3, 0.001);
+    view_->InvalidateView();
+    view_->UpdateWindow();
+
+    g_target = dir_.filePath("etichette.gif");
+    run_.frame().SendMessage(WM_COMMAND, MAKEWPARAM(kCmdPluginExportFirst + static_cast<UINT>(copy), 0), 0);
+    run_.Idle();
+    ASSERT_TRUE(view_->IsCommandRunning());
+    view_->HideCursor();
+    Click(0.004, 0.004);
+    Click(0.095, 0.045);
+    Click(0.09, 0.05, Qt::RightButton);
+    ASSERT_TRUE(view_->IsCommandRunning()) << "the export asks for its origin";
+    Click(0.004, 0.004);
+    EXPECT_FALSE(view_->IsCommandRunning());
+    ASSERT_EQ(messages_.Texts().size(), 1u);
+    EXPECT_EQ(messages_.Texts()[0],
+              "Alcuni testi sono stati accorciati o modificati per il file di scambio.\nTesti:\n3     \n");
+
+    QFile file(g_target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const gif_strict::StrictReading reading = gif_strict::ReadStrictly(bytes.toStdString());
+    EXPECT_TRUE(reading.faults.empty()) << reading.faults.front();
+    const std::vector<std::u16string> cut = {labels[0], labels[1].substr(0, 36), labels[2].substr(0, 36)};
+    EXPECT_EQ(gif_strict::StrictTexts(reading, "RTEXT", "TX"), cut);
+    EXPECT_EQ(gif_strict::StrictTexts(reading, "LAYER", "LN"),
+              std::vector<std::u16string>{cyrillic.substr(0, 9)});
+
+    // Read back through the copy plug-in.
+    messages_.Texts().clear();
+    view_->importedModuleCode = 0;
+    run_.frame().SendMessage(WM_COMMAND, MAKEWPARAM(kCmdPluginImportFirst + static_cast<UINT>(copy), 0), 0);
+    run_.Idle();
+    EXPECT_TRUE(messages_.Texts().empty()) << messages_.Texts()[0];
+    RecordModulo* imported = ImportedModule();
+    ASSERT_NE(imported, nullptr);
+    std::vector<std::u16string> back;
+    for (int32_t i = 1; i <= imported->oggetti.count; ++i) {
+        OggettoEspanso o{};
+        CreateOggetto(o);
+        EspandiOggettoModulo(*imported, i, o);
+        if (o.tipo == kTipoScritta) {
+            char16_t text[kMaxCaratteriScritta] = {};
+            back.emplace_back(text, static_cast<size_t>(CaratteriScritta(o, text)));
+            EXPECT_EQ(std::u16string(imported->layer[IndiceLayer(o.layer)].nome), cyrillic.substr(0, 9));
+        }
+        TerminateOggetto(o);
+    }
+    EXPECT_EQ(back, cut);
 }
 
 } // namespace

@@ -1,13 +1,17 @@
 // File > Importa > DXF of plans whose layers and names decide what the user sees: what the file's
 // own reader hides stays hidden, and the notice says what the program's code page cannot hold.
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "cad/app/exchange_view.h"
@@ -19,8 +23,10 @@
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"
+#include "cad/engine/database/style_table.h"
 #include "cad/engine/database/ties.h"
 #include "cad/engine/database/view_record.h"
+#include "cad/engine/exchange/tests/strict_exchange_reader.h"
 #include "cad/engine/geometry/label_border.h"
 #include "platform/gdi/raster_dc.h"
 #include "testsupport/dialog_test_support.h"
@@ -187,6 +193,416 @@ TEST_F(DxfImportLayers, TheNoticeCountsEachTextThatLostACharacterOnce) {
     Import(path.toStdString());
     ASSERT_EQ(messages_.Texts().size(), 1u);
     EXPECT_EQ(messages_.Texts()[0], "Caratteri non rappresentabili sostituiti da \"?\" in 3 testi e 1 nome.");
+}
+
+// The name of the style of that kind with that code in the module's table, "?" when none.
+std::u16string StyleNameOf(RecordModulo& module, int32_t kind, int32_t code) {
+    StiliModulo& table = module.stili[kind - kStileColore];
+    const int32_t at = BoxElementFind(table.voci, code);
+    if (at <= 0) return u"?";
+    const auto* entry = reinterpret_cast<const DescrittoreNomeStile*>(BoxElementAt(table.nomi, at));
+    const auto* units = reinterpret_cast<const char16_t*>(BoxElementData(table.nomi, at));
+    return std::u16string(units, static_cast<size_t>(entry->dataSize / 2));
+}
+
+// Each object of a kind: the name of its style of that kind.
+std::vector<std::u16string> StylesOf(RecordModulo& module, int32_t type, int32_t kind) {
+    std::vector<std::u16string> names;
+    for (int32_t i = 1; i <= module.oggetti.count; ++i) {
+        OggettoEspanso o{};
+        CreateOggetto(o);
+        EspandiOggettoModulo(module, i, o);
+        const LayoutOggetto* layout = LayoutTipoOggetto(o.tipo);
+        if (o.tipo == type && layout != nullptr) {
+            int32_t code = 0;
+            std::memcpy(&code, o.fissa + layout->riferimento[kind - kStileColore], sizeof code);
+            names.push_back(StyleNameOf(module, kind, code));
+        }
+        TerminateOggetto(o);
+    }
+    return names;
+}
+
+std::u16string Wide(const std::string& latin) {
+    return std::u16string(latin.begin(), latin.end());
+}
+
+// Every name the import makes fits what the program reads of a name of its kind (31 units for a
+// style, 63 for a layer, 127 for a block, a character it holds as "\U+XXXX" counting seven) and
+// stays apart from the others: line types used with two lineweights (a style copied for the
+// second), text styles used at two heights, layers and blocks, each with a name at the limit, a
+// name past it, and two names past it that share their first characters, and Cyrillic names
+// (seven bytes a letter). The drawing imports whole, each object in its own style and layer, and
+// the notice counts the names cut.
+TEST_F(DxfImportLayers, EveryNameTheImportMakesFitsAndStaysApart) {
+    const std::string a = "DASHED" + std::string(25, 'A');   // 31: at the limit
+    const std::string b = "DASHED" + std::string(27, 'B');   // 33: past it
+    const std::string c = "DASHED" + std::string(25, 'C');   // 31 shared by the next two
+    const std::string c1 = c + "_FIRST", c2 = c + "_SECOND"; // 37 and 38
+    const std::string cyrillic = "\xD0\x9F\xD1\x83\xD0\xBD\xD0\xBA\xD1\x82\xD0\xB8\xD1\x80"; // Punktir
+    const std::string t31 = "TESTO_" + std::string(25, 'T'), t33 = "TESTO_" + std::string(27, 'U');
+    const std::string l63 = "LAYER_" + std::string(57, 'L');
+    const std::string m = "LAYER_" + std::string(57, 'M'), ma = m + "_PRIMO", mb = m + "_SECONDO";
+    const std::string layerCyrillic =
+        "\xD0\xA4\xD1\x83\xD0\xBD\xD0\xB4\xD0\xB0\xD0\xBC\xD0\xB5\xD0\xBD\xD1\x82"
+        "\xD1\x8B"; // Fundamenty, 10 letters
+    const std::string k127 = "BLOCCO_" + std::string(120, 'K');
+    const std::string n = "BLOCCO_" + std::string(120, 'N'), na = n + "_UNO", nb = n + "_DUE";
+
+    std::string dxf = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1024\n0\nENDSEC\n0\nSECTION\n2\nTABLES\n";
+    dxf += "0\nTABLE\n2\nLTYPE\n";
+    const std::pair<std::string, const char*> types[] = {{"CONTINUOUS", "0"}, {a, "0.75"},  {b, "1.25"},
+                                                         {c1, "1.5"},         {c2, "1.75"}, {cyrillic, "2"}};
+    for (const auto& [name, length] : types) {
+        dxf += "0\nLTYPE\n2\n" + name + "\n70\n0\n3\n\n72\n65\n";
+        dxf += std::string(length) == "0" ? "73\n0\n40\n0\n"
+                                          : "73\n2\n40\n" + std::string(length) + "\n49\n0.5\n49\n-0.25\n";
+    }
+    dxf += "0\nENDTAB\n0\nTABLE\n2\nLAYER\n";
+    for (const std::string& layer : {std::string("0"), l63, ma, mb, layerCyrillic})
+        dxf += "0\nLAYER\n2\n" + layer + "\n70\n0\n62\n7\n6\nCONTINUOUS\n";
+    dxf += "0\nENDTAB\n0\nTABLE\n2\nSTYLE\n";
+    for (const std::string& style : {t31, t33})
+        dxf += "0\nSTYLE\n2\n" + style + "\n70\n0\n40\n0\n41\n1\n50\n0\n71\n0\n42\n2.5\n3\narial.ttf\n4\n\n";
+    dxf += "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n";
+    for (const std::string& block : {k127, na, nb})
+        dxf += "0\nBLOCK\n8\n0\n2\n" + block + "\n70\n0\n10\n0\n20\n0\n3\n" + block +
+               "\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n0\n0\nENDBLK\n8\n0\n";
+    dxf += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    // Each line type with the lineweights 0.25 and 0.50 mm, on the layers in turn.
+    const std::string lineTypes[] = {a, b, c1, c2, cyrillic};
+    const std::string layers[] = {l63, ma, mb, layerCyrillic, l63};
+    double y = 0;
+    for (size_t i = 0; i < 5; ++i)
+        for (const char* weight : {"25", "50"}) {
+            const std::string at = std::to_string(y += 2);
+            dxf += "0\nLINE\n8\n" + layers[i] + "\n6\n" + lineTypes[i] + "\n370\n" + weight +
+                   "\n10\n0\n20\n" + at + "\n11\n10\n21\n" + at + "\n";
+        }
+    for (const std::string& style : {t31, t33})
+        for (const char* height : {"2.5", "5"}) {
+            const std::string at = std::to_string(y += 6);
+            dxf += "0\nTEXT\n8\n0\n7\n" + style + "\n10\n0\n20\n" + at + "\n40\n" + height + "\n1\nTesto\n";
+        }
+    for (const std::string& block : {k127, na, nb}) {
+        const std::string at = std::to_string(y += 2);
+        dxf += "0\nINSERT\n8\n0\n2\n" + block + "\n10\n0\n20\n" + at + "\n";
+    }
+    dxf += "0\nENDSEC\n0\nEOF\n";
+    const QString path = dir_.filePath("names.dxf");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(dxf.data(), static_cast<qint64>(dxf.size()));
+    file.close();
+    // The reader reads the file without error (it adds what a file of its version lacks, handles
+    // and block records) and finds the long names whole.
+    const dxftest::IndependentReading reading =
+        dxftest::ReadWithEzdxf(path.toStdString(), "for e in doc.linetypes: print('TYPE', len(e.dxf.name))\n"
+                                                   "for e in doc.layers: print('LAYER', len(e.dxf.name))\n"
+                                                   "for b in doc.blocks: print('BLOCK', len(b.name))\n");
+    ASSERT_TRUE(reading.ran) << reading.output;
+    EXPECT_EQ(reading.summary.substr(0, 9), "AC1024 0 ") << reading.output;
+    for (const char* found : {"TYPE 31\n", "TYPE 33\n", "TYPE 37\n", "TYPE 38\n", "LAYER 63\n", "LAYER 69\n",
+                              "LAYER 71\n", "BLOCK 127\n", "BLOCK 131\n"})
+        EXPECT_NE(reading.output.find(found), std::string::npos) << found << reading.output;
+
+    Import(path.toStdString());
+    // The names past their limits (three line types, a text style, three layers, two blocks) are
+    // told once each; the two at their limits are not.
+    ASSERT_EQ(messages_.Texts().size(), 1u);
+    EXPECT_EQ(messages_.Texts()[0], "10 nomi accorciati alla lunghezza che il programma ammette.");
+    RecordModulo* module = ImportedModule();
+    ASSERT_NE(module, nullptr);
+
+    const std::u16string punk = u"\u041F\u0443\u043D\u043A"; // the four letters of 28 bytes
+    const std::vector<std::u16string> lines = {Wide(a),
+                                               Wide(a.substr(0, 30) + "1"),
+                                               Wide(b.substr(0, 31)),
+                                               Wide(b.substr(0, 30) + "1"),
+                                               Wide(c),
+                                               Wide(c.substr(0, 30) + "2"),
+                                               Wide(c.substr(0, 30) + "1"),
+                                               Wide(c.substr(0, 30) + "3"),
+                                               punk,
+                                               punk + u"1"};
+    EXPECT_EQ(StylesOf(*module, kTipoRetta, kStileLinea), lines);
+    const std::vector<std::u16string> texts = {Wide(t31), Wide(t31.substr(0, 30) + "1"),
+                                               Wide(t33.substr(0, 31)), Wide(t33.substr(0, 30) + "1")};
+    std::vector<std::u16string> textStyles = StylesOf(*module, kTipoScritta, kStileTesto);
+    EXPECT_EQ(textStyles, texts);
+
+    // The layers of the lines, in their order.
+    std::vector<std::u16string> onLayers;
+    for (int32_t i = 1; i <= module->oggetti.count; ++i) {
+        OggettoEspanso o{};
+        CreateOggetto(o);
+        EspandiOggettoModulo(*module, i, o);
+        if (o.tipo == kTipoRetta) onLayers.emplace_back(module->layer[IndiceLayer(o.layer)].nome);
+        TerminateOggetto(o);
+    }
+    const std::u16string fundament = u"\u0424\u0443\u043D\u0434\u0430\u043C\u0435\u043D\u0442"; // 9 letters
+    const std::u16string mCut = Wide(m), mOther = Wide(m.substr(0, 61) + "_1");
+    const std::vector<std::u16string> layerNames = {Wide(l63), Wide(l63), mCut,      mCut,      mOther,
+                                                    mOther,    fundament, fundament, Wide(l63), Wide(l63)};
+    EXPECT_EQ(onLayers, layerNames);
+
+    // The blocks, by their names.
+    std::vector<std::u16string> blocks;
+    int32_t count = 0;
+    GetNumModuli(*CADApp()->EngineDocument(), count, kModuloBlocco);
+    for (int32_t i = 1; i <= count; ++i) {
+        DOC_ValueMD summary{};
+        ReadValueModulo(*CADApp()->EngineDocument(), summary, i, kModuloBlocco);
+        blocks.emplace_back(summary.nome);
+    }
+    std::sort(blocks.begin(), blocks.end());
+    std::vector<std::u16string> want = {Wide(k127), Wide(n), Wide(n.substr(0, 125) + "_1")};
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(blocks, want);
+}
+
+// An older file (AC1015) whose header names code page 1251 while its writer wrote UTF-8: its
+// names, nine of them holding "И" (D0 98, and 0x98 is no character of 1251), come in whole and
+// no notice tells of characters lost; a name really in 1251 that holds 0x98 is told as one name.
+TEST_F(DxfImportLayers, TheNoticeCountsOnlyCharactersReallyReplaced) {
+    auto utf8 = [](const std::u16string& name) {
+        std::string out;
+        for (char16_t c : name) {
+            if (c < 0x80) {
+                out += static_cast<char>(c);
+            } else {
+                out += static_cast<char>(0xC0 | (c >> 6));
+                out += static_cast<char>(0x80 | (c & 0x3F));
+            }
+        }
+        return out;
+    };
+    const std::u16string i = u"\u0418";
+    const std::vector<std::u16string> layers = {
+        i + u"1", i + u"2", i + u"3", i + u"4", i + u"5", u"\u0421\u0442\u0435\u043D\u044B"}; // Steny
+    const std::vector<std::u16string> blocks = {i + u"\u0437\u0431\u0430", i + u"\u0442\u043E\u0433"};
+    const std::u16string lineType = i + u"\u0437\u0433", textStyle = i + u"\u043C\u044F";
+    auto file = [&](const std::string& page, const std::vector<std::string>& layerNames) {
+        std::string dxf =
+            "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$DWGCODEPAGE\n3\n" + page +
+            "\n0\nENDSEC\n0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLTYPE\n0\nLTYPE\n2\n" + utf8(lineType) +
+            "\n70\n0\n3\n\n72\n65\n73\n2\n40\n1\n49\n0.5\n49\n-0.5\n0\nENDTAB\n0\nTABLE\n2\nLAYER\n";
+        for (const std::string& name : layerNames)
+            dxf += "0\nLAYER\n2\n" + name + "\n70\n0\n62\n7\n6\nCONTINUOUS\n";
+        dxf += "0\nENDTAB\n0\nTABLE\n2\nSTYLE\n0\nSTYLE\n2\n" + utf8(textStyle) +
+               "\n70\n0\n40\n0\n41\n1\n50\n0\n71\n0\n42\n2.5\n3\narial.ttf\n4\n\n0\nENDTAB\n0\nENDSEC\n"
+               "0\nSECTION\n2\nBLOCKS\n";
+        for (const std::u16string& block : blocks)
+            dxf += "0\nBLOCK\n8\n0\n2\n" + utf8(block) + "\n70\n0\n10\n0\n20\n0\n3\n" + utf8(block) +
+                   "\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n0\n0\nENDBLK\n8\n0\n";
+        dxf += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+        for (const std::string& name : layerNames)
+            dxf += "0\nLINE\n8\n" + name + "\n6\n" + utf8(lineType) + "\n10\n0\n20\n0\n11\n1\n21\n1\n";
+        dxf += "0\nTEXT\n8\n0\n7\n" + utf8(textStyle) + "\n10\n0\n20\n5\n40\n1\n1\n" + utf8(i) + "\n";
+        for (const std::u16string& block : blocks)
+            dxf += "0\nINSERT\n8\n0\n2\n" + utf8(block) + "\n10\n0\n20\n0\n";
+        return dxf + "0\nENDSEC\n0\nEOF\n";
+    };
+    std::vector<std::string> layerNames;
+    for (const std::u16string& name : layers)
+        layerNames.push_back(utf8(name));
+    const QString path = dir_.filePath("utf8_in_1251.dxf");
+    auto write = [&path](const std::string& dxf) {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(dxf.data(), static_cast<qint64>(dxf.size()));
+    };
+    write(file("ANSI_1251", layerNames));
+    Import(path.toStdString());
+    EXPECT_TRUE(messages_.Texts().empty()) << messages_.Texts()[0];
+    RecordModulo* module = ImportedModule();
+    ASSERT_NE(module, nullptr);
+    std::vector<std::u16string> onLayers;
+    for (int32_t k = 1; k <= module->oggetti.count; ++k) {
+        OggettoEspanso o{};
+        CreateOggetto(o);
+        EspandiOggettoModulo(*module, k, o);
+        if (o.tipo == kTipoRetta) onLayers.emplace_back(module->layer[IndiceLayer(o.layer)].nome);
+        TerminateOggetto(o);
+    }
+    EXPECT_EQ(onLayers, layers);
+    EXPECT_EQ(StylesOf(*module, kTipoRetta, kStileLinea),
+              std::vector<std::u16string>(layers.size(), lineType));
+    EXPECT_EQ(StylesOf(*module, kTipoScritta, kStileTesto), std::vector<std::u16string>{textStyle});
+    int32_t count = 0;
+    std::vector<std::u16string> blockNames;
+    GetNumModuli(*CADApp()->EngineDocument(), count, kModuloBlocco);
+    for (int32_t k = 1; k <= count; ++k) {
+        DOC_ValueMD summary{};
+        ReadValueModulo(*CADApp()->EngineDocument(), summary, k, kModuloBlocco);
+        blockNames.emplace_back(summary.nome);
+    }
+    EXPECT_EQ(blockNames, blocks);
+
+    // A file really in 1251 (the layer "Steny" in its bytes, and one name holding 0x98).
+    messages_.Texts().clear();
+    view_->importedModuleCode = 0;
+    std::string really =
+        "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$DWGCODEPAGE\n3\nANSI_1251\n0\nENDSEC\n"
+        "0\nSECTION\n2\nENTITIES\n";
+    for (const char* layer : {"\xD1\xF2\xE5\xED\xFB", "A\x98"})
+        really += std::string("0\nLINE\n8\n") + layer + "\n10\n0\n20\n0\n11\n1\n21\n1\n";
+    write(really + "0\nENDSEC\n0\nEOF\n");
+    Import(path.toStdString());
+    ImportedModule();
+    ASSERT_EQ(messages_.Texts().size(), 1u);
+    EXPECT_EQ(messages_.Texts()[0], "Caratteri non rappresentabili sostituiti da \"?\" in 1 nome.");
+}
+
+// The program's own exchange import, and the row the fault below put into the plug-in's file.
+ExchangeFileImporter g_realImporter = nullptr;
+int g_faultRow = 0;
+
+// A fault put into the file the plug-in wrote before the program reads it: the name of its first
+// style row made longer than the program reads of a style name (the fault a plug-in that did
+// not fit a name made), then the program's own import.
+void ImportWithAFaultInThePlugInsFile(RecordDocumento& document, int32_t handle, int32_t currentKind,
+                                      int32_t& kind, int32_t& code, int32_t& error) {
+    std::string bytes;
+    char buffer[65536];
+    for (ssize_t got; (got = ::pread(handle, buffer, sizeof buffer, static_cast<off_t>(bytes.size()))) > 0;)
+        bytes.append(buffer, static_cast<size_t>(got));
+    const size_t at = bytes.find("\r\nNS ");
+    if (at != std::string::npos) {
+        bytes.insert(at + 5, std::string(40, 'X'));
+        g_faultRow = static_cast<int>(
+                         std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at), '\n')) +
+                     2;
+        ::ftruncate(handle, 0);
+        ::pwrite(handle, bytes.data(), bytes.size(), 0);
+        ::lseek(handle, 0, SEEK_SET);
+    }
+    g_realImporter(document, handle, currentKind, kind, code, error);
+}
+
+// The program refuses a file the plug-in wrote: the box names the DXF file the user chose and
+// says that the plug-in's file was refused, at which of its rows, not that the DXF is wrong
+// (the independent reader reads the DXF without error), and nothing is imported.
+TEST_F(DxfImportLayers, ARefusalOfThePlugInsFileSaysSoAndDoesNotBlameTheDxf) {
+    const std::string dxf =
+        "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n"
+        "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLTYPE\n0\nLTYPE\n2\nDASHED\n70\n0\n3\n\n72\n65\n"
+        "73\n2\n40\n1\n49\n0.5\n49\n-0.5\n0\nENDTAB\n0\nENDSEC\n"
+        "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n6\nDASHED\n10\n0\n20\n0\n11\n1\n21\n1\n"
+        "0\nENDSEC\n0\nEOF\n";
+    const QString path = dir_.filePath("pianta.dxf");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(dxf.data(), static_cast<qint64>(dxf.size()));
+    file.close();
+    const dxftest::IndependentReading reading = dxftest::ReadWithEzdxf(path.toStdString());
+    ASSERT_TRUE(reading.ran) << reading.output;
+    EXPECT_EQ(reading.summary.substr(0, 9), "AC1015 0 ") << reading.output;
+
+    g_realImporter = SetExchangeFileImporter(&ImportWithAFaultInThePlugInsFile);
+    g_faultRow = 0;
+    int32_t before = 0;
+    GetNumModuli(*CADApp()->EngineDocument(), before, kModuloDisegno);
+    Import(path.toStdString());
+    SetExchangeFileImporter(g_realImporter);
+    ASSERT_GT(g_faultRow, 0) << "the plug-in's file holds a style name";
+    EXPECT_EQ(ImportedModule(), nullptr);
+    int32_t after = 0;
+    GetNumModuli(*CADApp()->EngineDocument(), after, kModuloDisegno);
+    EXPECT_EQ(after, before);
+    ASSERT_EQ(messages_.Texts().size(), 1u);
+    EXPECT_EQ(messages_.Titles()[0], "Errore");
+    EXPECT_EQ(messages_.Texts()[0],
+              QDir::toNativeSeparators(path).toStdString() +
+                  "\nIl programma non accetta il file di scambio scritto dal plug-in (riga " +
+                  std::to_string(g_faultRow) +
+                  "): l'errore è nella conversione del plug-in, non nel file scelto.");
+}
+
+// The bytes of the file the plug-in wrote, taken before the program's own import reads it.
+std::string g_pluginsFile;
+void ImportKeepingThePlugInsFile(RecordDocumento& document, int32_t handle, int32_t currentKind,
+                                 int32_t& kind, int32_t& code, int32_t& error) {
+    g_pluginsFile.clear();
+    char buffer[65536];
+    for (ssize_t got;
+         (got = ::pread(handle, buffer, sizeof buffer, static_cast<off_t>(g_pluginsFile.size()))) > 0;)
+        g_pluginsFile.append(buffer, static_cast<size_t>(got));
+    g_realImporter(document, handle, currentKind, kind, code, error);
+}
+
+// The file the plug-in writes keeps the format's byte limits, a letter the program's code page
+// lacks counting the seven bytes of its escape: a reader that keeps them (as an older copy of the
+// program does) finds no row past its field. Texts come in whole: a text of 36 Cyrillic letters
+// (252 bytes) as a label, one of 40 (280, past a label's 255) as a text of one line; names past
+// their fields are cut at a whole letter, and the notice counts them.
+TEST_F(DxfImportLayers, ThePlugInsFileKeepsTheFormatsByteLimits) {
+    const std::string letter = "\xD0\x96"; // Zhe, seven bytes as written
+    auto letters = [&letter](int n) {
+        std::string text;
+        for (int k = 0; k < n; ++k)
+            text += letter;
+        return text;
+    };
+    const std::string dxf =
+        "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1024\n0\nENDSEC\n"
+        "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLTYPE\n0\nLTYPE\n2\n" +
+        letters(5) +
+        "\n70\n0\n3\n\n72\n65\n73\n2\n40\n1\n49\n0.5\n49\n-0.5\n0\nENDTAB\n0\nTABLE\n2\nLAYER\n"
+        "0\nLAYER\n2\n" +
+        letters(10) +
+        "\n70\n0\n62\n7\n6\nCONTINUOUS\n0\nENDTAB\n0\nENDSEC\n"
+        "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\n" +
+        letters(20) +
+        "\n70\n0\n10\n0\n20\n0\n"
+        "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n0\n0\nENDBLK\n8\n0\n0\nENDSEC\n"
+        "0\nSECTION\n2\nENTITIES\n"
+        "0\nLINE\n8\n" +
+        letters(10) + "\n6\n" + letters(5) +
+        "\n10\n0\n20\n0\n11\n1\n21\n1\n"
+        "0\nTEXT\n8\n0\n10\n0\n20\n5\n40\n1\n1\n" +
+        letters(36) +
+        "\n"
+        "0\nTEXT\n8\n0\n10\n0\n20\n10\n40\n1\n1\n" +
+        letters(40) +
+        "\n"
+        "0\nINSERT\n8\n0\n2\n" +
+        letters(20) + "\n10\n0\n20\n20\n0\nENDSEC\n0\nEOF\n";
+    const QString path = dir_.filePath("zhe.dxf");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(dxf.data(), static_cast<qint64>(dxf.size()));
+    file.close();
+
+    g_realImporter = SetExchangeFileImporter(&ImportKeepingThePlugInsFile);
+    Import(path.toStdString());
+    SetExchangeFileImporter(g_realImporter);
+    ASSERT_EQ(messages_.Texts().size(), 1u);
+    EXPECT_EQ(messages_.Texts()[0], "3 nomi accorciati alla lunghezza che il programma ammette.");
+    const gif_strict::StrictReading reading = gif_strict::ReadStrictly(g_pluginsFile);
+    EXPECT_TRUE(reading.faults.empty()) << reading.faults.front();
+    const std::u16string zhe = u"\u0416";
+    auto repeat = [&zhe](int n) {
+        std::u16string text;
+        for (int k = 0; k < n; ++k)
+            text += zhe;
+        return text;
+    };
+    EXPECT_EQ(gif_strict::StrictTexts(reading, "RTEXT", "TX"), std::vector<std::u16string>{repeat(36)});
+    EXPECT_EQ(gif_strict::StrictTexts(reading, "TTEXT", "TX"), std::vector<std::u16string>{repeat(40)});
+    const std::vector<std::u16string> lineStyles = gif_strict::StrictTexts(reading, "STYLE LINE", "NS");
+    EXPECT_NE(std::find(lineStyles.begin(), lineStyles.end(), repeat(4)), lineStyles.end());
+    const std::vector<std::u16string> layers = gif_strict::StrictTexts(reading, "LAYER", "LN");
+    EXPECT_NE(std::find(layers.begin(), layers.end(), repeat(9)), layers.end());
+    const std::vector<std::u16string> modules = gif_strict::StrictTexts(reading, "MODULE", "NM");
+    EXPECT_NE(std::find(modules.begin(), modules.end(), repeat(18)), modules.end());
+
+    RecordModulo* module = ImportedModule();
+    ASSERT_NE(module, nullptr);
+    std::vector<std::u16string> texts;
+    for (const std::u16string& label : LabelsOf(*module))
+        texts.push_back(label.substr(0, label.find(u'|')));
+    EXPECT_EQ(texts, std::vector<std::u16string>{repeat(36)});
 }
 
 } // namespace

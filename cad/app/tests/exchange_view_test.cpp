@@ -231,7 +231,8 @@ TEST_F(PluginCommands, ARefusedExchangeFileIsToldWithTheRowAndTheReason) {
 
 // A plug-in that converts a foreign drawing (here the test plug-in with the import dialog, whose
 // conversion copies the file) hands the program a temporary exchange file: a refusal of it names
-// the file the user chose and the reason, never a row of the temporary file; into a block's
+// the file the user chose, says that the plug-in's file was refused, not the chosen one, with the
+// row of the plug-in's file and the reason; into a block's
 // window such an import is refused before anything is asked.
 TEST_F(PluginCommands, ARefusedConversionOfAForeignDrawingNamesTheChosenFile) {
     SetExchangeFileImporter(previous_); // the importer start-up installed
@@ -246,13 +247,19 @@ TEST_F(PluginCommands, ARefusedConversionOfAForeignDrawingNamesTheChosenFile) {
     const QByteArray point =
         "\n<>\nPOINT\nHM 1\nsr 4,5,,,,\nms 1.5\nLY 3\n<<\nSC\nC1 255\n>>\n<<\nSP\ndm 0.5\nTY 2\n>>\n";
     const QString path = dir_.filePath("disegno.tst");
+    // The refusal is of the file the plug-in wrote, not of the chosen one.
+    const QString refused =
+        QStringLiteral("Il programma non accetta il file di scambio scritto dal plug-in "
+                       "(riga %1): l'errore è nella conversione del plug-in, non nel file "
+                       "scelto.");
     struct Case {
         const char* name;
         QByteArray file;
         QString text;
     } cases[] = {
-        {"undefined layer", head + drawing + point + tail, path + "\nLayer non definito"},
-        {"no trailer", head + drawing, path + "\nATTENZIONE! Errore di sintassi."},
+        {"undefined layer", head + drawing + point + tail,
+         path + "\n" + refused.arg(28) + "\nLayer non definito"},
+        {"no trailer", head + drawing, path + "\n" + refused.arg(11)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -222,7 +222,9 @@ void ScriviCampi(ContestoGIF& c, const Campo* table, int32_t count, const uint8_
             break;
         }
         case Tipo::Testo:
-            SaveGIFUText(c, f.key, reinterpret_cast<const char16_t*>(at), std::min<int32_t>(base[f.lo], f.hi));
+            // The reader takes at most hi bytes: the escapes of the text count in them.
+            SaveGIFUText(c, f.key, reinterpret_cast<const char16_t*>(at), std::min<int32_t>(base[f.lo], f.hi),
+                         f.hi);
             break;
         case Tipo::Colore:
         case Tipo::Intero: {

@@ -201,7 +201,7 @@ void EsportaGIF_Modulo(ContestoGIF& c, const RecordModulo& module, int32_t kind,
     SaveGIFKey(c, "<>");
     SaveGIFText(c, "MODULE");
     SaveGIFText(c, kind == kModuloBlocco ? "BLOCK" : "DISEGNO");
-    SaveGIFUText(c, "NM", module.nome, LenUCString(module.nome, kLenNomeModulo));
+    SaveGIFUText(c, "NM", module.nome, LenUCString(module.nome, kLenNomeModulo), kLenNomeModulo - 1);
     SaveGIFInt(c, "HM", c.HM);
     SaveGIFInt(c, "LM", root);
     if (c.tipoFile != kFileGIFNativo || !module.grc) return;
@@ -285,5 +285,5 @@ void EsportaGIF_Layer(ContestoGIF& c, const VoceLayer& layer, int32_t number) {
     SaveGIFInt(c, "HL", number);
     SaveGIFInt(c, "LF", layer.flags & 0x7FFFFFFF);
     SaveGIFInt(c, "LC", layer.colore);
-    SaveGIFUText(c, "LN", layer.nome, LenUCString(layer.nome, kLenNomeLayer));
+    SaveGIFUText(c, "LN", layer.nome, LenUCString(layer.nome, kLenNomeLayer), kLenNomeLayer - 1);
 }

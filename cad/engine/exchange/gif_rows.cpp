@@ -234,18 +234,9 @@ void SaveGIFRow(ContestoGIF& context, int32_t kind, const char* key, int32_t int
         break;
     }
     case kRigaTesto16: {
-        // The row holds kMaxTestoRigaGIF characters, an escaped one counting once.
-        std::string value = RigaTestoGIF(utext, std::min(count, kMaxTestoRigaGIF));
-        const bool broken = BreakMarkers(value);
-        size_t cut = 0;
-        int32_t characters = 0;
-        while (cut < value.size() && characters < kMaxTestoRigaGIF) {
-            const bool escape = value.compare(cut, 3, "\\U+") == 0 && cut + 7 <= value.size();
-            cut += escape ? 7 : 1;
-            ++characters;
-        }
-        if (broken || count > kMaxTestoRigaGIF || cut < value.size()) ++context.testiModificati;
-        row += value.substr(0, cut);
+        bool changed = false;
+        row += RigaTestoGIFEntro(utext, count, kMaxTestoRigaGIF, changed);
+        if (changed) ++context.testiModificati;
         break;
     }
     case kRigaListaInteri:
@@ -296,8 +287,18 @@ void SaveGIFInt(ContestoGIF& context, const char* key, int32_t value) {
 void SaveGIFReal(ContestoGIF& context, const char* key, double value) {
     SaveGIFRow(context, kRigaReale, key, 0, nullptr, value, nullptr, nullptr, nullptr, 0);
 }
-void SaveGIFUText(ContestoGIF& context, const char* key, const char16_t* text, int32_t length) {
-    SaveGIFRow(context, kRigaTesto16, key, 0, nullptr, 0.0, nullptr, nullptr, text, length);
+void SaveGIFUText(ContestoGIF& context, const char* key, const char16_t* text, int32_t length,
+                  int32_t maxBytes) {
+    if (maxBytes >= kMaxTestoRigaGIF) {
+        SaveGIFRow(context, kRigaTesto16, key, 0, nullptr, 0.0, nullptr, nullptr, text, length);
+        return;
+    }
+    bool changed = false;
+    std::string row(key, 2);
+    row += ' ';
+    row += RigaTestoGIFEntro(text, length, maxBytes, changed);
+    if (changed) ++context.testiModificati;
+    WriteRow(context, row);
 }
 void SaveGIFReals(ContestoGIF& context, const char* key, const double* values, int32_t count) {
     SaveGIFRow(context, kRigaListaReali, key, 0, nullptr, 0.0, values, nullptr, nullptr, count);
@@ -521,6 +522,40 @@ std::string RigaTestoGIF(const char16_t* text, int32_t length) {
         value += "\\U+";
         value += digits;
     }
+    return value;
+}
+
+std::string RigaTestoGIFEntro(const char16_t* text, int32_t length, int32_t maxBytes, bool& changed) {
+    changed = false;
+    const int32_t units = std::max(length, 0);
+    std::string value = RigaTestoGIF(text, units);
+    changed = BreakMarkers(value);
+    if (static_cast<int64_t>(value.size()) <= maxBytes) return value;
+    // The unit of the escape the reader decodes at `at`, or -1.
+    auto escapedAt = [&value](size_t at) -> int32_t {
+        if (at + 7 > value.size() || value.compare(at, 3, "\\U+") != 0) return -1;
+        std::u16string digits;
+        for (size_t k = at + 3; k < at + 7; ++k)
+            digits += static_cast<char16_t>(static_cast<unsigned char>(value[k]));
+        const int32_t unit = HexUnit(digits);
+        return unit >= 0 && EscapedUnit(unit) ? unit : -1;
+    };
+    // The value is cut at the last whole character that fits: an escape, or the pair of escapes
+    // of a surrogate pair, is never split, so the row reads back as characters of the text.
+    size_t cut = 0;
+    for (size_t at = 0; at < value.size();) {
+        size_t n = 1;
+        const int32_t unit = escapedAt(at);
+        if (unit >= 0) {
+            const int32_t next = unit >= 0xD800 && unit < 0xDC00 ? escapedAt(at + 7) : -1;
+            n = next >= 0xDC00 && next < 0xE000 ? 14 : 7;
+        }
+        if (at + n > static_cast<size_t>(std::max(maxBytes, 0))) break;
+        at += n;
+        cut = at;
+    }
+    value.resize(cut);
+    changed = true;
     return value;
 }
 

@@ -32,6 +32,10 @@ inline constexpr int32_t kBufferRigaGIF = 1024;
 // decoded, any other backslash kept as it stands.
 std::string RigaTestoGIF(const char16_t* text, int32_t length);
 std::u16string TestoGIF(std::string_view value);
+// The value RigaTestoGIF gives, its block and comment markers broken, cut to at most maxBytes
+// bytes at the end of a whole character (never inside an escape); changed tells whether the
+// value differs from the plain escaped text.
+std::string RigaTestoGIFEntro(const char16_t* text, int32_t length, int32_t maxBytes, bool& changed);
 
 // Codes of the reader.
 inline constexpr int32_t kGIFParagrafoErrato = 15002;
@@ -52,7 +56,11 @@ std::string RealTextGIF(double value, bool plusSign = false);
 void SaveGIFKey(ContestoGIF& context, const char* key);                      // kind 0
 void SaveGIFInt(ContestoGIF& context, const char* key, int32_t value);       // kind 1
 void SaveGIFReal(ContestoGIF& context, const char* key, double value);       // kind 2
-void SaveGIFUText(ContestoGIF& context, const char* key, const char16_t* text, int32_t length); // kind 4
+// Kind 4 with the value held to maxBytes bytes as written (an escape counts its seven): a field
+// the readers hold shorter than a row (a name, a label) is cut at the last whole character that
+// fits, and the cut is counted in context.testiModificati.
+void SaveGIFUText(ContestoGIF& context, const char* key, const char16_t* text, int32_t length,
+                  int32_t maxBytes = kMaxTestoRigaGIF);                                        // kind 4
 void SaveGIFReals(ContestoGIF& context, const char* key, const double* values, int32_t count); // kind 12
 void SaveGIFText(ContestoGIF& context, std::string_view text);               // kind 23
 

@@ -162,7 +162,7 @@ void LeggiStile(ContestoGIF& c, Record& r, char16_t* name, int32_t& result, int3
 
 void ScriviNome(ContestoGIF& c, const char16_t* name) {
     if (!name) return;
-    SaveGIFUText(c, "NS", name, LenUCString(name, kSlotNomeStile));
+    SaveGIFUText(c, "NS", name, LenUCString(name, kSlotNomeStile), kSlotNomeStile - 1);
 }
 
 // The whole STYLE block or sub-block of a kind: frame, rows, close.
@@ -332,7 +332,7 @@ void EsportaGIF_StileTesto(ContestoGIF& c, int32_t number, const RecordStileTest
         SaveGIFInt(c, "DC", r.DC);
         SaveGIFInt(c, "PB", r.PB);
         SaveGIFInt(c, "PH", r.PH);
-        SaveGIFUText(c, "NF", r.NF, std::clamp<int32_t>(r.NN, 0, kMaxNomeFont));
+        SaveGIFUText(c, "NF", r.NF, std::clamp<int32_t>(r.NN, 0, kMaxNomeFont), kMaxNomeFont);
     });
 }
 

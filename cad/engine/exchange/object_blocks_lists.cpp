@@ -258,7 +258,8 @@ void EsportaGIF_Quota(ContestoGIF& ctx, const OggettoEspanso& o) {
         if (units > 0) {
             char16_t text[kMaxCaratteriElementoQuota];
             std::memcpy(text, body + 40, sizeof text);
-            SaveGIFUText(ctx, "TX", text, units);
+            // A point's text is read only when shorter than its field, in bytes as written.
+            SaveGIFUText(ctx, "TX", text, units, kMaxCaratteriElementoQuota - 1);
         }
         SaveGIFKey(ctx, ">>");
     }
@@ -316,7 +317,8 @@ bool EsportaGIF_Scritta(ContestoGIF& ctx, const OggettoEspanso& o) {
     SaveGIFInt(ctx, "FL", p[kOffScrittaModoGIF]);
     char16_t text[kMaxCaratteriScritta];
     std::memcpy(text, p + kOffScrittaTesto, sizeof text);
-    SaveGIFUText(ctx, "TX", text, n);
+    // A label is read only when shorter than its field, in bytes as written.
+    SaveGIFUText(ctx, "TX", text, n, kMaxCaratteriScritta - 1);
     ScriviStiliOggetto(ctx, o);
     return true;
 }

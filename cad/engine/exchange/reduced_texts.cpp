@@ -24,7 +24,7 @@ using namespace ridotto;
 namespace {
 
 constexpr uint8_t kSpecchiato = 2;
-constexpr int32_t kPezzoRiga = 255; // characters of one RTEXT
+constexpr int32_t kPezzoRiga = 255; // characters of one RTEXT, and bytes of its row's text
 constexpr int32_t kOffScrittaColore = 120;
 constexpr int32_t kOffScrittaStile = 128;
 constexpr int32_t kOffTestoRifColore = 136;
@@ -35,6 +35,23 @@ constexpr int32_t kOffScrittaRifColore = 112;
 // How far across its box a text's anchor lies: left 0, centre 0.5, right 1.
 double FrazioneAncora(int32_t anchor) {
     return anchor >= 1 && anchor <= 9 ? ((anchor - 1) / 3) * 0.5 : 0.0;
+}
+
+// The characters from the start of text (n units) that one RTEXT row holds: its text, escapes and
+// all, within kPezzoRiga bytes; a surrogate pair stays whole, and one character always goes.
+int32_t CaratteriPezzo(const char16_t* text, int32_t n) {
+    auto fits = [text](int32_t k) {
+        bool changed = false;
+        return static_cast<int32_t>(RigaTestoGIFEntro(text, k, INT32_MAX, changed).size()) <= kPezzoRiga;
+    };
+    if (fits(std::min(n, kPezzoRiga))) return std::min(n, kPezzoRiga);
+    int32_t low = 1, high = std::min(n, kPezzoRiga);
+    while (high - low > 1) {
+        const int32_t middle = (low + high) / 2;
+        (fits(middle) ? low : high) = middle;
+    }
+    if (low > 1 && low < n && text[low - 1] >= 0xD800 && text[low - 1] < 0xDC00) --low;
+    return low;
 }
 
 bool StilePiano(const RecordStileTesto& s) {
@@ -67,7 +84,7 @@ void RecordRText(ContestoGIF& ctx, const OggettoEspanso& label, const Vettore3& 
     SaveGIFInt(ctx, "VS", (p[kOffScrittaModo] & kSpecchiato) ? 1 : 0);
     SaveGIFInt(ctx, "LG", anchor);
     SaveGIFInt(ctx, "FL", p[kOffScrittaModo]);
-    SaveGIFUText(ctx, "TX", text, n);
+    SaveGIFUText(ctx, "TX", text, n, kPezzoRiga);
     StiliTesto(ctx, p + kOffScrittaColore, p + kOffScrittaStile);
 }
 
@@ -151,8 +168,12 @@ void Scritta_DXF(uint8_t* grc, ContestoGIF& ctx, OggettoEspanso& label, int32_t&
     RecordStileTesto style;
     std::memcpy(&style, p + kOffScrittaStile, sizeof style);
     const int32_t anchor = static_cast<int8_t>(p[kOffScrittaAncora]);
-    if (StilePiano(style) || !grc) {
-        // Without a device to measure on, the text goes out whole.
+    // A plain label goes out whole where its row holds it; a longer one (the escapes of
+    // characters the code page lacks take seven bytes each) goes out in pieces that each row
+    // holds, each from the cell of its first character, so that no character is cut.
+    const bool piano = StilePiano(style);
+    if ((piano && CaratteriPezzo(text, n) == n) || !grc) {
+        // Without a device to measure on, the text goes out whole (cut to its row if it must).
         RecordRText(ctx, label, f.O, anchor, text, n);
         ScrittaBordo_DXF(grc, ctx, label);
         return;
@@ -163,11 +184,16 @@ void Scritta_DXF(uint8_t* grc, ContestoGIF& ctx, OggettoEspanso& label, int32_t&
     CreatePenText(grc, pen);
     StringToCELLAncora(grc, text, n, cells.data(), n);
     DeletePenText(grc, pen);
-    for (int32_t i = 0; i < n; ++i) {
-        if (text[i] == u' ') continue;
+    for (int32_t i = 0, len = 1; i < n; i += len) {
+        len = piano ? CaratteriPezzo(text + i, n - i) : 1;
+        bool blank = true;
+        for (int32_t k = i; k < i + len && blank; ++k)
+            blank = text[k] == u' ';
+        if (blank) continue;
         const CELL& c = cells[static_cast<size_t>(i)];
-        RecordRText(ctx, label, f.Mondo(c.x, c.y, 0), 1, text + i, 1);
+        RecordRText(ctx, label, f.Mondo(c.x, c.y, 0), 1, text + i, len);
     }
+    if (piano) ScrittaBordo_DXF(grc, ctx, label);
 }
 
 void Testo_DXF(uint8_t* grc, ContestoGIF& ctx, OggettoEspanso& o, int32_t& written) {
@@ -202,7 +228,7 @@ void Testo_DXF(uint8_t* grc, ContestoGIF& ctx, OggettoEspanso& o, int32_t& writt
         return;
     }
 
-    // One RTEXT per piece of at most 255 characters of every line.
+    // One RTEXT per piece of every line, of at most 255 characters and 255 bytes as written.
     Lavoro w(kTipoScritta);
     w.o.layer = o.layer;
     uint8_t* q = w.o.fissa;
@@ -220,7 +246,8 @@ void Testo_DXF(uint8_t* grc, ContestoGIF& ctx, OggettoEspanso& o, int32_t& writt
         // Where each character starts in the line as laid out around its anchor, so every piece
         // sits where its characters stand in the whole line instead of over the pieces before it.
         std::vector<CELL> cells;
-        if (r.caratteri > kPezzoRiga && grc) {
+        const int32_t first = CaratteriPezzo(line.data(), r.caratteri);
+        if (first < r.caratteri && grc) {
             q[kOffScrittaModo] = p[kOffTestoModo];
             CaricaStile(grc, w.o);
             cells.resize(line.size() + 1);
@@ -229,8 +256,8 @@ void Testo_DXF(uint8_t* grc, ContestoGIF& ctx, OggettoEspanso& o, int32_t& writt
             StringToCELLAncora(grc, line.data(), r.caratteri, cells.data(), r.caratteri + 1);
             DeletePenText(grc, pen);
         }
-        for (int32_t start = 0; start < r.caratteri; start += kPezzoRiga) {
-            const int32_t len = std::min(kPezzoRiga, r.caratteri - start);
+        for (int32_t start = 0, len = 0; start < r.caratteri; start += len) {
+            len = CaratteriPezzo(line.data() + start, r.caratteri - start);
             // A piece keeps the line's anchor: its anchor point lies that far across its own part.
             double along = 0;
             if (!cells.empty()) {

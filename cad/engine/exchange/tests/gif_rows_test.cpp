@@ -101,6 +101,46 @@ TEST(GifRows, TextsLongerThanARowAreCutAndCounted) {
                                 std::string(kMaxTestoRigaGIF, 'b') + "\r\n");
 }
 
+// A text is held to its field's bytes as written, an escape counting its seven: it is cut at the
+// last whole character that fits (never inside an escape or between the two of a surrogate
+// pair), and only a text that lost characters is counted.
+TEST(GifRows, TextsAreHeldToTheirFieldsBytesAfterEscaping) {
+    const std::u16string greek = u"\u0391\u0392\u0393\u0394\u0395"; // 5 x 7 bytes
+    const std::u16string cjk = u"\u6771\u4EAC\U0001F600";           // 7 + 7 + 14 bytes
+    struct Case {
+        const char* what;
+        std::u16string text;
+        int32_t limit;
+        std::string row;
+        int32_t counted;
+    } cases[] = {
+        {"fits exactly", greek, 35, "\\U+0391\\U+0392\\U+0393\\U+0394\\U+0395", 0},
+        {"one byte short", greek, 34, "\\U+0391\\U+0392\\U+0393\\U+0394", 1},
+        {"Latin before", u"ab" + greek, 31, "ab\\U+0391\\U+0392\\U+0393\\U+0394", 1},
+        {"a surrogate pair stays whole", cjk, 27, "\\U+6771\\U+4EAC", 1},
+        {"a surrogate pair that fits", cjk, 28, "\\U+6771\\U+4EAC\\U+D83D\\U+DE00", 0},
+        {"a whole row of Cyrillic", std::u16string(300, u'\u0416'), kMaxTestoRigaGIF,
+         [] {
+             std::string row;
+             for (int i = 0; i < kMaxTestoRigaGIF / 7; ++i)
+                 row += "\\U+0416";
+             return row;
+         }(),
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemFile f;
+        ContestoGIF context;
+        context.file = f.fd();
+        SaveGIFUText(context, "NS", c.text.data(), static_cast<int32_t>(c.text.size()), c.limit);
+        EXPECT_EQ(f.Contents(), "NS " + c.row + "\r\n");
+        EXPECT_LE(static_cast<int32_t>(c.row.size()), c.limit);
+        EXPECT_EQ(context.testiModificati, c.counted);
+        EXPECT_EQ(TestoGIF(c.row), c.text.substr(0, TestoGIF(c.row).size()));
+    }
+}
+
 TEST(GifRows, FramedFileReadsBackBlockByBlockWithLineNumbers) {
     MemFile f;
     {

@@ -6,6 +6,8 @@
 #include "cad/engine/database/standard_styles.h"
 #include "cad/engine/exchange/selection_export.h"
 #include "cad/engine/exchange/tests/exchange_test_support.h"
+#include "cad/engine/exchange/tests/strict_exchange_reader.h"
+#include "cad/engine/geometry/label_border.h"
 #include "cad/engine/render/data_report.h"
 
 namespace selection_export_test {
@@ -257,6 +259,184 @@ TEST_F(SelectionExport, DimensionsAndHatchesTakeTheirStylesAlong) {
     }
     Free(before);
     Free(after);
+}
+
+// Texts, dimension texts and names of Greek, Cyrillic and CJK letters, each seven bytes as written
+// ("\U+XXXX"), at the limit of their fields and past it: both file kinds keep every field within
+// the bytes a reader of the format takes (a strict reader finds no row past its limit), each text
+// past its field cut at its last whole letter, each cut counted; the program reads the native file
+// back with the same characters.
+TEST_F(SelectionExport, TextsAndNamesOfOtherScriptsKeepTheFormatsByteLimits) {
+    auto repeat = [](std::u16string_view letters, size_t n) {
+        std::u16string text;
+        for (size_t i = 0; i < n; ++i)
+            text += letters[i % letters.size()];
+        return text;
+    };
+    const std::u16string greek = u"\u0391\u0392\u0393\u0394\u0395\u0396\u0397\u0398\u0399\u039A";
+    const std::u16string cyrillic = u"\u0410\u0411\u0412\u0413\u0414\u0415\u0416\u0417\u0418\u0419";
+    const std::u16string cjk = u"\u6771\u4EAC\u5927\u962A\u540D\u53E4\u5C4B\u4EAC\u90FD\u672D";
+    // A text style named with five Greek letters (35 bytes; its field holds 31), its face named
+    // with ten CJK letters (70 bytes; 64).
+    RecordStileTesto style{};
+    style.hc = 2.5;
+    style.BC = 100;
+    style.NN = 10;
+    std::copy_n(cjk.data(), 10, style.NF);
+    const int32_t styleCode = AddStyle(2, &style, sizeof style, greek.substr(0, 5));
+    // A layer named with ten Cyrillic letters (70 bytes; 63).
+    module_->layer[IndiceLayer(5)].flags = static_cast<int32_t>(0x80000000u);
+    std::copy_n(cyrillic.data(), 10, module_->layer[IndiceLayer(5)].nome);
+
+    AddStandardStiliModulo(*module_);
+    std::vector<OggettoEspanso> objects;
+    // Labels: 36 letters at the limit (252 bytes), 40 and 37 past it (255 is the field's).
+    const std::u16string labels[] = {repeat(greek, 36), repeat(cyrillic, 40), repeat(cjk, 37)};
+    for (const std::u16string& text : labels) {
+        OggettoEspanso o = Make(kTipoScritta);
+        Put(o, 96, 1);
+        o.fissa[105] = 1;
+        o.layer = 5;
+        PutI(o, LayoutTipoOggetto(kTipoScritta)->riferimento[kIndiceTesto], styleCode);
+        std::memcpy(o.fissa + kOffScrittaTesto, text.data(), 2 * text.size());
+        o.fissa[kOffScrittaNumCaratteri] = static_cast<uint8_t>(text.size());
+        objects.push_back(o);
+    }
+    // A label of 40 Cyrillic letters in a plain style (the reduced kind carries it as it is).
+    {
+        OggettoEspanso o = Make(kTipoScritta);
+        Put(o, 96, 1);
+        o.fissa[105] = 1;
+        RecordStileTesto plain{};
+        std::memcpy(&plain, o.fissa + LayoutTipoOggetto(kTipoScritta)->slot[kIndiceTesto], sizeof plain);
+        plain.MD = 2;
+        plain.PB = 100;
+        plain.PH = 0;
+        std::memcpy(o.fissa + LayoutTipoOggetto(kTipoScritta)->slot[kIndiceTesto], &plain, sizeof plain);
+        const std::u16string text = repeat(cyrillic, 40);
+        std::memcpy(o.fissa + kOffScrittaTesto, text.data(), 2 * text.size());
+        o.fissa[kOffScrittaNumCaratteri] = static_cast<uint8_t>(text.size());
+        objects.push_back(o);
+    }
+    // A dimension whose points read nine Greek letters (63 bytes, the field's) and ten.
+    OggettoEspanso d = Make(kTipoQuota);
+    Put(d, 96, 2.5);
+    Put(d, 104, 1);
+    d.fissa[120] = 10;
+    PutI(d, 124, 1); // the standard dimension style
+    for (size_t letters : {size_t{9}, size_t{10}}) {
+        uint8_t head[kDimTestaElementoQuota] = {};
+        uint8_t body[kDimCorpoElementoQuota] = {};
+        const double x = static_cast<double>(letters);
+        std::memcpy(body, &x, 8);
+        head[9] = static_cast<uint8_t>(letters);
+        std::memcpy(body + 40, greek.data(), 2 * letters);
+        int32_t position = 0;
+        AccessElemQU(d, position, head, body, 12);
+    }
+    objects.push_back(d);
+    // A text of two lines of CJK letters: 145 (1015 bytes, a whole row) and 146.
+    OggettoEspanso t = Make(kTipoTesto);
+    Put(t, 96, 2);
+    t.fissa[129] = 1;
+    {
+        const std::u16string lines[] = {repeat(cjk, 145), repeat(cjk, 146)};
+        std::vector<uint8_t> data;
+        for (const std::u16string& line : lines)
+            data.insert(data.end(), reinterpret_cast<const uint8_t*>(line.data()),
+                        reinterpret_cast<const uint8_t*>(line.data() + line.size()));
+        auto word = [&](int32_t x) {
+            data.insert(data.end(), reinterpret_cast<uint8_t*>(&x), reinterpret_cast<uint8_t*>(&x) + 4);
+        };
+        word(2);
+        word(2);
+        word(2);
+        for (const std::u16string& line : lines) {
+            const auto bytes = static_cast<int16_t>(2 * line.size());
+            data.insert(data.end(), reinterpret_cast<const uint8_t*>(&bytes),
+                        reinterpret_cast<const uint8_t*>(&bytes) + 2);
+        }
+        Reallocate(t.variabile, static_cast<int32_t>(data.size()));
+        t.dimVariabile = static_cast<int32_t>(data.size());
+        std::memcpy(t.variabile, data.data(), data.size());
+        PutI(t, 120, 2 * (145 + 146));
+        PutI(t, 124, 4 + 4 * 2 + 2 * 2);
+    }
+    objects.push_back(t);
+    std::vector<OggettoEspanso> before = Store(objects);
+
+    std::vector<int32_t> codes;
+    for (const OggettoEspanso& o : before)
+        codes.push_back(o.codice);
+    const double base[3] = {0, 0, 0};
+    for (int32_t kind : {kFileGIFNativo, kFileGIFRidotto}) {
+        SCOPED_TRACE(kind);
+        MemFile f;
+        esito_ = EsportaGIFKE(source_, *module_, codes.data(), static_cast<int32_t>(codes.size()), f.fd(),
+                              base, 0.1, 0.1, kind);
+        const std::string file = f.Contents();
+        const gif_strict::StrictReading reading = gif_strict::ReadStrictly(file);
+        EXPECT_TRUE(reading.faults.empty()) << reading.faults.front();
+        // Each label whole within 255 bytes, else cut at its last whole letter.
+        const std::vector<std::u16string> rtexts = {labels[0], labels[1].substr(0, 36),
+                                                    labels[2].substr(0, 36), labels[1].substr(0, 36)};
+        if (kind == kFileGIFNativo) {
+            EXPECT_EQ(gif_strict::StrictTexts(reading, "RTEXT", "TX"), rtexts);
+            EXPECT_EQ(gif_strict::StrictTexts(reading, "DIMENSION", "TX"),
+                      (std::vector<std::u16string>{greek.substr(0, 9), greek.substr(0, 9)}));
+            auto holds = [&reading](const char* block, const char* key, const std::u16string& text) {
+                const std::vector<std::u16string> texts = gif_strict::StrictTexts(reading, block, key);
+                return std::find(texts.begin(), texts.end(), text) != texts.end();
+            };
+            EXPECT_TRUE(holds("STYLE TEXT", "NS", greek.substr(0, 4)));
+            EXPECT_TRUE(holds("STYLE TEXT", "NF", cjk.substr(0, 9)));
+            EXPECT_TRUE(holds("LAYER", "LN", cyrillic.substr(0, 9)));
+        }
+        if (kind == kFileGIFNativo) {
+            EXPECT_EQ(gif_strict::StrictTexts(reading, "TTEXT", "TX"),
+                      (std::vector<std::u16string>{repeat(cjk, 145), repeat(cjk, 145)}));
+        } else {
+            // The labels in a style the reduced kind cannot carry go out letter by letter, the
+            // plain one in two pieces (36 letters and 4), the text in labels of whole letters
+            // within their 255 bytes, the dimension's texts as labels of their own (whole: a
+            // label holds them): no letter is lost.
+            const std::vector<std::u16string> all = gif_strict::StrictTexts(reading, "RTEXT", "TX");
+            EXPECT_NE(std::search(all.begin(), all.end(), rtexts.begin() + 3, rtexts.begin() + 4), all.end());
+            EXPECT_NE(std::find(all.begin(), all.end(), labels[1].substr(36)), all.end());
+            std::u16string letters;
+            int32_t dimensionTexts = 0;
+            for (const std::u16string& text : gif_strict::StrictTexts(reading, "RTEXT", "TX")) {
+                if (text == greek.substr(0, 9) || text == greek) {
+                    ++dimensionTexts;
+                    continue;
+                }
+                letters += text;
+            }
+            EXPECT_GE(dimensionTexts, 1);
+            EXPECT_EQ(letters,
+                      labels[0] + labels[1] + labels[2] + labels[1] + repeat(cjk, 145) + repeat(cjk, 146));
+        }
+        // Cut: three labels, a dimension text, the style's name and face, the layer's name and a
+        // line of the text.
+        if (kind == kFileGIFNativo) {
+            EXPECT_EQ(esito_.testiModificati, 8);
+        } else {
+            EXPECT_GT(esito_.testiModificati, 0);
+        }
+        if (kind != kFileGIFNativo) continue;
+        // The program's own reader takes the file back with the characters written.
+        ASSERT_EQ(Import(file), 0) << gLastText;
+        std::vector<std::u16string> back;
+        for (OggettoEspanso& o : Stored(*Imported())) {
+            if (o.tipo == kTipoScritta) {
+                char16_t text[kMaxCaratteriScritta] = {};
+                back.emplace_back(text, static_cast<size_t>(CaratteriScritta(o, text)));
+            }
+            TerminateOggetto(o);
+        }
+        EXPECT_EQ(back, rtexts);
+    }
+    Free(before);
 }
 
 TEST(WrittenOnceTable, NumbersModulesAndStylesFromOneCounter) {
