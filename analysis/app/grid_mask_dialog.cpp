@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -109,6 +110,7 @@ BOOL CDOCMaskInputDlg::OnInitDialog() {
     m_pStatus->setFrameShadow(QFrame::Sunken);
     m_pGrid = new CLVGridWnd(Wnd());
     m_pGrid->CreateGrid(0, QRect(kMargin, kMargin, 100, 100), Wnd(), kGridId);
+    m_pGrid->Client()->installEventFilter(this);
     m_pGrid->SetRowHeaderStyle(m_nRowStripWidth > 0);
     m_pGrid->SetColumnHeaderStyle(TRUE);
     if (m_descriptor.headerLineCount > 0) m_pGrid->SetExtraHeaderStyle(TRUE);
@@ -596,4 +598,21 @@ void CDOCMaskInputDlg::done(int result) {
 
 void CDOCMaskInputDlg::OnOK() {
     CloseChecked(kMaskButtonOk, true);
+}
+
+void CDOCMaskInputDlg::OnCancel() {
+    EndDialog(kMaskButtonCancel);
+}
+
+bool CDOCMaskInputDlg::eventFilter(QObject* watched, QEvent* event) {
+    // The grid takes every key for itself; Esc it has no use for unless a cell is being edited
+    // (the editor's Esc drops the cell's text and stays in the grid).
+    if (m_pGrid && watched == m_pGrid->Client() && event->type() == QEvent::KeyPress && !m_pGrid->m_editing) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            Wnd()->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            return true;
+        }
+    }
+    return CDialog::eventFilter(watched, event);
 }

@@ -83,7 +83,11 @@ class CDOCMaskInputDlg : public CDialog {
     BOOL OnInitDialog() override;
     BOOL OnCommand(int id, UINT notifyCode) override;
     void OnOK() override;
-    void OnCancel() override {} // Esc does nothing
+    // Esc and the window's close button are "Annulla": the table closes and nothing typed into it
+    // is taken.
+    void OnCancel() override;
+    // Esc on the grid, with no cell being edited, reaches the window as it does from its buttons.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     // Keeps the window's size for the next time this mask is shown.
     void done(int result) override;
