@@ -28,6 +28,28 @@
 
 namespace {
 
+// Watches the grid's cell area for an Esc the grid has no use for.
+class EscapeToDialog : public QObject {
+  public:
+    EscapeToDialog(CLVGridWnd& grid, CDialog& dialog) : QObject(grid.Client()), grid_(grid), dialog_(dialog) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && !grid_.m_editing) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape && !(key->modifiers() & ~Qt::KeypadModifier)) {
+                dialog_.Wnd()->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    CLVGridWnd& grid_;
+    CDialog& dialog_;
+};
+
 constexpr int32_t kGridTemplate = 20005;
 constexpr int kGridId = 101;
 constexpr int kOk = 1, kCancel = 1005, kBack = 1006, kNext = 1007, kFinish = 1008, kWizardCancel = 1009,
@@ -110,7 +132,7 @@ BOOL CDOCMaskInputDlg::OnInitDialog() {
     m_pStatus->setFrameShadow(QFrame::Sunken);
     m_pGrid = new CLVGridWnd(Wnd());
     m_pGrid->CreateGrid(0, QRect(kMargin, kMargin, 100, 100), Wnd(), kGridId);
-    m_pGrid->Client()->installEventFilter(this);
+    PassEscapeToDialog(*m_pGrid, *this);
     m_pGrid->SetRowHeaderStyle(m_nRowStripWidth > 0);
     m_pGrid->SetColumnHeaderStyle(TRUE);
     if (m_descriptor.headerLineCount > 0) m_pGrid->SetExtraHeaderStyle(TRUE);
@@ -600,19 +622,11 @@ void CDOCMaskInputDlg::OnOK() {
     CloseChecked(kMaskButtonOk, true);
 }
 
+void PassEscapeToDialog(CLVGridWnd& grid, CDialog& dialog) {
+    if (QWidget* cells = grid.Client()) cells->installEventFilter(new EscapeToDialog(grid, dialog));
+}
+
 void CDOCMaskInputDlg::OnCancel() {
     EndDialog(kMaskButtonCancel);
 }
 
-bool CDOCMaskInputDlg::eventFilter(QObject* watched, QEvent* event) {
-    // The grid takes every key for itself; Esc it has no use for unless a cell is being edited
-    // (the editor's Esc drops the cell's text and stays in the grid).
-    if (m_pGrid && watched == m_pGrid->Client() && event->type() == QEvent::KeyPress && !m_pGrid->m_editing) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape && !(key->modifiers() & ~Qt::KeypadModifier)) {
-            Wnd()->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-            return true;
-        }
-    }
-    return CDialog::eventFilter(watched, event);
-}

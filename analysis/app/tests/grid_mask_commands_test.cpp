@@ -420,6 +420,38 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<1>(info.param).name) + "_" + locale.substr(0, locale.find('.'));
     });
 
+// "Serie intercalata" left with Esc on its grid or with the window's close button, as with
+// "Annulla": it closes and the table keeps its values, the increment typed included.
+TEST_F(GridCommandsTest, InterleavedSeriesClosesWithEscOrTheCloseButtonAsAnnulla) {
+    for (const bool esc : {true, false}) {
+        SCOPED_TRACE(esc ? "Esc" : "close button");
+        Build({{kMaskDouble, 8, -1200}}, 5);
+        Open();
+        Select(0, 0, 4, 0);
+        bool closed = false;
+        WhenModal([&](CDialog& series) {
+            CLVGridWnd* grid = GridOf(series);
+            ASSERT_NE(grid, nullptr);
+            grid->Client()->setFocus();
+            QTest::keyClick(grid->Client(), '7');
+            QTest::keyClick(grid->m_editor, Qt::Key_Return);
+            if (esc) {
+                if (grid->m_editing) QTest::keyClick(grid->m_editor, Qt::Key_Escape);
+                ASSERT_FALSE(grid->m_editing);
+                QTest::keyClick(grid->Client(), Qt::Key_Escape);
+            } else {
+                series.close();
+            }
+            closed = !series.isVisible();
+            if (!closed) series.EndDialog(IDCANCEL);
+        });
+        Command(21109);
+        EXPECT_TRUE(closed);
+        for (int32_t row = 1; row <= 5; ++row)
+            EXPECT_EQ(Real(row, 1), row * 10 + 1) << "row " << row;
+    }
+}
+
 TEST_F(GridCommandsTest, CopiesAcrossRowsAndColumnsFromEitherEnd) {
     Open();
     Select(0, 0, 2, 1);
