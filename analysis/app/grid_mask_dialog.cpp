@@ -31,7 +31,8 @@ namespace {
 // Watches the grid's cell area for an Esc the grid has no use for.
 class EscapeToDialog : public QObject {
   public:
-    EscapeToDialog(CLVGridWnd& grid, CDialog& dialog) : QObject(grid.Client()), grid_(grid), dialog_(dialog) {}
+    EscapeToDialog(CLVGridWnd& grid, CDialog& dialog)
+        : QObject(grid.Client()), grid_(grid), dialog_(dialog) {}
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -629,4 +630,3 @@ void PassEscapeToDialog(CLVGridWnd& grid, CDialog& dialog) {
 void CDOCMaskInputDlg::OnCancel() {
     EndDialog(kMaskButtonCancel);
 }
-

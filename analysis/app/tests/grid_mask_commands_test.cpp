@@ -387,7 +387,8 @@ TEST_P(SeriesIncrementTyping, IsTheIncrementTheSeriesAdds) {
             break;
         }
         ASSERT_EQ(grid->m_currentColumn, 1);
-        const bool doubleClick = gesture.reach == Reach::DoubleClick || gesture.reach == Reach::ReturnThenDoubleClick;
+        const bool doubleClick =
+            gesture.reach == Reach::DoubleClick || gesture.reach == Reach::ReturnThenDoubleClick;
         for (const char* c = doubleClick ? "5" : "50"; *c; ++c)
             type(*c);
         EXPECT_EQ(grid->m_editor->text(), typed);
@@ -414,7 +415,8 @@ INSTANTIATE_TEST_SUITE_P(
                                          SeriesGesture{"ReturnClickTab", Reach::ReturnThenClick, true},
                                          SeriesGesture{"ReturnTypeReturn", Reach::Return, false},
                                          SeriesGesture{"DoubleClickReturn", Reach::DoubleClick, false},
-                                         SeriesGesture{"ReturnDoubleClickTab", Reach::ReturnThenDoubleClick, true})),
+                                         SeriesGesture{"ReturnDoubleClickTab", Reach::ReturnThenDoubleClick,
+                                                       true})),
     [](const ::testing::TestParamInfo<std::tuple<const char*, SeriesGesture>>& info) {
         const std::string locale = std::get<0>(info.param);
         return std::string(std::get<1>(info.param).name) + "_" + locale.substr(0, locale.find('.'));
