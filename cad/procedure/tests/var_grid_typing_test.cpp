@@ -1,6 +1,6 @@
-// A value typed into a cell of the variable grids after the user reached the cell by a click, a
-// double click or Enter, and left it with Enter or Tab before OK, in Italian, German and with no
-// language: the value typed is the value the module keeps. A single click and typing replace the
+// A value or name typed into a cell of the variable grids after the user reached the cell by a
+// click, a double click or Enter, and left it with Enter or Tab before OK, in Italian, German and
+// with no language: what was typed is what the module keeps. A single click and typing replace the
 // cell's value, also when Enter has just opened the cell with its value selected; a double click
 // edits the value at the caret (here after its last digit).
 #include <QAbstractButton>
@@ -13,6 +13,7 @@
 
 #include "cad/procedure/tests/var_dialog_fixture.h"
 #include "cad/procedure/var_array_dialog.h"
+#include "cad/procedure/var_input_dialog.h"
 #include "cad/procedure/var_user_dialog.h"
 
 namespace var_grid_typing_test {
@@ -36,8 +37,11 @@ struct GridCase {
     const char* name;
     std::function<std::unique_ptr<CDialog>(VarGridTyping&)> open;
     int32_t fromRow, fromColumn; // the cell whose Enter opens the one typed into
+    const char* fromTyped;       // typed into that cell before its Enter
     int32_t row, column;         // the cell typed into
-    std::function<double(VarGridTyping&)> stored;
+    const char* replacing;       // typed over the value; a double click types "5" after it
+    bool number;                 // the cell holds a number, else a text
+    std::function<QString(VarGridTyping&)> stored;
 };
 
 void PrintTo(const Gesture& entry, std::ostream* out) {
@@ -52,15 +56,17 @@ class VarGridTyping : public vartest::VarDialogTest,
   protected:
     void SetUp() override {
         VarDialogTest::SetUp();
-        // Variables for user input: a whole number and a real, and a real array.
+        // Variables for user input, a whole number and a real, then a whole number and a real
+        // array. Their values are whole, so that what a double click appends to a shown value reads
+        // the same in every locale.
         auto input = [](VoceVariabile entry) {
             entry.attributi |= 8;
             return entry;
         };
         Add(*drawing, input(VariableEntry(kVariabileIntera)), u"n", vartest::Ints({2}));
-        real = Add(*drawing, input(VariableEntry(kVariabileReale)), u"r", Reals({0.5}));
-        array = Add(*drawing, VariableEntry(kVariabileReale, 2, 1, 2, 1, 3), u"m",
-                    Reals({1.5, 2.5, 3.5, 4.5, 5.5, 6.5}));
+        real = Add(*drawing, input(VariableEntry(kVariabileReale)), u"r", Reals({3}));
+        whole = Add(*drawing, VariableEntry(kVariabileIntera), u"k", vartest::Ints({4}));
+        array = Add(*drawing, VariableEntry(kVariabileReale, 2, 1, 2, 1, 3), u"m", Reals({1, 2, 3, 4, 5, 6}));
     }
     void TearDown() override {
         VarDialogTest::TearDown();
@@ -71,16 +77,19 @@ class VarGridTyping : public vartest::VarDialogTest,
     using VarDialogTest::document;
     using VarDialogTest::drawing;
 
-    double Real(int32_t key, int32_t i1 = 0, int32_t i2 = 0) const {
+    QString Real(int32_t key, int32_t i1 = 0, int32_t i2 = 0) const {
         CCADVarValue v;
-        if (!LoadStoredVariable(*drawing, key, v)) return NAN;
+        if (!LoadStoredVariable(*drawing, key, v)) return {};
         const uint8_t* element = v.ElementAt(i1, i2);
         double x = NAN;
         if (element) std::memcpy(&x, element, sizeof x);
-        return x;
+        return QString::number(x, 'g', 17);
     }
+    QString Name(int32_t key) const { return QString::fromStdString(NameOf(*drawing, key)); }
 
-    int32_t real = 0, array = 0;
+    QString Whole(int32_t key) const { return QString::number(IntOf(*drawing, key)); }
+
+    int32_t real = 0, whole = 0, array = 0;
 };
 
 // A press, a release, a press, the double click and a release, as the window system gives them.
@@ -118,7 +127,7 @@ TEST_P(VarGridTyping, IsTheValueTheModuleKeeps) {
         QRect from;
         grid.GetCellRect(from, table.fromRow, table.fromColumn);
         QTest::mouseClick(grid.Client(), Qt::LeftButton, {}, from.center());
-        Keys(grid, "7");
+        Keys(grid, table.fromTyped);
         QTest::keyClick(grid.m_editor, Qt::Key_Return);
         ASSERT_TRUE(grid.m_editing);
         ASSERT_EQ(grid.m_currentRow, table.row);
@@ -131,7 +140,7 @@ TEST_P(VarGridTyping, IsTheValueTheModuleKeeps) {
     const QPoint point(cell.right() - 3, cell.center().y());
     QWidget* target = grid.m_editing ? static_cast<QWidget*>(grid.m_editor) : grid.Client();
     const QPoint at = grid.m_editing ? grid.m_editor->mapFrom(grid.Client(), point) : point;
-    QString typed = QStringLiteral("50");
+    QString typed = QString::fromLatin1(table.replacing);
     switch (gesture.reach) {
     case Reach::Click:
     case Reach::EnterThenClick:
@@ -152,7 +161,7 @@ TEST_P(VarGridTyping, IsTheValueTheModuleKeeps) {
     ASSERT_EQ(grid.m_currentColumn, table.column);
     const bool doubleClick =
         gesture.reach == Reach::DoubleClick || gesture.reach == Reach::EnterThenDoubleClick;
-    Keys(grid, doubleClick ? "5" : "50");
+    Keys(grid, doubleClick ? "5" : table.replacing);
     ASSERT_TRUE(grid.m_editing);
     EXPECT_EQ(grid.m_editor->text(), typed);
     QTest::keyClick(grid.m_editor, gesture.tab ? Qt::Key_Tab : Qt::Key_Return);
@@ -162,34 +171,57 @@ TEST_P(VarGridTyping, IsTheValueTheModuleKeeps) {
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), IDOK);
     EXPECT_TRUE(vartest::Shown().empty()) << vartest::Shown().front();
-    bool number = false;
-    const double expected = typed.toDouble(&number);
-    ASSERT_TRUE(number) << typed.toStdString();
-    EXPECT_DOUBLE_EQ(table.stored(*this), expected) << "typed " << typed.toStdString();
+    if (table.number) {
+        bool number = false;
+        const double expected = typed.toDouble(&number);
+        ASSERT_TRUE(number) << typed.toStdString();
+        EXPECT_DOUBLE_EQ(table.stored(*this).toDouble(), expected) << "typed " << typed.toStdString();
+    } else {
+        EXPECT_EQ(table.stored(*this), typed);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Grids, VarGridTyping,
     ::testing::Combine(
         ::testing::Values("it_IT.UTF-8", "de_DE.UTF-8", "C"),
-        ::testing::Values(GridCase{"UserInputVariables",
-                                   [](VarGridTyping& test) -> std::unique_ptr<CDialog> {
-                                       auto dialog = std::make_unique<CCADVarUserInputDlg>(
-                                           *test.document, *test.drawing, QStringLiteral("Pianta"),
-                                           test.drawing->codice);
-                                       if (!dialog->Create()) return nullptr;
-                                       return dialog;
-                                   },
-                                   0, 1, 1, 1, [](VarGridTyping& test) { return test.Real(test.real); }},
-                          GridCase{"ArrayElements",
-                                   [](VarGridTyping& test) -> std::unique_ptr<CDialog> {
-                                       auto dialog = std::make_unique<CCADVarEditArray>(
-                                           *test.document, *test.drawing, test.array);
-                                       if (!dialog->Create()) return nullptr;
-                                       return dialog;
-                                   },
-                                   1, 0, 0, 1,
-                                   [](VarGridTyping& test) { return test.Real(test.array, 1, 2); }}),
+        ::testing::Values(
+            GridCase{"UserInputVariables",
+                     [](VarGridTyping& test) -> std::unique_ptr<CDialog> {
+                         auto dialog = std::make_unique<CCADVarUserInputDlg>(
+                             *test.document, *test.drawing, QStringLiteral("Pianta"), test.drawing->codice);
+                         if (!dialog->Create()) return nullptr;
+                         return dialog;
+                     },
+                     0, 1, "7", 1, 1, "50", true, [](VarGridTyping& test) { return test.Real(test.real); }},
+            GridCase{"ArrayElements",
+                     [](VarGridTyping& test) -> std::unique_ptr<CDialog> {
+                         auto dialog =
+                             std::make_unique<CCADVarEditArray>(*test.document, *test.drawing, test.array);
+                         if (!dialog->Create()) return nullptr;
+                         return dialog;
+                     },
+                     1, 0, "7", 0, 1, "50", true,
+                     [](VarGridTyping& test) { return test.Real(test.array, 1, 2); }},
+            GridCase{"VariableNames",
+                     [](VarGridTyping& test) -> std::unique_ptr<CDialog> {
+                         auto dialog = std::make_unique<CCADVarInputDlg>(
+                             *test.document, *test.drawing, QStringLiteral("Pianta"), test.drawing->codice,
+                             test.drawing->tipo);
+                         if (!dialog->Create()) return nullptr;
+                         return dialog;
+                     },
+                     0, 0, "q", 1, 0, "w", false, [](VarGridTyping& test) { return test.Name(test.real); }},
+            GridCase{"VariableValues",
+                     [](VarGridTyping& test) -> std::unique_ptr<CDialog> {
+                         auto dialog = std::make_unique<CCADVarInputDlg>(
+                             *test.document, *test.drawing, QStringLiteral("Pianta"), test.drawing->codice,
+                             test.drawing->tipo);
+                         if (!dialog->Create()) return nullptr;
+                         return dialog;
+                     },
+                     1, 1, "7", 2, 1, "50", true,
+                     [](VarGridTyping& test) { return test.Whole(test.whole); }}),
         ::testing::Values(Gesture{"ClickEnter", Reach::Click, false}, Gesture{"ClickTab", Reach::Click, true},
                           Gesture{"EnterClickEnter", Reach::EnterThenClick, false},
                           Gesture{"EnterClickTab", Reach::EnterThenClick, true},
