@@ -168,9 +168,9 @@ TEST_F(ImportNames, WithoutClashesOfModulesOrStylesNoWizardIsShown) {
 }
 
 // A name typed into the wizard's grid after the user reached its cell by a click, a double click or
-// Enter, and left it with Enter or Tab before "Fine", in Italian, German and with no language: the
-// name typed is the name the merge takes. A single click and typing replace the shown name, also
-// when Enter has just opened the cell; a double click edits it at the caret.
+// Enter, and left it with Enter or Tab before the wizard finishes, in Italian, German and with no
+// language: the name typed is the name the merge takes. A single click and typing replace the shown
+// name, also when Enter has just opened the cell; a double click edits it at the caret.
 enum class Reach { Click, EnterThenClick, Enter, DoubleClick, EnterThenDoubleClick };
 
 struct NameGesture {
