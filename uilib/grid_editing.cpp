@@ -24,8 +24,7 @@ void CLVGridWnd::BeginEdit() {
     Ask(kLVEditorShown, 0);
     PlaceEditor();
     m_editor->setMaxLength(info.limit > 0 ? info.limit : 32767);
-    m_editor->setText(text);
-    m_editor->selectAll();
+    m_editor->SetWholeValue(text);
     m_editor->raise();
     m_editor->show();
     m_editor->setFocus();
@@ -40,6 +39,7 @@ BOOL CLVGridWnd::CommitEdit(BOOL ownerRequest) {
     info.alignment = ownerRequest ? 1 : 0;
     info.limit = 0;
     if (AskCell(kLVCommitText, info)) return TRUE;
+    m_editor->EndWholeValue();
     if (info.limit < 0)
         m_editor->selectAll();
     else

@@ -195,6 +195,7 @@ bool CLVGridWnd::OnChar(char32_t character) {
     if (character < 0x20 || upper > U'Z') return false;
     if (!CanEditCell(m_currentRow, m_currentColumn) || !Ask(kLVMayStartEdit, 0)) return true;
     BeginEdit();
+    m_editor->EndWholeValue();
     if (character == U' ') {
         m_editor->deselect();
         m_editor->setCursorPosition(std::min(100, static_cast<int>(m_editor->text().size())));
@@ -281,14 +282,17 @@ void CLVGridWnd::OnLButtonUp() {
     m_capture = false;
 }
 
-void CLVGridWnd::OnLButtonDblClk(const QPoint&) {
+void CLVGridWnd::OnLButtonDblClk(const QPoint& point) {
     m_client->setFocus();
     if (m_editing) return;
     if (!CanEditCell(m_currentRow, m_currentColumn)) {
         Ask(kLVReadOnlyDoubleClick, 0);
         return;
     }
-    if (Ask(kLVMayStartEdit, 1)) BeginEdit();
+    if (!Ask(kLVMayStartEdit, 1)) return;
+    // A double click edits the value where it was clicked; a single click and typing replace it.
+    BeginEdit();
+    m_editor->EditAt(m_editor->mapFrom(m_client, point));
 }
 
 void CLVGridWnd::OnContextMenu(const QPoint& screenPoint) {

@@ -99,6 +99,7 @@ BOOL CMaskInputSerieIntercalataDlg::OnInitDialog() {
     m_pGrid->SetRowHeaderStyle(FALSE);
     m_pGrid->SetColumnHeaderStyle(TRUE);
     m_pGrid->SetExtraHeaderStyle(TRUE);
+    PassEscapeToDialog(*m_pGrid, *this);
 
     int widths = 0;
     for (int c = 0; c < columns; ++c)
@@ -149,7 +150,8 @@ LRESULT CMaskInputSerieIntercalataDlg::WindowProc(UINT message, WPARAM wParam, L
 LRESULT CMaskInputSerieIntercalataDlg::Notify(int32_t code, LPARAM lParam) {
     auto* info = reinterpret_cast<LVCellInfo*>(lParam);
     const auto columns = static_cast<int32_t>(m_increments.size());
-    const bool valid = info && info->column >= 0 && info->column < columns;
+    // Only the questions that carry a cell record may read it: for the others lParam is an index.
+    const auto valid = [info, columns] { return info && info->column >= 0 && info->column < columns; };
     switch (code) {
     case kLVCanEditCell:
     case kLVRowCount:
@@ -158,7 +160,7 @@ LRESULT CMaskInputSerieIntercalataDlg::Notify(int32_t code, LPARAM lParam) {
     case kLVColumnCount:
         return columns;
     case kLVCommitText: {
-        if (!valid) return 0;
+        if (!valid()) return 0;
         double value = 0;
         int32_t position = 0;
         const std::string typed = platform::Utf16ToAnsi(info->text.toStdU16String());
@@ -177,14 +179,14 @@ LRESULT CMaskInputSerieIntercalataDlg::Notify(int32_t code, LPARAM lParam) {
         return 1;
     }
     case kLVCellText:
-        if (!valid) return 0;
+        if (!valid()) return 0;
         info->text = QString::asprintf("%g", m_increments[static_cast<size_t>(info->column)]);
         info->alignment = kLVAlignRight;
         return 1;
     case kLVColumnWidth:
         return m_pMain->WindowProc(WM_LVGRID_NOTIFY, kLVColumnWidth, m_nFirstColumn + static_cast<int32_t>(lParam));
     case kLVColumnHeaderText: {
-        if (!valid) return 0;
+        if (!valid()) return 0;
         LVCellInfo main = *info;
         main.column = m_nFirstColumn + info->column;
         const LRESULT answer = m_pMain->WindowProc(WM_LVGRID_NOTIFY, kLVColumnHeaderText, reinterpret_cast<LPARAM>(&main));

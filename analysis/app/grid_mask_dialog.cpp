@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -26,6 +27,29 @@
 #include "uilib/grid_wnd.h"
 
 namespace {
+
+// Watches the grid's cell area for an Esc the grid has no use for.
+class EscapeToDialog : public QObject {
+  public:
+    EscapeToDialog(CLVGridWnd& grid, CDialog& dialog)
+        : QObject(grid.Client()), grid_(grid), dialog_(dialog) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && !grid_.m_editing) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape && !(key->modifiers() & ~Qt::KeypadModifier)) {
+                dialog_.Wnd()->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    CLVGridWnd& grid_;
+    CDialog& dialog_;
+};
 
 constexpr int32_t kGridTemplate = 20005;
 constexpr int kGridId = 101;
@@ -109,6 +133,7 @@ BOOL CDOCMaskInputDlg::OnInitDialog() {
     m_pStatus->setFrameShadow(QFrame::Sunken);
     m_pGrid = new CLVGridWnd(Wnd());
     m_pGrid->CreateGrid(0, QRect(kMargin, kMargin, 100, 100), Wnd(), kGridId);
+    PassEscapeToDialog(*m_pGrid, *this);
     m_pGrid->SetRowHeaderStyle(m_nRowStripWidth > 0);
     m_pGrid->SetColumnHeaderStyle(TRUE);
     if (m_descriptor.headerLineCount > 0) m_pGrid->SetExtraHeaderStyle(TRUE);
@@ -596,4 +621,12 @@ void CDOCMaskInputDlg::done(int result) {
 
 void CDOCMaskInputDlg::OnOK() {
     CloseChecked(kMaskButtonOk, true);
+}
+
+void PassEscapeToDialog(CLVGridWnd& grid, CDialog& dialog) {
+    if (QWidget* cells = grid.Client()) cells->installEventFilter(new EscapeToDialog(grid, dialog));
+}
+
+void CDOCMaskInputDlg::OnCancel() {
+    EndDialog(kMaskButtonCancel);
 }

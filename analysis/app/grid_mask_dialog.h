@@ -31,6 +31,11 @@ class QLabel;
 class QPoint;
 struct LVCellInfo;
 
+// Esc on a dialog's grid with no cell being edited reaches the dialog as from any other control:
+// the grid otherwise takes every key for itself. Esc on a cell being edited drops only that
+// cell's text.
+void PassEscapeToDialog(CLVGridWnd& grid, CDialog& dialog);
+
 class CDOCMaskInputDlg : public CDialog {
   public:
     CDOCMaskInputDlg(MaskDescriptor& descriptor, int32_t flags, QWidget* owner);
@@ -83,7 +88,9 @@ class CDOCMaskInputDlg : public CDialog {
     BOOL OnInitDialog() override;
     BOOL OnCommand(int id, UINT notifyCode) override;
     void OnOK() override;
-    void OnCancel() override {} // Esc does nothing
+    // Esc and the window's close button are "Annulla": the table closes and nothing typed into it
+    // is taken.
+    void OnCancel() override;
     void resizeEvent(QResizeEvent* event) override;
     // Keeps the window's size for the next time this mask is shown.
     void done(int result) override;

@@ -532,6 +532,10 @@ BOOL CDOCDlgInputDlg::OnCommand(int id, UINT notifyCode) {
     }
 }
 
+void CDOCDlgInputDlg::OnCancel() {
+    EndDialog(kMaskButtonCancel);
+}
+
 void CDOCDlgInputDlg::OnOK() {
     QWidget* focus = focusWidget();
     if (focus && GetDlgCtrlID(focus) == kOk) {

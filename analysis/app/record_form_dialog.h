@@ -40,7 +40,9 @@ class CDOCDlgInputDlg : public CDialog {
     BOOL OnInitDialog() override;
     BOOL OnCommand(int id, UINT notifyCode) override;
     void OnOK() override;
-    void OnCancel() override {} // Esc does nothing
+    // Esc and the window's close button are "Annulla": the form closes and nothing typed into it
+    // is taken.
+    void OnCancel() override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

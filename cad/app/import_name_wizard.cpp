@@ -38,6 +38,17 @@ constexpr COLORREF kReplacedBackground = RGB(196, 196, 196);
 constexpr COLORREF kRenamedText = RGB(0, 0, 255);
 constexpr COLORREF kGrayText = RGB(109, 109, 109);
 
+// A page of the wizard around a page of names: a name still being typed in its grid (left with
+// Tab, say) is given before the wizard goes on or finishes; a name refused keeps the page.
+class NamePage : public QWizardPage {
+  public:
+    explicit NamePage(CImportAdjustNamePage* body) : body_(body) {}
+    bool validatePage() override { return !body_->m_pGrid || body_->m_pGrid->EndEdit(); }
+
+  private:
+    CImportAdjustNamePage* body_;
+};
+
 int32_t TableOf(int32_t category) {
     return category == kNameGroupVariables ? kVariablesTable : category;
 }
@@ -341,7 +352,7 @@ void RunImportNameWizard(RecordDocumento& document, RecordModulo& target, Tabell
             delete body;
             continue;
         }
-        auto* page = new QWizardPage;
+        auto* page = new NamePage(body);
         page->setTitle(platform::LoadResourceString(kStringFirstPage + (group == kNameGroupModules ? 0 : 1)));
         auto* layout = new QVBoxLayout(page);
         layout->addWidget(body);

@@ -320,6 +320,80 @@ TEST_F(GridTest, DoubleClickOnAReadOnlyCellNotifiesTheOwnerOnly) {
     EXPECT_EQ(grid->m_editor->text(), "0:2");
 }
 
+// A value typed into a cell after the user reached it by a click, a double click or Enter, into a
+// cell that shows "0.00": a single click and typing replace the value, also when Enter has just
+// opened the cell's editor with the value selected; a double click edits at the caret.
+TEST_F(GridTest, AClickAndTypingReplaceTheValueAndADoubleClickEditsAtTheCaret) {
+    enum class Reach { Click, EnterThenClick, Enter, DoubleClick, EnterThenDoubleClick };
+    enum class Where { Left, Right }; // over the value, or in the empty part of the cell
+    struct Case {
+        const char* name;
+        Reach reach;
+        Where where;
+        const char* typed;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"click over the value", Reach::Click, Where::Left, "50", "50"},
+        {"click after the value", Reach::Click, Where::Right, "50", "50"},
+        {"click into the editor Enter opened, over the value", Reach::EnterThenClick, Where::Left, "50",
+         "50"},
+        {"click into the editor Enter opened, after the value", Reach::EnterThenClick, Where::Right, "50",
+         "50"},
+        {"Enter alone", Reach::Enter, Where::Right, "50", "50"},
+        {"double click after the value", Reach::DoubleClick, Where::Right, "5", "0.005"},
+        {"double click before the value", Reach::DoubleClick, Where::Left, "5", "50.00"},
+        {"double click into the editor Enter opened, after the value", Reach::EnterThenDoubleClick,
+         Where::Right, "5", "0.005"},
+        {"double click into the editor Enter opened, before the value", Reach::EnterThenDoubleClick,
+         Where::Left, "5", "50.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        owner = std::make_unique<FakeGridOwner>(3, 3);
+        for (int32_t column = 0; column < 3; ++column)
+            owner->texts[{0, column}] = QStringLiteral("0.00");
+        Make();
+        QRect cell;
+        grid->GetCellRect(cell, 0, 1);
+        const QPoint point(c.where == Where::Left ? cell.left() + 3 : cell.right() - 3, cell.center().y());
+        const bool enter = c.reach == Reach::EnterThenClick || c.reach == Reach::Enter ||
+                           c.reach == Reach::EnterThenDoubleClick;
+        if (enter) {
+            // The value of the cell before, given with Enter: the editor opens on (0, 1).
+            Type(Qt::Key_1, {}, "1");
+            Type(Qt::Key_Return);
+            ASSERT_TRUE(grid->m_editing);
+            ExpectCurrent(0, 1);
+            ASSERT_EQ(grid->m_editor->selectedText(), "0.00");
+        }
+        // Where the user clicks, the editor lies over the cell once it is open.
+        QWidget* target = grid->m_editing ? static_cast<QWidget*>(grid->m_editor) : grid->Client();
+        const QPoint at = grid->m_editing ? grid->m_editor->mapFrom(grid->Client(), point) : point;
+        switch (c.reach) {
+        case Reach::Click:
+        case Reach::EnterThenClick:
+            Click(target, at);
+            break;
+        case Reach::DoubleClick:
+        case Reach::EnterThenDoubleClick:
+            // As the window system gives it: press, release, press, double click, release.
+            Click(target, at);
+            Mouse(target, QEvent::MouseButtonPress, at);
+            Mouse(target, QEvent::MouseButtonDblClick, at);
+            Mouse(target, QEvent::MouseButtonRelease, at, Qt::NoButton);
+            break;
+        case Reach::Enter:
+            break;
+        }
+        ExpectCurrent(0, 1);
+        for (const char* key = c.typed; *key; ++key)
+            Type(Qt::Key_0 + (*key - '0'), {}, QString(QLatin1Char(*key)));
+        Type(Qt::Key_Return);
+        EXPECT_EQ(owner->Text(0, 1), c.stored);
+    }
+}
+
 // ---- mouse and header selection ---------------------------------------------------------------
 
 TEST_F(GridTest, DraggingOverCellsSelectsABlock) {

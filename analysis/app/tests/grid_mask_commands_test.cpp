@@ -8,9 +8,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <clocale>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <tuple>
 
 #include "analysis/app/grid_mask_command_dialogs.h"
 #include "analysis/app/grid_mask_dialog.h"
@@ -296,6 +298,160 @@ TEST_F(GridCommandsTest, InterleavedIncrementKeepsItsPointUnderADecimalCommaLoca
     EXPECT_EQ(shown, "0.5");
     EXPECT_EQ(Real(3, 1), 11.5);
     EXPECT_EQ(Real(5, 1), 12.0);
+}
+
+// The grid of a dialog, found among its children.
+CLVGridWnd* GridOf(CDialog& dialog) {
+    for (QWidget* child : dialog.findChildren<QWidget*>())
+        if (auto* grid = dynamic_cast<CLVGridWnd*>(child)) return grid;
+    return nullptr;
+}
+
+// The second increment of "Serie intercalata" typed after the user reached its cell by a click, a
+// double click or Return, and left with Return or Tab before OK, in Italian, German and with no
+// language: the series adds the increment typed. A single click and typing replace the shown
+// increment, also when Return has just opened the cell; a double click edits it at the caret.
+enum class Reach { Click, ReturnThenClick, Return, DoubleClick, ReturnThenDoubleClick };
+
+struct SeriesGesture {
+    const char* name;
+    Reach reach;
+    bool tab; // the increment is left with Tab, else with Return
+};
+
+void PrintTo(const SeriesGesture& entry, std::ostream* out) {
+    *out << entry.name;
+}
+
+class SeriesIncrementTyping : public GridCommandsTest,
+                              public ::testing::WithParamInterface<std::tuple<const char*, SeriesGesture>> {
+  protected:
+    void TearDown() override {
+        GridCommandsTest::TearDown();
+        std::setlocale(LC_ALL, "C");
+    }
+};
+
+TEST_P(SeriesIncrementTyping, IsTheIncrementTheSeriesAdds) {
+    const auto& [locale, gesture] = GetParam();
+    // The toolkit sets the C library to the desktop's locale.
+    ASSERT_NE(std::setlocale(LC_ALL, locale), nullptr) << locale;
+    Build({{kMaskDouble, 8, -1200}, {kMaskDouble, 8, -1200}}, 5);
+    Open();
+    Select(0, 0, 4, 1);
+    QString typed;
+    WhenModal([&](CDialog& series) {
+        CLVGridWnd* grid = GridOf(series);
+        ASSERT_NE(grid, nullptr);
+        // Keys where the user's focus is: the editor while a cell is edited, else the grid.
+        const auto focus = [grid] {
+            return grid->m_editing ? static_cast<QWidget*>(grid->m_editor) : grid->Client();
+        };
+        const auto key = [focus](Qt::Key key) { QTest::keyClick(focus(), key); };
+        const auto type = [focus](char character) { QTest::keyClick(focus(), character); };
+        if (gesture.reach == Reach::ReturnThenClick || gesture.reach == Reach::Return ||
+            gesture.reach == Reach::ReturnThenDoubleClick) {
+            // The first increment typed and given with Return: the second opens, selected.
+            QRect first;
+            grid->GetCellRect(first, 0, 0);
+            QTest::mouseClick(grid->Client(), Qt::LeftButton, {}, first.center());
+            type('2');
+            key(Qt::Key_Return);
+            ASSERT_TRUE(grid->m_editing);
+            ASSERT_EQ(grid->m_currentColumn, 1);
+            ASSERT_EQ(grid->m_editor->selectedText(), grid->m_editor->text());
+        }
+        QRect cell;
+        grid->GetCellRect(cell, 0, 1);
+        const QPoint point(cell.right() - 3, cell.center().y());
+        QWidget* target = grid->m_editing ? static_cast<QWidget*>(grid->m_editor) : grid->Client();
+        const QPoint at = grid->m_editing ? grid->m_editor->mapFrom(grid->Client(), point) : point;
+        typed = QStringLiteral("50");
+        switch (gesture.reach) {
+        case Reach::Click:
+        case Reach::ReturnThenClick:
+            QTest::mouseClick(target, Qt::LeftButton, {}, at);
+            break;
+        case Reach::Return:
+            break;
+        case Reach::DoubleClick:
+        case Reach::ReturnThenDoubleClick:
+            // As the window system gives it: press, release, press, double click, release.
+            QTest::mouseClick(target, Qt::LeftButton, {}, at);
+            QTest::mousePress(target, Qt::LeftButton, {}, at);
+            QTest::mouseDClick(target, Qt::LeftButton, {}, at);
+            QTest::mouseRelease(target, Qt::LeftButton, {}, at);
+            ASSERT_TRUE(grid->m_editing);
+            EXPECT_FALSE(grid->m_editor->hasSelectedText());
+            typed = grid->m_editor->text() + QLatin1Char('5');
+            break;
+        }
+        ASSERT_EQ(grid->m_currentColumn, 1);
+        const bool doubleClick =
+            gesture.reach == Reach::DoubleClick || gesture.reach == Reach::ReturnThenDoubleClick;
+        for (const char* c = doubleClick ? "5" : "50"; *c; ++c)
+            type(*c);
+        EXPECT_EQ(grid->m_editor->text(), typed);
+        key(gesture.tab ? Qt::Key_Tab : Qt::Key_Return);
+        TypeInto(series, 1017, "2");
+        ClickControl(series, IDOK);
+        EXPECT_FALSE(series.isVisible());
+    });
+    Command(21109);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    bool number = false;
+    const double increment = typed.toDouble(&number);
+    ASSERT_TRUE(number) << typed.toStdString();
+    // Row 3 is the first of the series after row 1: its second column gets 12 plus the increment.
+    EXPECT_DOUBLE_EQ(Real(3, 2), 12.0 + increment) << "typed " << typed.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gestures, SeriesIncrementTyping,
+    ::testing::Combine(::testing::Values("it_IT.UTF-8", "de_DE.UTF-8", "C"),
+                       ::testing::Values(SeriesGesture{"ClickReturn", Reach::Click, false},
+                                         SeriesGesture{"ClickTab", Reach::Click, true},
+                                         SeriesGesture{"ReturnClickReturn", Reach::ReturnThenClick, false},
+                                         SeriesGesture{"ReturnClickTab", Reach::ReturnThenClick, true},
+                                         SeriesGesture{"ReturnTypeReturn", Reach::Return, false},
+                                         SeriesGesture{"DoubleClickReturn", Reach::DoubleClick, false},
+                                         SeriesGesture{"ReturnDoubleClickTab", Reach::ReturnThenDoubleClick,
+                                                       true})),
+    [](const ::testing::TestParamInfo<std::tuple<const char*, SeriesGesture>>& info) {
+        const std::string locale = std::get<0>(info.param);
+        return std::string(std::get<1>(info.param).name) + "_" + locale.substr(0, locale.find('.'));
+    });
+
+// "Serie intercalata" left with Esc on its grid or with the window's close button, as with
+// "Annulla": it closes and the table keeps its values, the increment typed included.
+TEST_F(GridCommandsTest, InterleavedSeriesClosesWithEscOrTheCloseButtonAsAnnulla) {
+    for (const bool esc : {true, false}) {
+        SCOPED_TRACE(esc ? "Esc" : "close button");
+        Build({{kMaskDouble, 8, -1200}}, 5);
+        Open();
+        Select(0, 0, 4, 0);
+        bool closed = false;
+        WhenModal([&](CDialog& series) {
+            CLVGridWnd* grid = GridOf(series);
+            ASSERT_NE(grid, nullptr);
+            grid->Client()->setFocus();
+            QTest::keyClick(grid->Client(), '7');
+            QTest::keyClick(grid->m_editor, Qt::Key_Return);
+            if (esc) {
+                if (grid->m_editing) QTest::keyClick(grid->m_editor, Qt::Key_Escape);
+                ASSERT_FALSE(grid->m_editing);
+                QTest::keyClick(grid->Client(), Qt::Key_Escape);
+            } else {
+                series.close();
+            }
+            closed = !series.isVisible();
+            if (!closed) series.EndDialog(IDCANCEL);
+        });
+        Command(21109);
+        EXPECT_TRUE(closed);
+        for (int32_t row = 1; row <= 5; ++row)
+            EXPECT_EQ(Real(row, 1), row * 10 + 1) << "row " << row;
+    }
 }
 
 TEST_F(GridCommandsTest, CopiesAcrossRowsAndColumnsFromEitherEnd) {

@@ -288,8 +288,6 @@ class GridButtonTest : public GridMaskTest, public ::testing::WithParamInterface
 TEST_P(GridButtonTest, ClosesWithTheButtonsResult) {
     const GridButtonCase& entry = GetParam();
     auto dialog = Open(entry.flags);
-    QTest::keyClick(dialog.get(), Qt::Key_Escape);
-    EXPECT_TRUE(dialog->isVisible());
     QTest::mouseClick(qobject_cast<QAbstractButton*>(dialog->GetDlgItem(entry.button)), Qt::LeftButton);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), entry.result);

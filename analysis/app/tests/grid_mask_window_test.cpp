@@ -13,11 +13,17 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <clocale>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "analysis/app/grid_mask_dialog.h"
+#include "analysis/app/mask_column_unit.h"
 #include "analysis/engine/calc/analysis_commands.h"
 #include "analysis/engine/calc/shear_data.h"
 #include "analysis/engine/calc/shear_verification.h"
@@ -97,10 +103,14 @@ class GridMaskWindow : public PxrAppTest {
         SetAnalysisInputRoutines(routines);
         PxrAppTest::TearDown();
     }
+    // The first table of page key is the user's; the command's later pages are gone on through.
     void Run(int32_t key, const std::function<void()>& command,
              const std::function<void(CDOCMaskInputDlg&)>& user) {
+        shown = nullptr;
         pxr::shell::SetGridMaskHook([this, key](MaskDescriptor& descriptor, int32_t flags) {
-            return key == 0 || descriptor.key == key ? real(descriptor, flags) : GoOn(descriptor, flags);
+            if ((key != 0 && descriptor.key != key) || shown) return GoOn(descriptor, flags);
+            shown = &descriptor;
+            return real(descriptor, flags);
         });
         const bool seen = modaltest::WhileModal<CDOCMaskInputDlg>(command, [&](CDOCMaskInputDlg& table) {
             QPointer<CDOCMaskInputDlg> open = &table;
@@ -116,6 +126,7 @@ class GridMaskWindow : public PxrAppTest {
 
     pxr::shell::MaskDialogHook forms, real;
     AnalysisInputRoutines routines{};
+    MaskDescriptor* shown = nullptr; // the table handed to the user, while it is open
 };
 
 // A row's last cell typed, then "+" clicked: what is typed next fills the new row from its first
@@ -290,6 +301,205 @@ TEST_F(GridMaskWindow, DeletedRowsLeaveNoMarkWhereTheyStood) {
             EXPECT_EQ(dark[static_cast<size_t>(row)], 0) << "row " << row + 1 << ", deleted";
     }
 }
+
+// A value typed into the second cell of a table's first row after the user reached that cell by a
+// click, a double click or Return, and left it with Return or Tab before the table was given, in
+// Italian, German and with no language: the value typed is the value the project keeps. A single
+// click and typing replace the cell's value, also when Return has just opened the cell with its
+// value selected; a double click edits the value at the caret (here after its last digit).
+enum class Reach { Click, ReturnThenClick, Return, DoubleClick, ReturnThenDoubleClick };
+
+struct TypedCellGesture {
+    const char* name;
+    Reach reach;
+    bool tab; // the value is left with Tab, else with Return
+};
+
+struct TypedCellTable {
+    const char* name;
+    int32_t key; // the page of the mask that holds the table
+    std::function<void()> project;
+    std::function<void()> command;
+    std::function<double(int32_t column)> stored; // row 1 of the table as the project keeps it
+};
+
+void PrintTo(const TypedCellGesture& entry, std::ostream* out) {
+    *out << entry.name;
+}
+void PrintTo(const TypedCellTable& entry, std::ostream* out) {
+    *out << entry.name;
+}
+
+double StoredBar(int32_t column) {
+    int32_t size = 0, rows = 0, b = 0;
+    const uint8_t* data = GetBoxPacket(size, rows, 2001, b);
+    if (!data || size < static_cast<int32_t>(sizeof(SezArmRecord))) return NAN;
+    SezArmRecord record;
+    std::memcpy(&record, data, sizeof record);
+    return record.element.bars[0][column];
+}
+
+double StoredShearAction(int32_t column) {
+    int32_t size = 0, rows = 0, b = 0;
+    const uint8_t* data = GetBoxPacket(size, rows, kBoxShearActions, b);
+    if (!data || rows < 1 || size < static_cast<int32_t>(sizeof(AzioneTaglio))) return NAN;
+    double value = 0;
+    std::memcpy(&value, data + sizeof(double) * static_cast<size_t>(column), sizeof value);
+    return value;
+}
+
+// SOLLECITAZIONI DI VERIFICA: a rectangular domain section with no actions yet.
+void VerificationProject() {
+    int32_t* kind = reinterpret_cast<int32_t*>(NewBoxPacket(5404, 0, 1001, 1));
+    if (kind) *kind = 1;
+    DOC().domainType = 3;
+}
+
+double StoredVerificationAction(int32_t column) {
+    int32_t size = 0, rows = 0, b = 0;
+    const uint8_t* data = GetBoxPacket(size, rows, 4011, b);
+    if (!data || rows < 1 || size < static_cast<int32_t>(sizeof(double)) * (column + 1)) return NAN;
+    double value = 0;
+    std::memcpy(&value, data + sizeof(double) * static_cast<size_t>(column), sizeof value);
+    return value;
+}
+
+// A press, a release, a press, the double click and a release, as the window system gives them.
+void DoubleClick(QWidget* target, const QPoint& point) {
+    QTest::mousePress(target, Qt::LeftButton, {}, point);
+    QTest::mouseRelease(target, Qt::LeftButton, {}, point);
+    QTest::mousePress(target, Qt::LeftButton, {}, point);
+    QTest::mouseDClick(target, Qt::LeftButton, {}, point);
+    QTest::mouseRelease(target, Qt::LeftButton, {}, point);
+}
+
+// Keys to the widget that has the focus as each comes.
+void TypeKeys(const char* keys) {
+    for (const char* key = keys; *key; ++key) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << "no widget takes the keys";
+        QTest::keyClick(focus, *key);
+    }
+}
+
+class TypedCell
+    : public GridMaskWindow,
+      public ::testing::WithParamInterface<std::tuple<const char*, TypedCellTable, TypedCellGesture>> {
+  protected:
+    void TearDown() override {
+        GridMaskWindow::TearDown();
+        std::setlocale(LC_ALL, "C");
+    }
+};
+
+TEST_P(TypedCell, IsTheValueTheProjectKeeps) {
+    const auto& [locale, table, gesture] = GetParam();
+    // The toolkit sets the C library to the desktop's locale.
+    ASSERT_NE(std::setlocale(LC_ALL, locale), nullptr) << locale;
+    table.project();
+    constexpr int32_t kColumn = 1;
+    QString before, typed;
+    int32_t unitCode = 0;
+    bool closed = false;
+    std::vector<std::string> refusals; // the boxes raised by the typing
+    Run(table.key, table.command, [&](CDOCMaskInputDlg& mask) {
+        const size_t earlier = boxes.size(); // what the command said before the table
+        CLVGridWnd* grid = mask.Grid();
+        ASSERT_NE(grid, nullptr);
+        ASSERT_NE(shown, nullptr);
+        unitCode = shown->unitCodes[kColumn];
+        if (mask.WindowProc(WM_LVGRID_NOTIFY, kLVRowCount, 0) < 1) {
+            ASSERT_TRUE(grid->AppendButton()->isVisible());
+            QTest::mouseClick(grid->AppendButton(), Qt::LeftButton);
+        }
+        ASSERT_GE(mask.WindowProc(WM_LVGRID_NOTIFY, kLVRowCount, 0), 1);
+        const bool afterReturn = gesture.reach == Reach::ReturnThenClick || gesture.reach == Reach::Return ||
+                                 gesture.reach == Reach::ReturnThenDoubleClick;
+        if (afterReturn) {
+            // The first cell typed and given with Return: the second opens with its value selected.
+            ClickCell(grid, 0, 0);
+            TypeKeys("7");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            ASSERT_TRUE(grid->m_editing);
+            ASSERT_EQ(grid->m_currentColumn, kColumn);
+            ASSERT_EQ(grid->m_editor->selectedText(), grid->m_editor->text());
+        }
+        // Where the user points, the editor lies over the cell once it is open.
+        QRect cell;
+        grid->GetCellRect(cell, 0, kColumn);
+        const QPoint point(cell.right() - 3, cell.center().y());
+        QWidget* target = grid->m_editing ? static_cast<QWidget*>(grid->m_editor) : grid->Client();
+        const QPoint at = grid->m_editing ? grid->m_editor->mapFrom(grid->Client(), point) : point;
+        switch (gesture.reach) {
+        case Reach::Click:
+        case Reach::ReturnThenClick:
+            QTest::mouseClick(target, Qt::LeftButton, {}, at);
+            typed = QStringLiteral("50");
+            break;
+        case Reach::Return:
+            typed = QStringLiteral("50");
+            break;
+        case Reach::DoubleClick:
+        case Reach::ReturnThenDoubleClick:
+            DoubleClick(target, at);
+            ASSERT_TRUE(grid->m_editing);
+            EXPECT_FALSE(grid->m_editor->hasSelectedText());
+            // Clicked after the value: a digit typed goes on its end.
+            before = grid->m_editor->text();
+            typed = before + QLatin1Char('5');
+            break;
+        }
+        ASSERT_EQ(grid->m_currentColumn, kColumn);
+        const bool doubleClick =
+            gesture.reach == Reach::DoubleClick || gesture.reach == Reach::ReturnThenDoubleClick;
+        TypeKeys(doubleClick ? "5" : "50");
+        ASSERT_TRUE(grid->m_editing);
+        EXPECT_EQ(grid->m_editor->text(), typed);
+        QTest::keyClick(QApplication::focusWidget(), gesture.tab ? Qt::Key_Tab : Qt::Key_Return);
+        refusals.assign(boxes.begin() + static_cast<std::ptrdiff_t>(earlier), boxes.end());
+        // The table is given with its OK, or with the button that goes on from its page.
+        for (int id : {1, 1007, 1008}) {
+            auto* button = qobject_cast<QAbstractButton*>(mask.GetDlgItem(id));
+            if (button && button->isVisible() && button->isEnabled()) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                break;
+            }
+        }
+        closed = !mask.isVisible();
+    });
+    ASSERT_TRUE(closed) << "the table stayed open";
+    EXPECT_TRUE(refusals.empty()) << refusals.front();
+    double shownValue = 0;
+    int32_t error = 0;
+    ASSERT_TRUE(pxr::shell::ParseMaskReal(typed.toStdString(), shownValue, error)) << typed.toStdString();
+    const double expected =
+        pxr::shell::ToStoredReal(shownValue, unitCode, pxr::shell::ResolveColumnUnit(unitCode));
+    EXPECT_NEAR(table.stored(kColumn), expected, std::fabs(expected) * 1e-12)
+        << "typed " << typed.toStdString() << (before.isEmpty() ? "" : " after ") << before.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, TypedCell,
+    ::testing::Combine(
+        ::testing::Values("it_IT.UTF-8", "de_DE.UTF-8", "C"),
+        ::testing::Values(
+            TypedCellTable{"BarsOfArmature", 0, &BarGroupWithOneBar, Choose(2, "Armature 1"), &StoredBar},
+            TypedCellTable{"ActionsOfVerificaATaglio", kShearMaskActions, &ShearProjectWithOneAction,
+                           Choose(3, "Verifica a taglio"), &StoredShearAction},
+            TypedCellTable{"SollecitazioniDiVerifica", 0, &VerificationProject,
+                           Choose(2, "Sollecitazioni di verifica"), &StoredVerificationAction}),
+        ::testing::Values(TypedCellGesture{"ClickReturn", Reach::Click, false},
+                          TypedCellGesture{"ClickTab", Reach::Click, true},
+                          TypedCellGesture{"ReturnClickReturn", Reach::ReturnThenClick, false},
+                          TypedCellGesture{"ReturnClickTab", Reach::ReturnThenClick, true},
+                          TypedCellGesture{"ReturnTypeReturn", Reach::Return, false},
+                          TypedCellGesture{"DoubleClickReturn", Reach::DoubleClick, false},
+                          TypedCellGesture{"ReturnDoubleClickTab", Reach::ReturnThenDoubleClick, true})),
+    [](const ::testing::TestParamInfo<std::tuple<const char*, TypedCellTable, TypedCellGesture>>& info) {
+        const std::string locale = std::get<0>(info.param);
+        return std::string(std::get<1>(info.param).name) + "_" + std::get<2>(info.param).name + "_" +
+               locale.substr(0, locale.find('.'));
+    });
 
 } // namespace
 

@@ -54,7 +54,7 @@ class ModalCloser {
             }
             if (QWidget* modal = QApplication::activeModalWidget()) {
                 seen.push_back(modal->metaObject()->className());
-                // Left as the user leaves it: its Annulla button (the masks take no Esc), else Esc.
+                // Left as the user leaves it: its Annulla button, else Esc.
                 for (QPushButton* button : modal->findChildren<QPushButton*>()) {
                     const QString text = button->text().remove('&');
                     if (button->isVisible() && button->isEnabled() &&

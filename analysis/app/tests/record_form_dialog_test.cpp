@@ -1,4 +1,4 @@
-// The record form driven as a user drives it: typing into fields, leaving them, Enter and Esc,
+// The record form driven as a user drives it: typing into fields, leaving them, Enter,
 // radio buttons and check boxes, and the buttons that close it. The values are asserted in the
 // descriptor's buffer, where the engine reads them.
 #include <QAbstractButton>
@@ -157,13 +157,11 @@ INSTANTIATE_TEST_SUITE_P(Entries, RealEntryTest,
                                            RealCase{"1e999", false, 0, 0}, RealCase{"4.5x", false, 0, 3},
                                            RealCase{" ", false, 0, -1}));
 
-TEST_F(RecordFormTest, EscDoesNotCloseAndEnterMovesOnStoringTheValue) {
+TEST_F(RecordFormTest, EnterMovesOnStoringTheValue) {
     auto dialog = Open();
     QLineEdit* edit = Edit(*dialog, kInteger);
     edit->selectAll();
     QTest::keyClicks(edit, "42");
-    QTest::keyClick(edit, Qt::Key_Escape);
-    EXPECT_TRUE(dialog->isVisible());
     QTest::keyClick(edit, Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_TRUE(dialog->isVisible());

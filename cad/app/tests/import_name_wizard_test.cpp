@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QTest>
+#include <QWizard>
+#include <clocale>
 #include <cstring>
+#include <tuple>
 
 #include "cad/app/import_name_wizard.h"
 #include "cad/app/tests/document_test_support.h"
@@ -13,7 +18,10 @@
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/database/style_table.h"
 #include "cad/shell/cad_resources.h"
+#include "testsupport/modal_test_support.h"
+#include "uilib/grid_edit.h"
 #include "uilib/grid_protocol.h"
+#include "uilib/grid_wnd.h"
 
 namespace import_name_wizard_test {
 
@@ -158,6 +166,120 @@ TEST_F(ImportNames, WithoutClashesOfModulesOrStylesNoWizardIsShown) {
     RunImportNameWizard(doc.record, *target, tables, result);
     EXPECT_EQ(result, 0);
 }
+
+// A name typed into the wizard's grid after the user reached its cell by a click, a double click or
+// Enter, and left it with Enter or Tab before the wizard finishes, in Italian, German and with no
+// language: the name typed is the name the merge takes. A single click and typing replace the shown
+// name, also when Enter has just opened the cell; a double click edits it at the caret.
+enum class Reach { Click, EnterThenClick, Enter, DoubleClick, EnterThenDoubleClick };
+
+struct NameGesture {
+    const char* name;
+    Reach reach;
+    bool tab; // the name is left with Tab, else with Enter
+};
+
+void PrintTo(const NameGesture& entry, std::ostream* out) {
+    *out << entry.name;
+}
+
+class TypedName : public ImportNames,
+                  public ::testing::WithParamInterface<std::tuple<const char*, NameGesture>> {
+  protected:
+    void TearDown() override {
+        ImportNames::TearDown();
+        std::setlocale(LC_ALL, "C");
+    }
+};
+
+TEST_P(TypedName, IsTheNameTheMergeTakes) {
+    const auto& [locale, gesture] = GetParam();
+    // The toolkit sets the C library to the desktop's locale.
+    ASSERT_NE(std::setlocale(LC_ALL, locale), nullptr) << locale;
+    StyleEntries(6, {{kNameUndecided, u"Punto"}, {kNameUndecided, u"Tratto"}});
+    int32_t result = -1;
+    QString typed;
+    const bool seen = modaltest::WhileModal<QWizard>(
+        [&] { RunImportNameWizard(doc.record, *target, tables, result); },
+        [&](QWizard& wizard) {
+            CLVGridWnd* grid = nullptr;
+            for (QWidget* child : wizard.findChildren<QWidget*>())
+                if (auto* page = dynamic_cast<CImportAdjustNamePage*>(child)) grid = page->m_pGrid;
+            ASSERT_NE(grid, nullptr);
+            // Keys where the user's focus is: the editor while a cell is edited, else the grid.
+            const auto focus = [grid] {
+                return grid->m_editing ? static_cast<QWidget*>(grid->m_editor) : grid->Client();
+            };
+            const auto type = [focus](const char* keys) {
+                for (const char* key = keys; *key; ++key)
+                    QTest::keyClick(focus(), *key);
+            };
+            if (gesture.reach == Reach::EnterThenClick || gesture.reach == Reach::Enter ||
+                gesture.reach == Reach::EnterThenDoubleClick) {
+                // The first name typed and given with Enter: the second opens, selected.
+                QRect first;
+                grid->GetCellRect(first, 0, 1);
+                QTest::mouseClick(grid->Client(), Qt::LeftButton, {}, first.center());
+                type("linea");
+                QTest::keyClick(focus(), Qt::Key_Return);
+                ASSERT_TRUE(grid->m_editing);
+                ASSERT_EQ(grid->m_currentRow, 1);
+                ASSERT_EQ(grid->m_editor->selectedText(), grid->m_editor->text());
+            }
+            QRect cell;
+            grid->GetCellRect(cell, 1, 1);
+            const QPoint point(cell.right() - 3, cell.center().y());
+            QWidget* target = focus();
+            const QPoint at = grid->m_editing ? grid->m_editor->mapFrom(grid->Client(), point) : point;
+            typed = QStringLiteral("nuovo");
+            switch (gesture.reach) {
+            case Reach::Click:
+            case Reach::EnterThenClick:
+                QTest::mouseClick(target, Qt::LeftButton, {}, at);
+                break;
+            case Reach::Enter:
+                break;
+            case Reach::DoubleClick:
+            case Reach::EnterThenDoubleClick:
+                // As the window system gives it: press, release, press, double click, release.
+                QTest::mouseClick(target, Qt::LeftButton, {}, at);
+                QTest::mousePress(target, Qt::LeftButton, {}, at);
+                QTest::mouseDClick(target, Qt::LeftButton, {}, at);
+                QTest::mouseRelease(target, Qt::LeftButton, {}, at);
+                ASSERT_TRUE(grid->m_editing);
+                EXPECT_FALSE(grid->m_editor->hasSelectedText());
+                typed = grid->m_editor->text() + QLatin1Char('5');
+                break;
+            }
+            ASSERT_EQ(grid->m_currentRow, 1);
+            const bool doubleClick =
+                gesture.reach == Reach::DoubleClick || gesture.reach == Reach::EnterThenDoubleClick;
+            type(doubleClick ? "5" : "nuovo");
+            EXPECT_EQ(grid->m_editor->text(), typed);
+            QTest::keyClick(focus(), gesture.tab ? Qt::Key_Tab : Qt::Key_Return);
+            QTest::mouseClick(wizard.button(QWizard::FinishButton), Qt::LeftButton);
+            EXPECT_FALSE(wizard.isVisible());
+        });
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(QString::fromUtf16(VociStili(tables, 6)[1].nuovoNome), typed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gestures, TypedName,
+    ::testing::Combine(::testing::Values("it_IT.UTF-8", "de_DE.UTF-8", "C"),
+                       ::testing::Values(NameGesture{"ClickEnter", Reach::Click, false},
+                                         NameGesture{"ClickTab", Reach::Click, true},
+                                         NameGesture{"EnterClickEnter", Reach::EnterThenClick, false},
+                                         NameGesture{"EnterClickTab", Reach::EnterThenClick, true},
+                                         NameGesture{"EnterTypeEnter", Reach::Enter, false},
+                                         NameGesture{"DoubleClickEnter", Reach::DoubleClick, false},
+                                         NameGesture{"EnterDoubleClickTab", Reach::EnterThenDoubleClick,
+                                                     true})),
+    [](const ::testing::TestParamInfo<std::tuple<const char*, NameGesture>>& info) {
+        const std::string locale = std::get<0>(info.param);
+        return std::string(std::get<1>(info.param).name) + "_" + locale.substr(0, locale.find('.'));
+    });
 
 } // namespace
 
