@@ -84,6 +84,8 @@ void LoadDOC(const EngineFile& file, int32_t& status);
 // range): a damaged value is told when the project opens, not first at the analysis.
 using OpenedProjectCheck = void (*)();
 void SetOpenedProjectCheck(OpenedProjectCheck check);
+// Runs the installed check over the project as it is (an FdS text merged into it).
+void RunOpenedProjectCheck();
 // Writes the project into the checked file; status 0 when written, 1 when the writing failed.
 void SaveDOC(const EngineFile& file, int32_t& status);
 

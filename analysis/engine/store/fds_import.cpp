@@ -1457,6 +1457,8 @@ void ImportaFdS(int32_t& result) {
     if (ReadFs(file)) {
         copy.Drop();
         result = 1;
+        // The merged values are checked as an opened project's are.
+        RunOpenedProjectCheck();
     } else {
         copy.PutBack();
     }
