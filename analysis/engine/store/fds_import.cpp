@@ -411,6 +411,7 @@ double Reader::Real() {
     double value = 0.0;
     const int32_t status = StringToReal8(value, text.data(), static_cast<int32_t>(text.size()));
     if (status == kRealBeyondRange) Fail(kLogBeyondRange);
+    if (status != 0 && NotANumberText(text)) Fail(kLogCellNotANumber, 1);
     if (status != 0) Fail(kLogBadReal);
     return value;
 }
@@ -449,8 +450,10 @@ std::vector<double> Reader::RealListOf(const std::string& text, int32_t count) {
     for (const std::string& piece : Pieces(text)) {
         double value = 0.0;
         const int32_t status = StringToReal8(value, piece.data(), static_cast<int32_t>(piece.size()));
-        if (status == kRealBeyondRange) Fail(kLogCellBeyondRange, static_cast<int32_t>(values.size() + 1));
-        if (status != 0) Fail(kLogBadList);
+        // A value that cannot be read is named by its column and reason, as a table row names it.
+        const auto column = static_cast<int32_t>(values.size() + 1);
+        if (status == kRealBeyondRange) Fail(kLogCellBeyondRange, column);
+        if (status != 0) Fail(NotANumberText(piece) ? kLogCellNotANumber : kLogBadCell, column);
         values.push_back(value);
     }
     if (values.size() > static_cast<size_t>(count)) Fail(kLogManyValues);
