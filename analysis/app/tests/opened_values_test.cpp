@@ -1,6 +1,7 @@
 // A project whose file was damaged opens with its damaged values told, as the data check of its
 // masks tells them, however it is opened (File > Apri, the recent files, or named on the command
 // line of a program of its own as a file manager starts it), and an intact one opens without a word.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -13,6 +14,7 @@
 #include <limits>
 #include <memory>
 
+#include "analysis/app/record_form_dialog.h"
 #include "analysis/engine/masks/action_masks.h"
 #include "analysis/engine/masks/material_tables.h"
 #include "analysis/engine/store/boundary.h"
@@ -22,6 +24,7 @@
 #include "analysis/engine/store/units.h"
 #include "app_fixture.h"
 #include "document_probe_process.h"
+#include "testsupport/fatal_recorder.h"
 
 namespace opened_values_test {
 
@@ -459,6 +462,47 @@ TEST_F(OpenedValuesInstalled, ADamagedUnitOrAnActionThatIsNoNumberInTheOwnBlockO
                                                     << lists[1].text.toStdString();
         c.after();
     }
+}
+
+// A text of the older layout has no block for the thermal tables of its sections: its opening
+// tells them as the thermal analysis would refuse them, not first at that analysis.
+TEST_F(OpenedValues, TheThermalTablesAnOldLayoutTextLeavesEmptyAreToldWhenItOpens) {
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(testsupport::TestDataPath("analysis/fds/old-layout.FdS")),
+                            root.filePath(QStringLiteral("Vecchio.FdS"))));
+    Open(QStringLiteral("Vecchio.FdS"));
+    ASSERT_EQ(frame->windowTitle(), QStringLiteral("PXR - Vecchio.FdS"));
+    ASSERT_EQ(lists.size(), 2u);
+    EXPECT_EQ(lists[0].title, QStringLiteral("CARICAMENTO DATI DAL FILE DI SCAMBIO"));
+    EXPECT_TRUE(lists[0].text.contains(QStringLiteral("Riscontrati 0 errori nei dati")))
+        << lists[0].text.toStdString();
+    EXPECT_EQ(lists[1].title, QStringLiteral("CONTROLLO DATI"));
+    const QString opening = lists[1].text;
+    for (const QString& line :
+         {QString::fromUtf8("Riga 1: Materiale 1: conducibilità termica, valore negativo o nullo"),
+          QStringLiteral("Riga 13: Materiale 1: calore specifico, valore negativo o nullo"),
+          QString::fromUtf8("Riga 7: Materiale 1: densità di massa, valore negativo o nullo"),
+          QStringLiteral("Riscontrati 42 errori nei dati")})
+        EXPECT_EQ(opening.count(line), 1) << line.toStdString() << "\n" << opening.toStdString();
+
+    // The thermal analysis, once the mesh is made with the text's element size and the exposure
+    // time confirmed, refuses those tables and nothing else.
+    QTimer user;
+    user.setInterval(10);
+    QObject::connect(&user, &QTimer::timeout, [] {
+        auto* form = dynamic_cast<CDOCDlgInputDlg*>(QApplication::activeModalWidget());
+        if (!form || !form->isVisible() || form->property("handled").toBool()) return;
+        form->setProperty("handled", true);
+        qobject_cast<QAbstractButton*>(form->FieldControl(1004))->click(); // OK
+    });
+    user.start();
+    ReadListsWhile([this] { pxrtest::AnalysisItem(frame, "Definizione Mesh")->trigger(); });
+    EXPECT_TRUE(lists.empty());
+    ReadListsWhile([this] { pxrtest::AnalysisItem(frame, "Analisi termica")->trigger(); });
+    user.stop();
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0].title, QStringLiteral("CONTROLLO DATI"));
+    EXPECT_EQ(lists[0].text.toStdString(), opening.toStdString());
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
 // The lists a project brings up as it opens are read, not edited: typing into one changes

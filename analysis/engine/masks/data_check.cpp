@@ -265,7 +265,7 @@ void ResetUnits(ErrorList& list) {
 
 } // namespace
 
-void ControlOpenedProject() {
+void ControlOpenedProject(bool exchangeText) {
     ErrorList list{};
     ErrorListInit(list);
     ResetUnits(list);
@@ -280,8 +280,10 @@ void ControlOpenedProject() {
             GetCodeGGEO(s, code);
             LoadSezGeo(*record, code, present);
             if (present != 1) continue;
-            // Conductivity, specific heat and density, then the static tables from dL/L on.
-            if (HoldsValues(record->tables, 3)) ControlPTMat(list, s, kFirstThermalMask + s);
+            // Conductivity, specific heat and density, then the static tables from dL/L on. A text
+            // that leaves the thermal tables empty (an older layout has no block for them) would
+            // have the thermal analysis refuse them: they are told as it tells them.
+            if (exchangeText || HoldsValues(record->tables, 3)) ControlPTMat(list, s, kFirstThermalMask + s);
             CheckHeldStatic(list, s, record->tables + 3, 6);
         }
     }

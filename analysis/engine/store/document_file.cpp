@@ -386,8 +386,8 @@ void SetOpenedProjectCheck(OpenedProjectCheck check) {
     g_openedCheck = check;
 }
 
-void RunOpenedProjectCheck() {
-    if (g_openedCheck) g_openedCheck();
+void RunOpenedProjectCheck(bool exchangeText) {
+    if (g_openedCheck) g_openedCheck(exchangeText);
 }
 
 int32_t DocFileKind() {
@@ -495,7 +495,7 @@ void LoadDOC(const EngineFile& file, int32_t& status) {
         doc.savedFlag = 1;
     }
     UpdateFckSez();
-    RunOpenedProjectCheck();
+    RunOpenedProjectCheck(g_kind == kDocFdsText);
 }
 
 bool ReadDOCBody(const EngineFile& file, bool (*convert)(int32_t format), int32_t format) {

@@ -81,11 +81,12 @@ void CheckDOCFile(const EngineFile& file, const char* path, const int32_t& mode,
 // was, status 1.
 void LoadDOC(const EngineFile& file, int32_t& status);
 // The check of the values of a project just read (installed by the masks, which know each value's
-// range): a damaged value is told when the project opens, not first at the analysis.
-using OpenedProjectCheck = void (*)();
+// range): a damaged value is told when the project opens, not first at the analysis. exchangeText
+// is true for a project read from an FdS text (opened, or merged into the project).
+using OpenedProjectCheck = void (*)(bool exchangeText);
 void SetOpenedProjectCheck(OpenedProjectCheck check);
-// Runs the installed check over the project as it is (an FdS text merged into it).
-void RunOpenedProjectCheck();
+// Runs the installed check over the project as it is.
+void RunOpenedProjectCheck(bool exchangeText);
 // Writes the project into the checked file; status 0 when written, 1 when the writing failed.
 void SaveDOC(const EngineFile& file, int32_t& status);
 

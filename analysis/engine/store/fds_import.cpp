@@ -1461,7 +1461,7 @@ void ImportaFdS(int32_t& result) {
         copy.Drop();
         result = 1;
         // The merged values are checked as an opened project's are.
-        RunOpenedProjectCheck();
+        RunOpenedProjectCheck(true);
     } else {
         copy.PutBack();
     }
