@@ -186,7 +186,7 @@ void UnpackUnitRecord(uint8_t* record, const int32_t& code) {
     std::memset(record + h + 32 + 2 * n, 0, static_cast<size_t>(64 - 2 * n));
 }
 
-bool ReadUnitRecords(const EngineFile& file, const char* fileName) {
+bool ReadUnitRecords(const EngineFile& file, const char* fileName, bool keptFactorsOnly) {
     // The block is read whole into copies first: a block that does not fit its file or its records
     // is refused and leaves every record as it was.
     int32_t size = 0;
@@ -222,6 +222,7 @@ bool ReadUnitRecords(const EngineFile& file, const char* fileName) {
                 return refuse();
             std::memcpy(copies[slot], packed, 120);
             UnpackUnitRecord(copies[slot], code);
+            if (keptFactorsOnly && !IsUnitRecordKept(code, copies[slot])) return refuse();
             read[slot] = true;
         }
         at += bytes;
@@ -277,7 +278,7 @@ void LoadUnitsFile(const EngineFile& file, const char* fileName) {
     CheckFileHeader(read, expected, name, size, 1, refused);
     if (refused == 0) CheckUnitsVersion(read, expected, name, 1, refused);
     if (refused != 0) return;
-    if (!SetFilePosition(file, kFileHeaderSize + 1) || !ReadUnitRecords(file, name)) return;
+    if (!SetFilePosition(file, kFileHeaderSize + 1) || !ReadUnitRecords(file, name, true)) return;
     DOC().savedFlag = 0;
 }
 
@@ -436,10 +437,25 @@ bool IsUnitFactorKept(double factor) {
     return factor > 0 && IsKeptReal(factor);
 }
 
+bool IsUnitRecordKept(int32_t code, const uint8_t* record) {
+    if (!record) return false;
+    double value = 0;
+    std::memcpy(&value, record, 8);
+    if (code == 1500) return IsKeptReal(value);
+    if (code == 1000 || code == 1400) {
+        UnitRecordWide wide{};
+        std::memcpy(&wide, record, sizeof wide);
+        if (code == 1000 && !IsKeptReal(wide.second)) return false;
+        // Forces of the technical system are their value times the newtons of a kilogram-force.
+        if (code == 1400 && wide.kind / 10 % 10 == 1) value *= wide.second;
+    }
+    return IsUnitFactorKept(value);
+}
+
 bool IsUnitRecordKept(int32_t code) {
-    if (code == 1500) return IsKeptReal(GV().unitTemperature.value);
-    if (code == 1000 && !IsKeptReal(GV().unitAngle.second)) return false;
-    return IsUnitFactorKept(UnitFactor(code));
+    uint8_t* record = nullptr;
+    GetUnitRecord(code, record);
+    return IsUnitRecordKept(code, record);
 }
 
 double ToShownUnit(int32_t code, double internal) {

@@ -25,8 +25,9 @@ void UnpackUnitRecord(uint8_t* record, const int32_t& code);
 
 // Reads a units block at the file's current position into the records. A block that does not
 // fit the file or its records is refused with a message naming fileName and changes nothing;
-// returns false then.
-bool ReadUnitRecords(const EngineFile& file, const char* fileName);
+// returns false then. keptFactorsOnly refuses so too a block with a record whose factor its dialog
+// would refuse (a units file has nothing else to give; a document's unit is mended at its opening).
+bool ReadUnitRecords(const EngineFile& file, const char* fileName, bool keptFactorsOnly = false);
 void ReadUnitRecords(const EngineFile& file);
 // Writes the units block at the file's current position.
 void WriteUnitRecords(const EngineFile& file);
@@ -58,6 +59,8 @@ bool IsUnitFactorKept(double factor);
 // factor (for forces of the technical system times the newtons of a kilogram-force) kept and
 // greater than zero, the offset of temperatures and of angles kept.
 bool IsUnitRecordKept(int32_t code);
+// The same for record, a record of code's layout.
+bool IsUnitRecordKept(int32_t code, const uint8_t* record);
 // Leaves the unit code of a grid cell unchanged (no table here chooses a unit per cell).
 void InputColumnUnit(void* descriptor, const int32_t& row, const int32_t& column, int32_t& unitCode);
 
