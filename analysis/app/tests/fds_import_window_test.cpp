@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "analysis/engine/masks/material_tables.h"
 #include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/component_records.h"
 #include "analysis/engine/store/project_record.h"
@@ -41,7 +40,7 @@ class FdsImportWindow : public PxrAppTest {
         PxrAppTest::TearDown();
     }
 
-    // One concrete section of 0.4 x 0.6 m with its thermal tables and its boundary, into the project.
+    // One section of 0.4 x 0.6 m with its boundary, into the project.
     static void PutSection() {
         SezGeoRecord section{};
         section.materialKind = 1;
@@ -49,7 +48,6 @@ class FdsImportWindow : public PxrAppTest {
         section.element.vertexCount = 4;
         const double vertices[8] = {0, 0, 0.4, 0, 0.4, 0.6, 0, 0.6};
         std::memcpy(section.element.vertices, vertices, sizeof vertices);
-        DefaultConcreteThermalTables(section);
         PutBoxPacket(&section, sizeof section, 0, 1001, 1);
         const int32_t edges[4] = {101, 102, 103, 102};
         PutBoxPacket(edges, sizeof edges, 4, 4001, 0);

@@ -265,7 +265,7 @@ void ResetUnits(ErrorList& list) {
 
 } // namespace
 
-void ControlOpenedProject(bool exchangeText) {
+void ControlOpenedProject(uint32_t sectionsWithoutThermal) {
     ErrorList list{};
     ErrorListInit(list);
     ResetUnits(list);
@@ -280,10 +280,11 @@ void ControlOpenedProject(bool exchangeText) {
             GetCodeGGEO(s, code);
             LoadSezGeo(*record, code, present);
             if (present != 1) continue;
-            // Conductivity, specific heat and density, then the static tables from dL/L on. A text
-            // that leaves the thermal tables empty (an older layout has no block for them) would
-            // have the thermal analysis refuse them: they are told as it tells them.
-            if (exchangeText || HoldsValues(record->tables, 3)) ControlPTMat(list, s, kFirstThermalMask + s);
+            // Conductivity, specific heat and density, then the static tables from dL/L on. Tables
+            // a text has no block for (an older layout has none) never came from the file: the
+            // thermal analysis would refuse them, and they are told as it tells them.
+            const bool notGiven = ((sectionsWithoutThermal >> (s - 1)) & 1U) != 0;
+            if (notGiven || HoldsValues(record->tables, 3)) ControlPTMat(list, s, kFirstThermalMask + s);
             CheckHeldStatic(list, s, record->tables + 3, 6);
         }
     }

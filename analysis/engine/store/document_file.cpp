@@ -386,8 +386,8 @@ void SetOpenedProjectCheck(OpenedProjectCheck check) {
     g_openedCheck = check;
 }
 
-void RunOpenedProjectCheck(bool exchangeText) {
-    if (g_openedCheck) g_openedCheck(exchangeText);
+void RunOpenedProjectCheck(uint32_t sectionsWithoutThermal) {
+    if (g_openedCheck) g_openedCheck(sectionsWithoutThermal);
 }
 
 int32_t DocFileKind() {
@@ -495,7 +495,7 @@ void LoadDOC(const EngineFile& file, int32_t& status) {
         doc.savedFlag = 1;
     }
     UpdateFckSez();
-    RunOpenedProjectCheck(g_kind == kDocFdsText);
+    RunOpenedProjectCheck(g_kind == kDocFdsText ? FdsSectionsWithoutThermalBlock() : 0);
 }
 
 bool ReadDOCBody(const EngineFile& file, bool (*convert)(int32_t format), int32_t format) {
