@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "analysis/engine/calc/shear_data.h"
 #include "analysis/engine/masks/action_masks.h"
 #include "analysis/engine/masks/arrangement_masks.h"
 #include "analysis/engine/masks/boundary_masks.h"
@@ -139,6 +138,10 @@ constexpr int32_t kRowPrefix = 18453;  // "Riga [§I]:"
 constexpr int32_t kValueReset = 18466; // "[§V], valore non numerico (NaN o infinito), posto uguale a [§V]"
 constexpr int32_t kUnitReset = 18456;  // "Unità di misura [§V] ([§V]): fattore di scala ... ([§V])"
 constexpr int32_t kTextCapacity = 257;
+// The shear verification's actions and its mask ("VERIFICA A TAGLIO"), which sets them and the
+// shear parameters of the document.
+constexpr int32_t kShearActionsCode = 4012;
+constexpr int32_t kShearMask = 10159;
 
 // text with its "[§V]" placeholders filled by inserts, in order.
 std::u16string Filled(int32_t id, std::initializer_list<std::u16string> inserts) {
@@ -192,7 +195,8 @@ constexpr ActionList kActionLists[] = {
     {4004, kMaskAxialForces, kAxialForceRowBytes, 1, {"Nz"}},
     {4010, kMaskReferenceAction, 8, 1, {"Nz"}},
     {4011, kMaskVerifyActions, kVerifyActionRowBytes, 3, {"Nz", "Mx", "My"}},
-    {kBoxShearActions, 10159, static_cast<int32_t>(sizeof(AzioneTaglio)), 3, {"NEd", "MEd", "VEd"}},
+    // The shear actions' rows are laid out as the verification actions' (three reals, then room).
+    {kShearActionsCode, kShearMask, kVerifyActionRowBytes, 3, {"NEd", "MEd", "VEd"}},
 };
 
 void ResetActionLists(ErrorList& list) {
@@ -227,7 +231,7 @@ void ResetDocumentReals(ErrorList& list) {
         ResetNotANumber(list, 0, "t", doc.exposureTime, 0.0);
     }
     {
-        ErrorHeadings headings(list, 10159);
+        ErrorHeadings headings(list, kShearMask);
         ResetNotANumber(list, 0, "Ctg(teta)", doc.shearParameters[0], 0.0);
         ResetNotANumber(list, 0, "alfa", doc.shearParameters[1], 0.0);
     }
