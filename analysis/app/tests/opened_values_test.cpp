@@ -309,6 +309,8 @@ class OpenedValuesInstalled : public OpenedValues {
         PutEdges();
         PutRows(4011, kVerifyActionRowBytes, {{100.0, 0.0, 0.0}, {12345.5, 1.0, 2.0}});
         PutRows(4004, kAxialForceRowBytes, {{23456.5}, {-5.0}});
+        DOC().meshSize[0] = 0.0125;
+        DOC().meshSize[1] = 0.0175;
     }
     std::unique_ptr<SezGeoRecord> section;
 };
@@ -357,6 +359,15 @@ TEST_F(OpenedValuesInstalled, ADamagedUnitOrAnActionThatIsNoNumberIsToldAndReset
          [] {
              EXPECT_EQ(StoredReal(4004, kAxialForceRowBytes, 1, 1), 0.0);
              EXPECT_EQ(StoredReal(4004, kAxialForceRowBytes, 2, 1), -5.0);
+         }},
+        {"Mesh.pxr",
+         bytes.indexOf(RealBytes(0.0125)),
+         nan,
+         {QStringLiteral("DIMENSIONI ELEMENTO DI MESH"),
+          QStringLiteral("dx, valore non numerico (NaN o infinito), posto uguale a 0")},
+         [] {
+             EXPECT_EQ(DOC().meshSize[0], 0.0);
+             EXPECT_EQ(DOC().meshSize[1], 0.0175);
          }},
     };
     for (const Case& c : cases) {
@@ -408,7 +419,7 @@ QByteArray WithOwnLines(QByteArray text, const QByteArray& lines) {
 
 // The same values in PXR's own block of an FdS text (the units it sets, the bytes of the action
 // lists it gives back) are told at its opening by File > Apri after the reading's own list, and
-// set as above.
+// when it is merged into a project, and set as above.
 TEST_F(OpenedValuesInstalled, ADamagedUnitOrAnActionThatIsNoNumberInTheOwnBlockOfAnFdsTextIsToldAndReset) {
     PutColumnWithActions();
     Command(21181, QStringLiteral("Pilastro.FdS")); // "Esporta file FdS..."
@@ -456,6 +467,20 @@ TEST_F(OpenedValuesInstalled, ADamagedUnitOrAnActionThatIsNoNumberInTheOwnBlockO
         EXPECT_EQ(lists[0].title, QStringLiteral("CARICAMENTO DATI DAL FILE DI SCAMBIO"));
         EXPECT_TRUE(lists[0].text.contains(QStringLiteral("Riscontrati 0 errori nei dati")))
             << lists[0].text.toStdString();
+        EXPECT_EQ(lists[1].title, QStringLiteral("CONTROLLO DATI"));
+        for (const QString& line : c.told)
+            EXPECT_EQ(lists[1].text.count(line), 1) << line.toStdString() << "\n"
+                                                    << lists[1].text.toStdString();
+        c.after();
+
+        // Merged into a new project by "Importa file FdS".
+        New();
+        path = root.filePath(QString::fromLatin1(c.file));
+        QAction* merge = pxrtest::DataItem(frame, QStringLiteral("Importa file FdS"));
+        ASSERT_NE(merge, nullptr);
+        ReadListsWhile([merge] { merge->trigger(); });
+        ASSERT_EQ(lists.size(), 2u);
+        EXPECT_EQ(lists[0].title, QStringLiteral("CARICAMENTO DATI DAL FILE DI SCAMBIO"));
         EXPECT_EQ(lists[1].title, QStringLiteral("CONTROLLO DATI"));
         for (const QString& line : c.told)
             EXPECT_EQ(lists[1].text.count(line), 1) << line.toStdString() << "\n"
