@@ -311,7 +311,7 @@ QString CUnitaMisuraDlg::PreviewFormat() const {
 void CUnitaMisuraDlg::UpdatePreview() {
     QWidget* preview = GetDlgItem(kPreview);
     if (!preview) return;
-    if (GetDlgItem(kEditFactor) && !(m_dFactor > 0)) {
+    if (GetDlgItem(kEditFactor) && !IsUnitFactorKept(m_dFactor)) {
         SetWindowText(preview, Text(kMsgFactorWrong));
         return;
     }
@@ -378,7 +378,7 @@ BOOL CUnitaMisuraDlg::OnCommand(int id, UINT notifyCode) {
 }
 
 bool CUnitaMisuraDlg::StoreRecord() {
-    if (QWidget* factor = GetDlgItem(kEditFactor); factor && !(m_dFactor > 0)) {
+    if (QWidget* factor = GetDlgItem(kEditFactor); factor && !IsUnitFactorKept(m_dFactor)) {
         ShowShellMessage(kMsgFactorInvalid);
         if (m_nCategory != 1100) factor->setFocus(Qt::OtherFocusReason);
         return false;
@@ -523,7 +523,7 @@ std::vector<PreviewItem> CUnitaMisuraForza::PreviewValues() const {
 }
 
 bool CUnitaMisuraForza::StoreRecord() {
-    if (m_nSystem == 1 && !(m_dKgfToN > 0)) {
+    if (m_nSystem == 1 && !IsUnitFactorKept(m_dKgfToN)) {
         ShowShellMessage(kMsgKgfToNInvalid);
         if (QWidget* edit = GetDlgItem(kEditKgfToN)) edit->setFocus(Qt::OtherFocusReason);
         return false;

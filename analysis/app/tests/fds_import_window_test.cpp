@@ -266,7 +266,8 @@ TEST_F(FdsImportWindow, AFileThatCannotBeReadLeavesTheOpenProjectAsItWas) {
                    ": valore reale errato\nSono stati riscontrati errori nel file dati"},
         {cut, cut.toStdString() + "\nFile incompatibile."},
         {beyond, beyond.toStdString() + "\nRigo " + std::to_string(row) +
-                     ": valore reale oltre i limiti (da -1E+300 a 1E+300)\nSono stati riscontrati errori nel file dati"},
+                     ": valore reale oltre i limiti (da -1E+300 a 1E+300)\nSono stati riscontrati errori nel "
+                     "file dati"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
@@ -332,6 +333,56 @@ TEST_F(FdsImportWindow, ARefusedVertexIsToldOnceAtItsRowWithItsReason) {
             QByteArray("1").rightJustified(widths[0]) + QByteArray(c.x).rightJustified(widths[1]) +
             QByteArray("0.0").rightJustified(widths[2]) + (lines[first].endsWith('\r') ? "\r" : "");
         path = root.filePath(QStringLiteral("Vertice.FdS"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(damaged.join('\n'));
+        file.close();
+        boxes.clear();
+        ReadLogWhenShown();
+        frame->SendMessage(WM_COMMAND, MAKEWPARAM(57601, 0), 0); // "&Apri..."
+        EXPECT_EQ(boxes,
+                  (std::vector<std::string>{path.toStdString() + "\nRigo " + std::to_string(row) + c.message +
+                                            "\nSono stati riscontrati errori nel file dati"}));
+        EXPECT_EQ(frame->windowTitle(), QStringLiteral("PXR - Senza nome"));
+    }
+}
+
+// A verification action that cannot be read is refused at its row with its column and reason, as
+// a vertex of a table row is.
+TEST_F(FdsImportWindow, ARefusedActionIsToldAtItsRowWithItsColumnAndReason) {
+    StartChoosingPath();
+    PutSection();
+    const double actions[2][19] = {{-1500.25, 83.5, 0.0}, {12345.5, -7.25, 3.0}};
+    PutBoxPacket(actions, sizeof actions, 2, 4011, 0);
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(21181, 0), 0); // "Esporta file FdS..."
+    QFile exported(path);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = exported.readAll().split('\n');
+    exported.close();
+    qsizetype second = -1;
+    for (qsizetype i = 0; i < lines.size() && second < 0; ++i)
+        if (lines[i].startsWith("12345.5,-7.25,3")) second = i;
+    ASSERT_GE(second, 0);
+    const int row = static_cast<int>(second) + 1;
+    answers = {kIdNo};
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(57600, 0), 0); // "&Nuovo"
+
+    struct Case {
+        const char* line;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"nan,-7.25,3", ": colonna 1, valore non numerico (NaN o infinito)"},
+        {"12345.5,INF,3", ": colonna 2, valore non numerico (NaN o infinito)"},
+        {"12345.5,-7.25,-Infinity", ": colonna 3, valore non numerico (NaN o infinito)"},
+        {"12345.5,abc,3", ": errore alla colonna 2"},
+        {"12345.5,-7.25,1E+301", ": colonna 3, valore reale oltre i limiti (da -1E+300 a 1E+300)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        QList<QByteArray> damaged = lines;
+        damaged[second] = QByteArray(c.line) + (lines[second].endsWith('\r') ? "\r" : "");
+        path = root.filePath(QStringLiteral("Azioni.FdS"));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(damaged.join('\n'));

@@ -626,6 +626,47 @@ INSTANTIATE_TEST_SUITE_P(Locales, FdsRoundTripUnderLocale,
                              return name.substr(0, name.find('.'));
                          });
 
+// The export of an installed PXR, whose new projects take the units of its units file
+// (centimetres, kilonewtons): a project in those units writes no units and names none in its
+// notice, and opens in them; a project in the program's own units (metres, newtons) writes them,
+// and opens in them.
+TEST_F(FdsRoundTrip, TheUnitsOfANewProjectOfAnInstalledProgramAreNeitherWrittenNorNamed) {
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PXR_AUTO_UNITS_FILE), root.filePath("Prog/AutoLoad-PXR.UdM")));
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(57600, 0), 0); // "&Nuovo"
+    ASSERT_EQ(UnitFactor(1100), 0.01);
+    ASSERT_EQ(UnitFactor(1400), 1000.0);
+
+    Export(QStringLiteral("Nuovo.FdS"));
+    const QByteArray text = Bytes(QStringLiteral("Nuovo.FdS"));
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_FALSE(text.contains("Unita=")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Carattere=")) << text.toStdString();
+    for (const std::string& box : boxes)
+        EXPECT_EQ(box.find("unit\xE0 di misura"), std::string::npos) << box;
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(57600, 0), 0); // "&Nuovo"
+    Open(QStringLiteral("Nuovo.FdS"));
+    ASSERT_EQ(frame->windowTitle(), QStringLiteral("PXR - Nuovo.FdS"));
+    EXPECT_EQ(UnitFactor(1100), 0.01);
+    EXPECT_EQ(UnitFactor(1400), 1000.0);
+
+    // The program's own units, as a units file of them loads them.
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(57600, 0), 0); // "&Nuovo"
+    InitUnitDefaults();
+    boxes.clear();
+    Export(QStringLiteral("Metri.FdS"));
+    EXPECT_TRUE(Bytes(QStringLiteral("Metri.FdS")).contains("Unita="))
+        << Bytes(QStringLiteral("Metri.FdS")).toStdString();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("- unit\xE0 di misura e carattere di stampa"), std::string::npos) << boxes[0];
+    answers.push_back(kIdNo);                                // "Salvare le modifiche a ...?"
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(57600, 0), 0); // "&Nuovo"
+    ASSERT_EQ(UnitFactor(1100), 0.01);
+    Open(QStringLiteral("Metri.FdS"));
+    ASSERT_EQ(frame->windowTitle(), QStringLiteral("PXR - Metri.FdS"));
+    EXPECT_EQ(UnitFactor(1100), 1.0);
+    EXPECT_EQ(UnitFactor(1400), 1.0);
+}
+
 // A text written by the former export (fixed decimals, table columns 12 characters wide) opens with
 // "&Apri..." and gives its values.
 TEST_F(FdsRoundTrip, AnOldLayoutTextOpens) {

@@ -1,6 +1,7 @@
 // A project whose file was damaged opens with its damaged values told, as the data check of its
 // masks tells them, however it is opened (File > Apri, the recent files, or named on the command
 // line of a program of its own as a file manager starts it), and an intact one opens without a word.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -10,15 +11,20 @@
 #include <cstddef>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 
+#include "analysis/app/record_form_dialog.h"
+#include "analysis/engine/masks/action_masks.h"
 #include "analysis/engine/masks/material_tables.h"
 #include "analysis/engine/store/boundary.h"
 #include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/component_records.h"
 #include "analysis/engine/store/project_record.h"
+#include "analysis/engine/store/units.h"
 #include "app_fixture.h"
 #include "document_probe_process.h"
+#include "testsupport/fatal_recorder.h"
 
 namespace opened_values_test {
 
@@ -42,6 +48,53 @@ class OpenedValues : public pxrtest::PxrFileCommandTest {
         });
         poll.start(10);
         act();
+    }
+
+    // "&Nuovo"; a project mended at its opening is not saved.
+    void New() {
+        if (DOC().savedFlag == 0) answers.push_back(kIdNo); // "Salvare le modifiche a ...?"
+        frame->SendMessage(WM_COMMAND, MAKEWPARAM(57600, 0), 0);
+    }
+    // Opens name by File > Apri, from the recent files (where that open put it first), and named on
+    // the command line of a program of its own once this one has let it go; each time the lists
+    // shown meanwhile, as "[title] text", go to told, and after checks the project each opening in
+    // this program leaves.
+    void OpenOnEveryPath(const QString& name, const std::function<void(const QStringList&)>& told,
+                         const std::function<void()>& after = {}) {
+        const auto shownLists = [this] {
+            QStringList texts;
+            for (const Shown& list : lists)
+                texts << QStringLiteral("[") + list.title + QStringLiteral("] ") + list.text;
+            return texts;
+        };
+        {
+            SCOPED_TRACE("File > Apri");
+            New();
+            Open(name);
+            EXPECT_EQ(frame->windowTitle(), QStringLiteral("PXR - ") + name);
+            told(shownLists());
+            if (after) after();
+        }
+        {
+            SCOPED_TRACE("recent files");
+            New();
+            QAction* recent = pxrtest::RecentItem(frame, 1);
+            ASSERT_NE(recent, nullptr);
+            ASSERT_TRUE(recent->text().endsWith(name));
+            ReadListsWhile([recent] { recent->trigger(); });
+            EXPECT_EQ(frame->windowTitle(), QStringLiteral("PXR - ") + name);
+            told(shownLists());
+            if (after) after();
+        }
+        {
+            SCOPED_TRACE("a second program");
+            New();
+            pxrtest::Probe started(root.filePath(QStringLiteral("avvio")), root.filePath(name));
+            ASSERT_TRUE(started.EndsNormally()) << started.Output().toStdString();
+            EXPECT_TRUE(started.Output().contains(QStringLiteral("window 1 PXR - ") + name))
+                << started.Output().toStdString();
+            told(started.Lists());
+        }
     }
 
     std::vector<Shown> lists;
@@ -190,35 +243,291 @@ TEST_F(OpenedValues, ADamagedTableIsToldHoweverTheProjectIsOpenedAndEachLineName
                 EXPECT_FALSE(text.contains(line)) << line.toStdString() << "\n" << text.toStdString();
         };
 
-        // File > Apri.
-        frame->SendMessage(WM_COMMAND, MAKEWPARAM(57600, 0), 0); // "&Nuovo"
-        Open(name);
-        EXPECT_EQ(frame->windowTitle(), QStringLiteral("PXR - ") + name);
-        ASSERT_EQ(lists.size(), 1u);
-        EXPECT_EQ(lists[0].title, QStringLiteral("CONTROLLO DATI"));
-        told(lists[0].text);
-
-        // From the recent files, where the open put it first.
-        frame->SendMessage(WM_COMMAND, MAKEWPARAM(57600, 0), 0); // "&Nuovo"
-        QAction* recent = pxrtest::RecentItem(frame, 1);
-        ASSERT_NE(recent, nullptr);
-        ASSERT_TRUE(recent->text().endsWith(name));
-        ReadListsWhile([recent] { recent->trigger(); });
-        EXPECT_EQ(frame->windowTitle(), QStringLiteral("PXR - ") + name);
-        ASSERT_EQ(lists.size(), 1u);
-        told(lists[0].text);
-
-        // Named on the command line of a program of its own, once this one has let it go.
-        frame->SendMessage(WM_COMMAND, MAKEWPARAM(57600, 0), 0); // "&Nuovo"
-        pxrtest::Probe started(root.filePath(QStringLiteral("avvio")), root.filePath(name));
-        ASSERT_TRUE(started.EndsNormally()) << started.Output().toStdString();
-        EXPECT_TRUE(started.Output().contains(QStringLiteral("window 1 PXR - ") + name))
-            << started.Output().toStdString();
-        const QStringList shown = started.Lists();
-        ASSERT_EQ(shown.size(), 1) << started.Output().toStdString();
-        EXPECT_TRUE(shown[0].startsWith(QStringLiteral("[CONTROLLO DATI] "))) << shown[0].toStdString();
-        told(shown[0]);
+        OpenOnEveryPath(name, [&told](const QStringList& shown) {
+            ASSERT_EQ(shown.size(), 1) << shown.join(QStringLiteral("\n")).toStdString();
+            EXPECT_TRUE(shown[0].startsWith(QStringLiteral("[CONTROLLO DATI] "))) << shown[0].toStdString();
+            told(shown[0]);
+        });
     }
+}
+
+// The bytes of a real as the files hold it.
+QByteArray RealBytes(double value) {
+    QByteArray bytes(8, '\0');
+    std::memcpy(bytes.data(), &value, 8);
+    return bytes;
+}
+
+// bytes with the 8 bytes at at replaced by those of value; empty when at is not inside them.
+QByteArray WithReal(const QByteArray& bytes, qsizetype at, double value) {
+    if (at < 0 || at + 8 > bytes.size()) return QByteArray();
+    QByteArray changed = bytes;
+    return changed.replace(at, 8, RealBytes(value));
+}
+
+// Where the document's units block holds the length unit's factor of centimetres: the record of
+// category 1100 (code, size, then the factor); -1 when there is none.
+qsizetype LengthFactorAt(const QByteArray& bytes) {
+    const int32_t code = 1100;
+    const QByteArray head(reinterpret_cast<const char*>(&code), 4);
+    for (qsizetype at = bytes.indexOf(head); at >= 0; at = bytes.indexOf(head, at + 1))
+        if (bytes.mid(at + 8, 8) == RealBytes(0.01)) return at + 8;
+    return -1;
+}
+
+// A row list of reals (the rest of each row zero), as the action masks store it.
+void PutRows(int32_t code, int32_t rowBytes, const std::vector<std::vector<double>>& rows) {
+    QByteArray packet(static_cast<qsizetype>(rows.size()) * rowBytes, '\0');
+    for (size_t r = 0; r < rows.size(); ++r)
+        std::memcpy(packet.data() + static_cast<qsizetype>(r) * rowBytes, rows[r].data(), rows[r].size() * 8);
+    PutBoxPacket(packet.constData(), static_cast<int32_t>(packet.size()), static_cast<int32_t>(rows.size()),
+                 code, 0);
+}
+
+// The real of column (1-based) of row (1-based) of a row list as the project holds it.
+double StoredReal(int32_t code, int32_t rowBytes, int32_t row, int32_t column) {
+    int32_t size = 0, a = 0, b = 0;
+    const uint8_t* data = GetBoxPacket(size, a, code, b);
+    double value = -1.0;
+    const int32_t at = (row - 1) * rowBytes + (column - 1) * 8;
+    if (data && at + 8 <= size) std::memcpy(&value, data + at, 8);
+    return value;
+}
+
+// The project of an installed PXR: its units file (lengths in centimetres) read by a new project.
+class OpenedValuesInstalled : public OpenedValues {
+  protected:
+    void SetUp() override {
+        OpenedValues::SetUp();
+        ASSERT_TRUE(QFile::copy(QStringLiteral(PXR_AUTO_UNITS_FILE), root.filePath("Prog/AutoLoad-PXR.UdM")));
+        frame->SendMessage(WM_COMMAND, MAKEWPARAM(57600, 0), 0); // "&Nuovo"
+        ASSERT_EQ(UnitFactor(1100), 0.01);
+    }
+    // A square column with its tables and edges, two verification actions and two axial forces.
+    void PutColumnWithActions() {
+        section = PutSquareColumn(true);
+        PutEdges();
+        PutRows(4011, kVerifyActionRowBytes, {{100.0, 0.0, 0.0}, {12345.5, 1.0, 2.0}});
+        PutRows(4004, kAxialForceRowBytes, {{23456.5}, {-5.0}});
+        DOC().meshSize[0] = 0.0125;
+        DOC().meshSize[1] = 0.0175;
+    }
+    std::unique_ptr<SezGeoRecord> section;
+};
+
+const QString kLengthReset =
+    QString::fromUtf8("Unità di misura Lunghezza (cm): fattore di scala nullo, negativo o non "
+                      "numerico, sostituita dall'unità di un nuovo progetto (cm)");
+
+// A length unit whose factor is 0 or negative, and a verification action or an axial force of the
+// N-Mx-My list that is not a number, left by a damaged file: each is told when the project opens,
+// however it is opened, named by its row, and set as its dialog or a blank cell would have it (the
+// unit of a new project, 0), so that lengths are shown and typed in centimetres again.
+TEST_F(OpenedValuesInstalled, ADamagedUnitOrAnActionThatIsNoNumberIsToldAndResetHoweverTheProjectIsOpened) {
+    PutColumnWithActions();
+    Command(57604, QStringLiteral("Pilastro.pxr")); // "Sa&lva con nome..."
+    ASSERT_EQ(frame->windowTitle(), QStringLiteral("PXR - Pilastro.pxr"));
+    const QByteArray bytes = SavedBytes(root, "Pilastro.pxr");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+
+    struct Case {
+        const char* file;
+        qsizetype at; // of the damaged real
+        double value;
+        QStringList lines; // each shown once
+        std::function<void()> after;
+    };
+    const auto centimetres = [] { EXPECT_EQ(UnitFactor(1100), 0.01); };
+    const Case cases[] = {
+        {"UnitaZero.pxr", LengthFactorAt(bytes), 0.0, {kLengthReset}, centimetres},
+        {"UnitaNegativa.pxr", LengthFactorAt(bytes), -0.01, {kLengthReset}, centimetres},
+        {"Azione.pxr",
+         bytes.indexOf(RealBytes(12345.5)),
+         nan,
+         {QStringLiteral("SOLLECITAZIONI DI VERIFICA"),
+          QStringLiteral("Riga 2: Nz, valore non numerico (NaN o infinito), posto uguale a 0")},
+         [] {
+             EXPECT_EQ(StoredReal(4011, kVerifyActionRowBytes, 2, 1), 0.0);
+             EXPECT_EQ(StoredReal(4011, kVerifyActionRowBytes, 2, 2), 1.0);
+             EXPECT_EQ(StoredReal(4011, kVerifyActionRowBytes, 1, 1), 100.0);
+         }},
+        {"Assiale.pxr",
+         bytes.indexOf(RealBytes(23456.5)),
+         -std::numeric_limits<double>::infinity(),
+         {QStringLiteral("AZIONI ASSIALI PER CALCOLO DOMINI N-Mx-My"),
+          QStringLiteral("Riga 1: Nz, valore non numerico (NaN o infinito), posto uguale a 0")},
+         [] {
+             EXPECT_EQ(StoredReal(4004, kAxialForceRowBytes, 1, 1), 0.0);
+             EXPECT_EQ(StoredReal(4004, kAxialForceRowBytes, 2, 1), -5.0);
+         }},
+        {"Mesh.pxr",
+         bytes.indexOf(RealBytes(0.0125)),
+         nan,
+         {QStringLiteral("DIMENSIONI ELEMENTO DI MESH"),
+          QStringLiteral("dx, valore non numerico (NaN o infinito), posto uguale a 0")},
+         [] {
+             EXPECT_EQ(DOC().meshSize[0], 0.0);
+             EXPECT_EQ(DOC().meshSize[1], 0.0175);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QByteArray damaged = WithReal(bytes, c.at, c.value);
+        ASSERT_FALSE(damaged.isEmpty()) << "the value is in the file";
+        ASSERT_TRUE(WriteProject(root, c.file, damaged));
+        OpenOnEveryPath(
+            QString::fromLatin1(c.file),
+            [&c](const QStringList& shown) {
+                ASSERT_EQ(shown.size(), 1) << shown.join(QStringLiteral("\n")).toStdString();
+                EXPECT_TRUE(shown[0].startsWith(QStringLiteral("[CONTROLLO DATI] ")))
+                    << shown[0].toStdString();
+                for (const QString& line : c.lines)
+                    EXPECT_EQ(shown[0].count(line), 1) << line.toStdString() << "\n"
+                                                       << shown[0].toStdString();
+            },
+            [&c, this] {
+                c.after();
+                // The mended project is no longer the file's.
+                EXPECT_EQ(DOC().savedFlag, 0);
+            });
+    }
+
+    // The intact file opens without a word, in centimetres (the boxes so far asked whether to save
+    // the mended projects).
+    New();
+    boxes.clear();
+    OpenOnEveryPath(
+        QStringLiteral("Pilastro.pxr"),
+        [](const QStringList& shown) {
+            EXPECT_TRUE(shown.isEmpty()) << shown.join(QStringLiteral("\n")).toStdString();
+        },
+        centimetres);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+// The text with lines added at the end of PXR's own block (the block made when the text has none).
+QByteArray WithOwnLines(QByteArray text, const QByteArray& lines) {
+    const QByteArray head = "\xA7\xA7 PXR_DatiAggiuntivi";
+    const qsizetype own = text.indexOf(head);
+    if (own < 0)
+        return text.insert(text.indexOf("\xA7\xA7_Last_Block__"), head +
+                                                                      " [\xA7"
+                                                                      "0] !!! Blocco 99\r\n" +
+                                                                      lines + "\xA7\xA7_End_Block\r\n\r\n");
+    return text.insert(text.indexOf("\xA7\xA7_End_Block", own), lines);
+}
+
+// The same values in PXR's own block of an FdS text (the units it sets, the bytes of the action
+// lists it gives back) are told at its opening by File > Apri after the reading's own list, and
+// when it is merged into a project, and set as above.
+TEST_F(OpenedValuesInstalled, ADamagedUnitOrAnActionThatIsNoNumberInTheOwnBlockOfAnFdsTextIsToldAndReset) {
+    PutColumnWithActions();
+    Command(21181, QStringLiteral("Pilastro.FdS")); // "Esporta file FdS..."
+    QFile exported(root.filePath(QStringLiteral("Pilastro.FdS")));
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    const QByteArray text = exported.readAll();
+    exported.close();
+    const QString lengthFromMetres =
+        QString::fromUtf8("Unità di misura Lunghezza (m): fattore di scala nullo, negativo o non "
+                          "numerico, sostituita dall'unità di un nuovo progetto (cm)");
+    const QByteArray nan = RealBytes(std::numeric_limits<double>::quiet_NaN()).toHex().toUpper();
+
+    struct Case {
+        const char* file;
+        QByteArray lines;
+        QStringList told; // each shown once in CONTROLLO DATI
+        std::function<void()> after;
+    };
+    const auto centimetres = [] { EXPECT_EQ(UnitFactor(1100), 0.01); };
+    const Case cases[] = {
+        {"UnitaZero.FdS", "Unita=1100,0,0000000000000000\r\n", {lengthFromMetres}, centimetres},
+        {"UnitaNegativa.FdS",
+         "Unita=1100,0," + RealBytes(-0.01).toHex().toUpper() + "\r\n",
+         {lengthFromMetres},
+         centimetres},
+        {"Azione.FdS",
+         "Modifica=4011,304\r\nByte=152," + nan + "\r\n",
+         {QStringLiteral("Riga 2: Nz, valore non numerico (NaN o infinito), posto uguale a 0")},
+         [] { EXPECT_EQ(StoredReal(4011, kVerifyActionRowBytes, 2, 1), 0.0); }},
+        {"Assiale.FdS",
+         "Modifica=4004,272\r\nByte=136," + nan + "\r\n",
+         {QStringLiteral("Riga 2: Nz, valore non numerico (NaN o infinito), posto uguale a 0")},
+         [] { EXPECT_EQ(StoredReal(4004, kAxialForceRowBytes, 2, 1), 0.0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        QFile file(root.filePath(QString::fromLatin1(c.file)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(WithOwnLines(text, c.lines));
+        file.close();
+        New();
+        Open(QString::fromLatin1(c.file));
+        EXPECT_EQ(frame->windowTitle(), QStringLiteral("PXR - ") + QString::fromLatin1(c.file));
+        ASSERT_EQ(lists.size(), 2u);
+        EXPECT_EQ(lists[0].title, QStringLiteral("CARICAMENTO DATI DAL FILE DI SCAMBIO"));
+        EXPECT_TRUE(lists[0].text.contains(QStringLiteral("Riscontrati 0 errori nei dati")))
+            << lists[0].text.toStdString();
+        EXPECT_EQ(lists[1].title, QStringLiteral("CONTROLLO DATI"));
+        for (const QString& line : c.told)
+            EXPECT_EQ(lists[1].text.count(line), 1) << line.toStdString() << "\n"
+                                                    << lists[1].text.toStdString();
+        c.after();
+
+        // Merged into a new project by "Importa file FdS".
+        New();
+        path = root.filePath(QString::fromLatin1(c.file));
+        QAction* merge = pxrtest::DataItem(frame, QStringLiteral("Importa file FdS"));
+        ASSERT_NE(merge, nullptr);
+        ReadListsWhile([merge] { merge->trigger(); });
+        ASSERT_EQ(lists.size(), 2u);
+        EXPECT_EQ(lists[0].title, QStringLiteral("CARICAMENTO DATI DAL FILE DI SCAMBIO"));
+        EXPECT_EQ(lists[1].title, QStringLiteral("CONTROLLO DATI"));
+        for (const QString& line : c.told)
+            EXPECT_EQ(lists[1].text.count(line), 1) << line.toStdString() << "\n"
+                                                    << lists[1].text.toStdString();
+        c.after();
+    }
+}
+
+// A text of the older layout has no block for the thermal tables of its sections: its opening
+// tells them as the thermal analysis would refuse them, not first at that analysis.
+TEST_F(OpenedValues, TheThermalTablesAnOldLayoutTextLeavesEmptyAreToldWhenItOpens) {
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(testsupport::TestDataPath("analysis/fds/old-layout.FdS")),
+                            root.filePath(QStringLiteral("Vecchio.FdS"))));
+    Open(QStringLiteral("Vecchio.FdS"));
+    ASSERT_EQ(frame->windowTitle(), QStringLiteral("PXR - Vecchio.FdS"));
+    ASSERT_EQ(lists.size(), 2u);
+    EXPECT_EQ(lists[0].title, QStringLiteral("CARICAMENTO DATI DAL FILE DI SCAMBIO"));
+    EXPECT_TRUE(lists[0].text.contains(QStringLiteral("Riscontrati 0 errori nei dati")))
+        << lists[0].text.toStdString();
+    EXPECT_EQ(lists[1].title, QStringLiteral("CONTROLLO DATI"));
+    const QString opening = lists[1].text;
+    for (const QString& line :
+         {QString::fromUtf8("Riga 1: Materiale 1: conducibilità termica, valore negativo o nullo"),
+          QStringLiteral("Riga 13: Materiale 1: calore specifico, valore negativo o nullo"),
+          QString::fromUtf8("Riga 7: Materiale 1: densità di massa, valore negativo o nullo"),
+          QStringLiteral("Riscontrati 42 errori nei dati")})
+        EXPECT_EQ(opening.count(line), 1) << line.toStdString() << "\n" << opening.toStdString();
+
+    // The thermal analysis, once the mesh is made with the text's element size and the exposure
+    // time confirmed, refuses those tables and nothing else.
+    QTimer user;
+    user.setInterval(10);
+    QObject::connect(&user, &QTimer::timeout, [] {
+        auto* form = dynamic_cast<CDOCDlgInputDlg*>(QApplication::activeModalWidget());
+        if (!form || !form->isVisible() || form->property("handled").toBool()) return;
+        form->setProperty("handled", true);
+        qobject_cast<QAbstractButton*>(form->FieldControl(1004))->click(); // OK
+    });
+    user.start();
+    ReadListsWhile([this] { pxrtest::AnalysisItem(frame, "Definizione Mesh")->trigger(); });
+    EXPECT_TRUE(lists.empty());
+    ReadListsWhile([this] { pxrtest::AnalysisItem(frame, "Analisi termica")->trigger(); });
+    user.stop();
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0].title, QStringLiteral("CONTROLLO DATI"));
+    EXPECT_EQ(lists[0].text.toStdString(), opening.toStdString());
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
 // The lists a project brings up as it opens are read, not edited: typing into one changes

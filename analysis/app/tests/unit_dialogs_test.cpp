@@ -352,6 +352,41 @@ TEST_F(UnitsTest, UnitsFileRoundTripAndADamagedFileChangesNothing) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("File incompatibile"), std::string::npos);
     EXPECT_DOUBLE_EQ(Narrow(1100).value, 0.01);
+
+    // A units file whose length factor is one its dialog refuses (0, negative) is refused whole
+    // too: every length would be shown as 0 and every typed one stored as 0.
+    QFile saved(QString::fromStdString(path + ".UDM"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    saved.close();
+    const int32_t lengths = 1100;
+    const double centimetres = 0.01;
+    const QByteArray head(reinterpret_cast<const char*>(&lengths), 4);
+    const QByteArray factor(reinterpret_cast<const char*>(&centimetres), 8);
+    qsizetype at = bytes.indexOf(head);
+    while (at >= 0 && bytes.mid(at + 8, 8) != factor)
+        at = bytes.indexOf(head, at + 1);
+    ASSERT_GE(at, 0) << "the length factor is in the file";
+    // Metres for every other category, so that a file taken whole would be seen.
+    auto metres = Open(21110);
+    ClickControl(*metres, 1500);
+    ClickControl(*metres, IDOK);
+    for (const double wrong : {0.0, -0.01}) {
+        SCOPED_TRACE(wrong);
+        QByteArray changed = bytes;
+        changed.replace(at + 8, 8, QByteArray(reinterpret_cast<const char*>(&wrong), 8));
+        QFile file(root.filePath(QStringLiteral("Zero.UDM")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(changed);
+        file.close();
+        chosen = file.fileName().toStdString();
+        boxes.clear();
+        frame->SendMessage(WM_COMMAND, 21160, 0);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find("File incompatibile"), std::string::npos);
+        EXPECT_DOUBLE_EQ(Narrow(1100).value, 1.0);
+        EXPECT_EQ(Symbol(Narrow(1102)), "m\xb2");
+    }
     pxr::shell::SetFileDialogHook(previous);
 }
 

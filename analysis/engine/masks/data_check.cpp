@@ -1,8 +1,12 @@
 // The data check before an analysis.
 #include "analysis/engine/masks/data_check.h"
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string>
 
+#include "analysis/engine/masks/action_masks.h"
 #include "analysis/engine/masks/arrangement_masks.h"
 #include "analysis/engine/masks/boundary_masks.h"
 #include "analysis/engine/masks/mask_forms.h"
@@ -17,6 +21,9 @@
 #include "analysis/engine/store/error_list.h"
 #include "analysis/engine/store/project_record.h"
 #include "analysis/engine/store/section_point.h"
+#include "analysis/engine/store/texts.h"
+#include "analysis/engine/store/units.h"
+#include "analysis/engine/store/value_range.h"
 
 namespace {
 
@@ -127,11 +134,149 @@ void CheckHeldStatic(ErrorList& list, int32_t component, const TemperatureTable*
     if (HoldsValues(tables, count)) ControlPSMat(list, kFirstStaticMask + component);
 }
 
+constexpr int32_t kRowPrefix = 18453;  // "Riga [§I]:"
+constexpr int32_t kValueReset = 18466; // "[§V], valore non numerico (NaN o infinito), posto uguale a [§V]"
+constexpr int32_t kUnitReset = 18456;  // "Unità di misura [§V] ([§V]): fattore di scala ... ([§V])"
+constexpr int32_t kTextCapacity = 257;
+// The shear verification's actions and its mask ("VERIFICA A TAGLIO"), which sets them and the
+// shear parameters of the document.
+constexpr int32_t kShearActionsCode = 4012;
+constexpr int32_t kShearMask = 10159;
+
+// text with its "[§V]" placeholders filled by inserts, in order.
+std::u16string Filled(int32_t id, std::initializer_list<std::u16string> inserts) {
+    char16_t buffer[kTextCapacity] = {};
+    GetUCString(id, buffer, kTextCapacity);
+    std::u16string text(buffer);
+    size_t at = 0;
+    for (const std::u16string& insert : inserts) {
+        at = text.find(u"[\u00A7V]", at);
+        if (at == std::u16string::npos) break;
+        text.replace(at, 4, insert);
+        at += insert.size();
+    }
+    return text;
+}
+
+std::u16string Ascii(const char* text) {
+    return std::u16string(text, text + std::strlen(text));
+}
+
+// A value that is no number (NaN, infinite, or beyond what a mask takes) is told, named by its row
+// (0: a value of a form) and its name, and set to fresh, the value of a new project or of a cell
+// left blank: the forms and the analyses then read a number the user sees and can mend.
+void ResetNotANumber(ErrorList& list, int32_t row, const char* name, double& value, double fresh) {
+    if (IsKeptReal(value)) return;
+    value = fresh;
+    char shown[32] = {};
+    std::snprintf(shown, sizeof shown, "%g", fresh);
+    std::u16string line;
+    if (row > 0) {
+        char16_t prefix[kTextCapacity] = {};
+        GetUCString(kRowPrefix, prefix, kTextCapacity);
+        const int32_t length = InsertValuesToUCString(prefix, kTextCapacity, &row, 1);
+        line.assign(prefix, static_cast<size_t>(length));
+        line += u' ';
+    }
+    line += Filled(kValueReset, {Ascii(name), Ascii(shown)});
+    ErrorListAddText(list, line.data(), static_cast<int32_t>(line.size()), kEntryError);
+}
+
+// The lists of actions the domains and the shear verification read: their reals, row by row, as
+// the masks that set them take them (the rest of a row is its description).
+struct ActionList {
+    int32_t code;
+    int32_t title; // the mask that sets the list
+    int32_t rowBytes;
+    int32_t columns;
+    const char* names[3];
+};
+constexpr ActionList kActionLists[] = {
+    {4004, kMaskAxialForces, kAxialForceRowBytes, 1, {"Nz"}},
+    {4010, kMaskReferenceAction, 8, 1, {"Nz"}},
+    {4011, kMaskVerifyActions, kVerifyActionRowBytes, 3, {"Nz", "Mx", "My"}},
+    // The shear actions' rows are laid out as the verification actions' (three reals, then room).
+    {kShearActionsCode, kShearMask, kVerifyActionRowBytes, 3, {"NEd", "MEd", "VEd"}},
+};
+
+void ResetActionLists(ErrorList& list) {
+    for (const ActionList& table : kActionLists) {
+        int32_t size = 0, a = 0, b = 0;
+        uint8_t* data = GetBoxPacket(size, a, table.code, b);
+        if (!data) continue;
+        ErrorHeadings headings(list, table.title);
+        const int32_t rows = size / table.rowBytes;
+        for (int32_t r = 1; r <= rows; ++r)
+            for (int32_t c = 0; c < table.columns; ++c) {
+                uint8_t* cell = data + int64_t{r - 1} * table.rowBytes + 8 * c;
+                // By copy: the packet's doubles lie at any alignment.
+                double value = 0;
+                std::memcpy(&value, cell, 8);
+                ResetNotANumber(list, table.code == 4010 ? 0 : r, table.names[c], value, 0.0);
+                std::memcpy(cell, &value, 8);
+            }
+    }
+}
+
+// The reals of the document block that its forms set, against a new project's values.
+void ResetDocumentReals(ErrorList& list) {
+    RecordDOC& doc = DOC();
+    {
+        ErrorHeadings headings(list, kMaskMeshSize);
+        ResetNotANumber(list, 0, "dx", doc.meshSize[0], 0.0);
+        ResetNotANumber(list, 0, "dy", doc.meshSize[1], 0.0);
+    }
+    {
+        ErrorHeadings headings(list, kMaskExposureTime);
+        ResetNotANumber(list, 0, "t", doc.exposureTime, 0.0);
+    }
+    {
+        ErrorHeadings headings(list, kShearMask);
+        ResetNotANumber(list, 0, "Ctg(teta)", doc.shearParameters[0], 0.0);
+        ResetNotANumber(list, 0, "alfa", doc.shearParameters[1], 0.0);
+    }
+}
+
+// The unit records: a category whose factor no unit dialog would take (0, negative, not a number:
+// every length would then be shown as 0 or infinite and every typed one stored as 0) takes the
+// record a new project starts from, and is told.
+void ResetUnits(ErrorList& list) {
+    ErrorHeadings headings(list, 0);
+    NewProjectUnits fresh{};
+    bool taken = false;
+    for (int32_t code = 0;;) {
+        GetNextUnitCategory(code);
+        if (code == 0) break;
+        if (IsUnitRecordKept(code)) continue;
+        if (!taken) TakeNewProjectUnits(fresh);
+        taken = true;
+        uint8_t* record = nullptr;
+        GetUnitRecord(code, record);
+        const size_t lengths = UnitRecordSize(code) == sizeof(UnitRecordWide)
+                                   ? offsetof(UnitRecordWide, symbolLength)
+                                   : offsetof(UnitRecord, symbolLength);
+        const auto symbol = [lengths](const uint8_t* r) {
+            std::u16string text(std::min<size_t>(r[lengths], 16), u'\0');
+            std::memcpy(text.data(), r + lengths + 2, text.size() * 2);
+            return text;
+        };
+        const std::u16string damaged = symbol(record);
+        std::memcpy(record, NewProjectUnitRecord(fresh, code), static_cast<size_t>(UnitRecordSize(code)));
+        const std::u16string line = Filled(kUnitReset, {UnitCategoryName(code), damaged, symbol(record)});
+        ErrorListAddText(list, line.data(), static_cast<int32_t>(line.size()), kEntryError);
+    }
+}
+
 } // namespace
 
-void ControlOpenedProject() {
+void ControlOpenedProject(uint32_t sectionsWithoutThermal) {
     ErrorList list{};
     ErrorListInit(list);
+    ResetUnits(list);
+    ResetActionLists(list);
+    ResetDocumentReals(list);
+    // A mended project is no longer the file's: closing it asks whether to save it.
+    if (list.errorCount > 0) DOC().savedFlag = 0;
     {
         auto record = std::make_unique<SezGeoRecord>();
         for (int32_t s = 1; s <= kSectionCount; ++s) {
@@ -139,8 +284,11 @@ void ControlOpenedProject() {
             GetCodeGGEO(s, code);
             LoadSezGeo(*record, code, present);
             if (present != 1) continue;
-            // Conductivity, specific heat and density, then the static tables from dL/L on.
-            if (HoldsValues(record->tables, 3)) ControlPTMat(list, s, kFirstThermalMask + s);
+            // Conductivity, specific heat and density, then the static tables from dL/L on. Tables
+            // a text has no block for (an older layout has none) never came from the file: the
+            // thermal analysis would refuse them, and they are told as it tells them.
+            const bool notGiven = ((sectionsWithoutThermal >> (s - 1)) & 1U) != 0;
+            if (notGiven || HoldsValues(record->tables, 3)) ControlPTMat(list, s, kFirstThermalMask + s);
             CheckHeldStatic(list, s, record->tables + 3, 6);
         }
     }

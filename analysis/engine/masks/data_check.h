@@ -16,10 +16,19 @@ inline constexpr int32_t kCheckShear = 5;
 // An unknown group checks nothing and gives 0. The mesh group also computes the mesh grid.
 void ControlloDati(const int32_t& group, int32_t& refused);
 
-// The check of a project as it opens, whatever opens it: the values of every table the analyses
-// read (thermal and static tables of the sections, static tables of the bars and tendons, the
-// thermal values of the boundary) by the checks of their masks. A value no mask would take (a
-// density or a strength ratio of 0, a temperature below absolute zero, left by a damaged file) is
-// shown in the list of "CONTROLLO DATI"; the project stays open, to be mended in its masks. Tables
-// not filled in yet are left to the analysis's check.
-void ControlOpenedProject();
+// The check of a project as it opens, whatever opens it (a document, an FdS text with PXR's own
+// block, or an FdS text merged into the project): the values of every table the analyses read
+// (thermal and static tables of the sections, static tables of the bars and tendons, the thermal
+// values of the boundary) by the checks of their masks. A value no mask would take (a density or a
+// strength ratio of 0, a temperature below absolute zero, left by a damaged file) is shown in the
+// list of "CONTROLLO DATI"; the project stays open, to be mended in its masks. Tables not filled
+// in yet are left to the analysis's check, but for the sections of an FdS text that has no block
+// of their thermal tables (sectionsWithoutThermal, bit s-1 for section s; an older layout has no
+// such block): those tables never came from the file, and are told as the thermal analysis would
+// tell them.
+// Values whose damage no mask could show are also mended here, each told in the same list: a unit
+// whose factor its dialog would refuse takes the unit a new project starts from, and a real of the
+// action lists (N-Mx-My axial forces, reference action, verification and shear actions) or of the
+// document's forms (mesh size, exposure time, shear parameters) that is not a number is set to 0,
+// named by its row.
+void ControlOpenedProject(uint32_t sectionsWithoutThermal);

@@ -386,6 +386,10 @@ void SetOpenedProjectCheck(OpenedProjectCheck check) {
     g_openedCheck = check;
 }
 
+void RunOpenedProjectCheck(uint32_t sectionsWithoutThermal) {
+    if (g_openedCheck) g_openedCheck(sectionsWithoutThermal);
+}
+
 int32_t DocFileKind() {
     return g_kind;
 }
@@ -491,7 +495,7 @@ void LoadDOC(const EngineFile& file, int32_t& status) {
         doc.savedFlag = 1;
     }
     UpdateFckSez();
-    if (g_openedCheck) g_openedCheck();
+    RunOpenedProjectCheck(g_kind == kDocFdsText ? FdsSectionsWithoutThermalBlock() : 0);
 }
 
 bool ReadDOCBody(const EngineFile& file, bool (*convert)(int32_t format), int32_t format) {

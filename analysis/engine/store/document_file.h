@@ -82,8 +82,12 @@ void CheckDOCFile(const EngineFile& file, const char* path, const int32_t& mode,
 void LoadDOC(const EngineFile& file, int32_t& status);
 // The check of the values of a project just read (installed by the masks, which know each value's
 // range): a damaged value is told when the project opens, not first at the analysis.
-using OpenedProjectCheck = void (*)();
+// sectionsWithoutThermal marks (bit s-1) the sections whose thermal tables the FdS text just opened
+// has no block for; 0 for a document.
+using OpenedProjectCheck = void (*)(uint32_t sectionsWithoutThermal);
 void SetOpenedProjectCheck(OpenedProjectCheck check);
+// Runs the installed check over the project as it is.
+void RunOpenedProjectCheck(uint32_t sectionsWithoutThermal);
 // Writes the project into the checked file; status 0 when written, 1 when the writing failed.
 void SaveDOC(const EngineFile& file, int32_t& status);
 

@@ -974,6 +974,25 @@ UnitsImage DefaultUnits() {
     return units;
 }
 
+// The first category of the visiting order (angles): its record leads units.records.
+constexpr int32_t kFirstUnitCategory = 1000;
+
+// True when the project keeps the units and the print font a new project starts from, the
+// installed units file's included.
+bool KeepsNewProjectUnits(const UnitsImage& units) {
+    NewProjectUnits fresh{};
+    TakeNewProjectUnits(fresh);
+    size_t k = 0;
+    for (int32_t code = 0;; ++k) {
+        GetNextUnitCategory(code);
+        if (code == 0) break;
+        if (std::memcmp(units.records[k].data(), NewProjectUnitRecord(fresh, code),
+                        units.records[k].size()) != 0)
+            return false;
+    }
+    return std::memcmp(&units.font, &fresh.font, sizeof fresh.font) == 0;
+}
+
 // The lines of PXR's own block: every value of the project that the reading of the format's blocks
 // does not give back, the units and the print font, and the names of what they carry.
 std::vector<std::u16string> OwnLines(const ProjectImage& now, const ProjectImage& read) {
@@ -998,23 +1017,33 @@ std::vector<std::u16string> OwnLines(const ProjectImage& now, const ProjectImage
     if (!runs.empty()) beyond.push_back("nome del documento, come il progetto lo tiene");
 
     // The units and the print font, as a document carries them, where they differ from those of a
-    // new program: opening the text then sets them all.
+    // new program: opening the text then sets them all. A project that keeps the units a new
+    // project starts from (the installed units file's) writes none: the text then opens with the
+    // units of a new project, as the project has them.
     const UnitsImage units = TakeUnits();
-    const UnitsImage defaults = DefaultUnits();
-    const size_t before = lines.size();
-    size_t k = 0;
-    for (int32_t code = 0;; ++k) {
-        GetNextUnitCategory(code);
-        if (code == 0) break;
-        const std::vector<uint8_t>& record = units.records[k];
-        const auto size = static_cast<int32_t>(record.size());
-        RunLines("Unita=" + std::to_string(code) + ",", record.data(),
-                 Runs(record.data(), defaults.records[k].data(), size), lines);
+    if (!KeepsNewProjectUnits(units)) {
+        const UnitsImage defaults = DefaultUnits();
+        const size_t before = lines.size();
+        size_t k = 0;
+        for (int32_t code = 0;; ++k) {
+            GetNextUnitCategory(code);
+            if (code == 0) break;
+            const std::vector<uint8_t>& record = units.records[k];
+            const auto size = static_cast<int32_t>(record.size());
+            RunLines("Unita=" + std::to_string(code) + ",", record.data(),
+                     Runs(record.data(), defaults.records[k].data(), size), lines);
+        }
+        const auto* font = reinterpret_cast<const uint8_t*>(&units.font);
+        RunLines("Carattere=", font,
+                 Runs(font, reinterpret_cast<const uint8_t*>(&defaults.font), sizeof units.font), lines);
+        // Units that are all the program's own, where a new project starts from those of the
+        // installed file: one line of the first category's factor, as it is, makes the reading
+        // start from the program's units.
+        if (lines.size() == before)
+            RunLines("Unita=" + std::to_string(kFirstUnitCategory) + ",", units.records[0].data(), {{0, 8}},
+                     lines);
+        beyond.push_back("unit\xE0 di misura e carattere di stampa");
     }
-    const auto* font = reinterpret_cast<const uint8_t*>(&units.font);
-    RunLines("Carattere=", font,
-             Runs(font, reinterpret_cast<const uint8_t*>(&defaults.font), sizeof units.font), lines);
-    if (lines.size() > before) beyond.push_back("unit\xE0 di misura e carattere di stampa");
 
     for (const auto& [code, packet] : now.packets) {
         const auto size = static_cast<int32_t>(packet.bytes.size());

@@ -17,6 +17,7 @@
 #include "analysis/engine/store/document_file.h"
 #include "analysis/engine/store/error_list.h"
 #include "analysis/engine/store/project_record.h"
+#include "analysis/engine/store/section_point.h"
 #include "analysis/engine/store/section_shapes.h"
 #include "analysis/engine/store/texts.h"
 #include "analysis/engine/store/units.h"
@@ -133,6 +134,9 @@ constexpr int32_t kBlockCount = static_cast<int32_t>(std::size(kBlocks));
 constexpr int32_t kOwnBlock = -2;
 // The log's line for PXR's own block.
 constexpr char16_t kOwnBlockTitle[] = u"DATI AGGIUNTIVI DI PXR";
+
+// The sections whose block of thermal tables the last text opened gave (bit s-1 for section s).
+uint32_t g_thermalBlocks = 0;
 // The largest packet PXR's own block may make.
 constexpr int32_t kOwnPacketLimit = 1 << 26;
 
@@ -411,6 +415,7 @@ double Reader::Real() {
     double value = 0.0;
     const int32_t status = StringToReal8(value, text.data(), static_cast<int32_t>(text.size()));
     if (status == kRealBeyondRange) Fail(kLogBeyondRange);
+    if (status != 0 && NotANumberText(text)) Fail(kLogCellNotANumber, 1);
     if (status != 0) Fail(kLogBadReal);
     return value;
 }
@@ -449,8 +454,10 @@ std::vector<double> Reader::RealListOf(const std::string& text, int32_t count) {
     for (const std::string& piece : Pieces(text)) {
         double value = 0.0;
         const int32_t status = StringToReal8(value, piece.data(), static_cast<int32_t>(piece.size()));
-        if (status == kRealBeyondRange) Fail(kLogCellBeyondRange, static_cast<int32_t>(values.size() + 1));
-        if (status != 0) Fail(kLogBadList);
+        // A value that cannot be read is named by its column and reason, as a table row names it.
+        const auto column = static_cast<int32_t>(values.size() + 1);
+        if (status == kRealBeyondRange) Fail(kLogCellBeyondRange, column);
+        if (status != 0) Fail(NotANumberText(piece) ? kLogCellNotANumber : kLogBadCell, column);
         values.push_back(value);
     }
     if (values.size() > static_cast<size_t>(count)) Fail(kLogManyValues);
@@ -918,6 +925,7 @@ void Reader::BoundaryThermal() {
 int32_t Reader::SectionThermal() {
     int32_t number = 0;
     const int32_t present = SectionWork(number, false);
+    if (number >= 1 && number <= kSectionCount) g_thermalBlocks |= 1U << (number - 1);
     SezGeoRecord& record = *section_;
     if (record.materialKind == 5) {
         record.cavityCc = Real();
@@ -1295,6 +1303,10 @@ void Reader::ApplyOwnLines() {
             if (saved != 1 || size < 0 || size > kOwnPacketLimit) Fail(kLogBadInteger);
             packet = code;
             packetLine = line;
+            // A section the block makes, or whose bytes it gives back, has its thermal tables from
+            // the text as a block of them would give them.
+            const bool section = code >= 1001 && code < 1001 + kSectionCount;
+            if (section && made) g_thermalBlocks |= 1U << (code - 1001);
             if (made) {
                 const std::vector<uint8_t> zero(static_cast<size_t>(size), 0);
                 PutBoxPacket(zero.data(), size, integer(1), code, integer(2));
@@ -1304,6 +1316,7 @@ void Reader::ApplyOwnLines() {
             // bytes are left as the other blocks gave them.
             int32_t now = 0, nowA = 0, nowB = 0;
             packetKept = GetBoxPacket(now, nowA, code, nowB) != nullptr && now == size;
+            if (section && packetKept) g_thermalBlocks |= 1U << (code - 1001);
         } else if (name == "Byte") {
             const int32_t offset = integer(0);
             hex(1);
@@ -1426,8 +1439,13 @@ bool ReadFsQuietly(const EngineFile& file) {
 }
 
 bool ReadFsDocument(const EngineFile& file, const char* path) {
+    g_thermalBlocks = 0;
     Reader reader(file, path && path[0] != '\0' ? path : "?");
     return reader.Read() && reader.ErrorCount() == 0;
+}
+
+uint32_t FdsSectionsWithoutThermalBlock() {
+    return ~g_thermalBlocks & ((1U << kSectionCount) - 1);
 }
 
 void ImportaFdS(int32_t& result) {
@@ -1457,6 +1475,9 @@ void ImportaFdS(int32_t& result) {
     if (ReadFs(file)) {
         copy.Drop();
         result = 1;
+        // The merged values are checked as an opened project's are; tables the text has no block
+        // for are the project's own, left to the analysis's check as a document's are.
+        RunOpenedProjectCheck(0);
     } else {
         copy.PutBack();
     }

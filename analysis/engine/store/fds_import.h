@@ -23,6 +23,10 @@ bool ReadFs(const EngineFile& file);
 // that names path and the line and reason of each error. True only for a clean reading; the
 // caller then keeps the project, else it puts the previous one back.
 bool ReadFsDocument(const EngineFile& file, const char* path);
+// The sections (bit s-1 for section s, 1-10) for which the text the last ReadFsDocument read has
+// no block of thermal tables: an older layout has none, so their tables are the new project's,
+// empty, and the thermal analysis would refuse them.
+uint32_t FdsSectionsWithoutThermalBlock();
 
 // The merge command: asks for a file and reads it into a copy of the project, which replaces the
 // project only when the reading was clean; the log is shown either way. result is 1 when the

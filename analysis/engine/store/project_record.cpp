@@ -140,7 +140,7 @@ void InitDOCData() {
     // A new project's boundary starts from the defaults of its mask, not from 0 K and coefficients
     // of 0; a file read into the project brings its own values.
     InitPTFro();
-    LoadAutoUnits("AutoLoad-PXR.UdM");
+    LoadAutoUnits(kAutoUnitsFileName);
     doc.savedFlag = 1;
 }
 

@@ -10,6 +10,7 @@
 #include "analysis/engine/store/file_header.h"
 #include "analysis/engine/store/project_record.h"
 #include "analysis/engine/store/texts.h"
+#include "analysis/engine/store/value_range.h"
 #include "analysis/services/engine_callbacks.h"
 #include "platform/core/codepage.h"
 #include "platform/core/file.h"
@@ -185,7 +186,7 @@ void UnpackUnitRecord(uint8_t* record, const int32_t& code) {
     std::memset(record + h + 32 + 2 * n, 0, static_cast<size_t>(64 - 2 * n));
 }
 
-bool ReadUnitRecords(const EngineFile& file, const char* fileName) {
+bool ReadUnitRecords(const EngineFile& file, const char* fileName, bool keptFactorsOnly) {
     // The block is read whole into copies first: a block that does not fit its file or its records
     // is refused and leaves every record as it was.
     int32_t size = 0;
@@ -221,6 +222,7 @@ bool ReadUnitRecords(const EngineFile& file, const char* fileName) {
                 return refuse();
             std::memcpy(copies[slot], packed, 120);
             UnpackUnitRecord(copies[slot], code);
+            if (keptFactorsOnly && !IsUnitRecordKept(code, copies[slot])) return refuse();
             read[slot] = true;
         }
         at += bytes;
@@ -276,7 +278,7 @@ void LoadUnitsFile(const EngineFile& file, const char* fileName) {
     CheckFileHeader(read, expected, name, size, 1, refused);
     if (refused == 0) CheckUnitsVersion(read, expected, name, 1, refused);
     if (refused != 0) return;
-    if (!SetFilePosition(file, kFileHeaderSize + 1) || !ReadUnitRecords(file, name)) return;
+    if (!SetFilePosition(file, kFileHeaderSize + 1) || !ReadUnitRecords(file, name, true)) return;
     DOC().savedFlag = 0;
 }
 
@@ -388,6 +390,72 @@ double UnitFactor(int32_t code) {
         if (force.kind / 10 % 10 == 1) value *= force.second;
     }
     return value;
+}
+
+void TakeNewProjectUnits(NewProjectUnits& units) {
+    // A new project takes its units as InitProgram and InitDOCData set them; the units file may
+    // mark the document as changed, which the copy here does not.
+    static RecordGV kept;
+    kept = GV();
+    const int32_t saved = DOC().savedFlag;
+    InitUnitDefaults();
+    LoadAutoUnits(kAutoUnitsFileName);
+    units = {};
+    for (int k = 0; k < kUnitCategoryCount; ++k) {
+        uint8_t* record = nullptr;
+        GetUnitRecord(kVisitingOrder[k], record);
+        std::memcpy(units.records[k], record, static_cast<size_t>(UnitRecordSize(kVisitingOrder[k])));
+    }
+    units.font = GV().printFont;
+    GV() = kept;
+    DOC().savedFlag = saved;
+}
+
+const uint8_t* NewProjectUnitRecord(const NewProjectUnits& units, int32_t code) {
+    for (int k = 0; k < kUnitCategoryCount; ++k)
+        if (kVisitingOrder[k] == code) return units.records[k];
+    return nullptr;
+}
+
+std::u16string UnitCategoryName(int32_t code) {
+    // The base categories by their menu item, the derived ones by their own name.
+    static constexpr int32_t kBaseMenuTexts[6][2] = {{1000, 20402}, {1100, 20400}, {1200, 20403},
+                                                     {1300, 20421}, {1400, 20401}, {1500, 20422}};
+    int32_t id = 0;
+    for (const auto& base : kBaseMenuTexts)
+        if (base[0] == code) id = base[1];
+    for (int i = 0; i < kDerivedUnitCount; ++i)
+        if (kDerivedCodes[i] == code) id = kDerivedTexts[i][1];
+    char16_t text[64] = {};
+    if (id != 0) GetUCString(id, text, 64);
+    std::u16string name(text);
+    std::erase(name, u'&');
+    return name;
+}
+
+bool IsUnitFactorKept(double factor) {
+    return factor > 0 && IsKeptReal(factor);
+}
+
+bool IsUnitRecordKept(int32_t code, const uint8_t* record) {
+    if (!record) return false;
+    double value = 0;
+    std::memcpy(&value, record, 8);
+    if (code == 1500) return IsKeptReal(value);
+    if (code == 1000 || code == 1400) {
+        UnitRecordWide wide{};
+        std::memcpy(&wide, record, sizeof wide);
+        if (code == 1000 && !IsKeptReal(wide.second)) return false;
+        // Forces of the technical system are their value times the newtons of a kilogram-force.
+        if (code == 1400 && wide.kind / 10 % 10 == 1) value *= wide.second;
+    }
+    return IsUnitFactorKept(value);
+}
+
+bool IsUnitRecordKept(int32_t code) {
+    uint8_t* record = nullptr;
+    GetUnitRecord(code, record);
+    return IsUnitRecordKept(code, record);
 }
 
 double ToShownUnit(int32_t code, double internal) {

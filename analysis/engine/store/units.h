@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "analysis/engine/store/file_primitives.h"
 #include "analysis/engine/store/unit_record.h"
@@ -24,8 +25,9 @@ void UnpackUnitRecord(uint8_t* record, const int32_t& code);
 
 // Reads a units block at the file's current position into the records. A block that does not
 // fit the file or its records is refused with a message naming fileName and changes nothing;
-// returns false then.
-bool ReadUnitRecords(const EngineFile& file, const char* fileName);
+// returns false then. keptFactorsOnly refuses so too a block with a record whose factor its dialog
+// would refuse (a units file has nothing else to give; a document's unit is mended at its opening).
+bool ReadUnitRecords(const EngineFile& file, const char* fileName, bool keptFactorsOnly = false);
 void ReadUnitRecords(const EngineFile& file);
 // Writes the units block at the file's current position.
 void WriteUnitRecords(const EngineFile& file);
@@ -34,6 +36,31 @@ void LoadUnitsFile(const EngineFile& file, const char* fileName);
 void SaveUnitsFile(const EngineFile& file, const char* fileName);
 // Loads name (up to 40 characters) from the program folder when it exists.
 void LoadAutoUnits(const char* name);
+// The installed units file every new project starts from, in the program folder.
+inline constexpr const char* kAutoUnitsFileName = "AutoLoad-PXR.UdM";
+
+// The units a new project starts from: the built-in defaults, then the installed units file where
+// there is one. The records of every category are copied into units (each at its category's size,
+// in visiting order) and the print font into font; the program's own records are left as they were.
+struct NewProjectUnits {
+    uint8_t records[kUnitCategoryCount][sizeof(UnitRecordWide)];
+    PrintFontRecord font;
+};
+void TakeNewProjectUnits(NewProjectUnits& units);
+// The record of code in units (null outside the eighteen).
+const uint8_t* NewProjectUnitRecord(const NewProjectUnits& units, int32_t code);
+
+// The name of a category as the "Unità" menu or its derived list gives it ("Lunghezza", "Aree").
+std::u16string UnitCategoryName(int32_t code);
+
+// True for a scale factor the unit dialogs take: a kept real greater than zero.
+bool IsUnitFactorKept(double factor);
+// True when every real of the category's record in the program is one its dialog takes: the scale
+// factor (for forces of the technical system times the newtons of a kilogram-force) kept and
+// greater than zero, the offset of temperatures and of angles kept.
+bool IsUnitRecordKept(int32_t code);
+// The same for record, a record of code's layout.
+bool IsUnitRecordKept(int32_t code, const uint8_t* record);
 // Leaves the unit code of a grid cell unchanged (no table here chooses a unit per cell).
 void InputColumnUnit(void* descriptor, const int32_t& row, const int32_t& column, int32_t& unitCode);
 
