@@ -1,6 +1,7 @@
 // Helpers of the option mask drivers.
 #include "analysis/engine/masks/mask_forms.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -86,6 +87,20 @@ void ErrorListAddNamed(ErrorList& list, int32_t prefix, int32_t prefixValue, int
     line += u' ';
     line.append(text, static_cast<size_t>(textLength));
     ErrorListAddText(list, line.data(), static_cast<int32_t>(line.size()), kEntryError);
+}
+
+void ErrorListAddField(ErrorList& list, int32_t label, int32_t message, int32_t kind) {
+    constexpr int32_t kCapacity = 257;
+    char16_t text[kCapacity] = {};
+    const int32_t labelLength = GetUCString(label, text, kCapacity);
+    std::u16string line(text, static_cast<size_t>(labelLength));
+    line.erase(std::min(line.find(u'='), line.size()));
+    while (!line.empty() && line.back() == u' ')
+        line.pop_back();
+    line += u": ";
+    const int32_t length = GetUCString(message, text, kCapacity);
+    line.append(text, static_cast<size_t>(length));
+    ErrorListAddText(list, line.data(), static_cast<int32_t>(line.size()), kind);
 }
 
 ErrorHeadings::ErrorHeadings(ErrorList& list, int32_t title) : list_(list), before_(list.count) {

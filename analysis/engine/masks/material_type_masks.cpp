@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <string>
 
 #include "analysis/engine/masks/mask_checks.h"
 #include "analysis/engine/masks/mask_forms.h"
@@ -323,22 +322,6 @@ void Error(ErrorList& list, int32_t id) {
     ErrorListAdd(list, id, kEntryError);
 }
 
-// An error of one field of a material form, named by the symbol its label begins with ("Rck",
-// "fp(0.1)k"): where one message can refuse several fields, each line tells which to mend.
-void FieldError(ErrorList& list, int32_t label, int32_t id) {
-    constexpr int32_t kCapacity = 257;
-    char16_t text[kCapacity] = {};
-    const int32_t labelLength = GetUCString(label, text, kCapacity);
-    std::u16string line(text, static_cast<size_t>(labelLength));
-    line.erase(std::min(line.find(u'='), line.size()));
-    while (!line.empty() && line.back() == u' ')
-        line.pop_back();
-    line += u": ";
-    const int32_t length = GetUCString(id, text, kCapacity);
-    line.append(text, static_cast<size_t>(length));
-    ErrorListAddText(list, line.data(), static_cast<int32_t>(line.size()), kEntryError);
-}
-
 void CheckSteel(ErrorList& list, const MaterialElement& e, int32_t law, int32_t bilinear, int32_t en) {
     const double fy = Get(e, 268), fu = Get(e, 276);
     if (!(fy > 0)) Error(list, 18483);
@@ -411,17 +394,17 @@ void InputMATGen_Memory(MaskDescriptor& descriptor, const int32_t& direction) {
 }
 
 void ControlMATCls(ErrorList& list, const MaterialElement& e) {
-    if (!(Get(e, 268) > 0)) FieldError(list, 12047, 18481); // Rck
-    if (!(Get(e, 276) > 0)) FieldError(list, 12049, 18481); // fck
+    if (!(Get(e, 268) > 0)) ErrorListAddField(list, 12047, 18481); // Rck
+    if (!(Get(e, 276) > 0)) ErrorListAddField(list, 12049, 18481); // fck
     if (!(Get(e, 284) > 0)) Error(list, 17258);
     CheckSafetyFactor(list, Get(e, 292));
     const double ec2 = Get(e, 316), ecu2 = Get(e, 324), ec3 = Get(e, 332), ecu3 = Get(e, 340);
     const int32_t law = DOC().concreteLaw;
     if (law == 101 || law == 102) {
-        if (!(ec2 < 0) || !(ecu2 < ec2)) FieldError(list, 12073, 17263);
+        if (!(ec2 < 0) || !(ecu2 < ec2)) ErrorListAddField(list, 12073, 17263);
     } else if (law == 103) {
-        if (!(ec2 < 0) || !(ecu3 < ec2)) FieldError(list, 12073, 17263);
-        if (!(ec3 < 0) || !(ecu3 < ec3)) FieldError(list, 12075, 17263);
+        if (!(ec2 < 0) || !(ecu3 < ec2)) ErrorListAddField(list, 12073, 17263);
+        if (!(ec3 < 0) || !(ecu3 < ec3)) ErrorListAddField(list, 12075, 17263);
     }
 }
 
@@ -444,7 +427,7 @@ void ControlMATCav(ErrorList& list, const MaterialElement& e) {
     const int32_t law = DOC().tendonLaw;
     if (law == 502 || law == 503) {
         if (!(eud > 0)) Error(list, 18487);
-        if (!(eud < euk)) FieldError(list, 12272, 18488); // euk
+        if (!(eud < euk)) ErrorListAddField(list, 12272, 18488); // euk
     }
     if (law == 503) {
         // Each strength must pass the one before it: the line names the one that does not.
@@ -457,9 +440,9 @@ void ControlMATCav(ErrorList& list, const MaterialElement& e) {
                            {fp02 < fp1, 12284},
                            {fp1 < fptk, 12253}};
         for (const auto& step : progression)
-            if (!step.good) FieldError(list, step.label, 18485);
+            if (!step.good) ErrorListAddField(list, step.label, 18485);
         // The design strain must pass the elastic strain at fp(1)k by at least 1 %.
-        if (ep > 0 && cs > 0 && !(eud > fp1 / cs / ep + 0.01)) FieldError(list, 12271, 18488); // eud
+        if (ep > 0 && cs > 0 && !(eud > fp1 / cs / ep + 0.01)) ErrorListAddField(list, 12271, 18488); // eud
     } else if (law == 504) {
         if (!(eyT > 0) || !(eyT < 0.05)) Error(list, 18489);
         if (!(fp01 > 0)) Error(list, 14803);
