@@ -295,7 +295,7 @@ TEST_F(PxrAppTest, TheRolledShapeMeshesAtEverySizeUpToItsThinnestPlate) {
                                        "lato massimo %1 mm")
                             .arg(thinnest * 1000, 0, 'f', 1);
                     EXPECT_EQ(listing.count(told), 1) << listing.toStdString();
-                    EXPECT_FALSE(listing.contains(QStringLiteral("troppo vicini"))) << listing.toStdString();
+                    EXPECT_FALSE(listing.contains(QStringLiteral("troppo vicino"))) << listing.toStdString();
                     EXPECT_FALSE(listing.contains(QStringLiteral("spigolo"))) << listing.toStdString();
                     EXPECT_EQ(DOC().analysisBits, 0);
                 }
@@ -402,7 +402,7 @@ TEST_F(PxrAppTest, EverySectionTheChecksTakeNearTheirBoundMeshes) {
                         EXPECT_EQ(DOC().analysisBits, 0);
                         const bool closeness =
                             listing.contains(QStringLiteral("lunghezza troppo piccola")) ||
-                            listing.contains(QStringLiteral("troppo vicini")) ||
+                            listing.contains(QStringLiteral("troppo vicino")) ||
                             listing.contains(QStringLiteral("troppo grandi per la sua forma"));
                         EXPECT_TRUE(closeness) << listing.toStdString();
                     }
@@ -413,6 +413,83 @@ TEST_F(PxrAppTest, EverySectionTheChecksTakeNearTheirBoundMeshes) {
     // The sections lie on both sides of the bound.
     EXPECT_GT(taken, 0);
     EXPECT_GT(refused, 0);
+}
+
+// Damaged or narrow sections meshed from the menu: the data check names every point, edge or row
+// it refuses, each once, in the lines the user reads.
+TEST_F(PxrAppTest, EveryRefusalOfTheDataCheckNamesWhatItRefusesOnce) {
+    Start();
+    struct Case {
+        const char* what;
+        std::vector<double> base;  // the base section, of steel, hot faces all round
+        std::vector<double> void_; // section 2, air; empty for none
+        std::vector<double> bars;  // group 1 (x, y, area); empty for none
+        bool boundary;             // one hot face per edge of the base; else no codes at all
+        double size;               // element size (m)
+        QStringList lines;         // the listing, blank lines left out
+    };
+    // The V-notch of a 20-element square, 8 elements deep, with a mouth of 5.117 mm at 2 mm elements.
+    const std::vector<double> notch = SectionsNearTheBound(0.002, 5.117 / 2, 0, 0, 0)[2].polygon;
+    const Case cases[] = {
+        {"a V-notch with a 5.117 mm mouth at 2 mm elements",
+         notch,
+         {},
+         {},
+         true,
+         0.002,
+         {"MESH", "Poligonale sezione 1, punto 4: troppo vicino al punto 6 della poligonale sezione 1",
+          "Riscontrati 1 errori nei dati"}},
+        {"a void beside the middle of an edge of the base",
+         calctest::Rectangle(0, 0, 0.4, 0.3),
+         calctest::Rectangle(0.15, 0.03, 0.25, 0.1),
+         {},
+         true,
+         0.02,
+         {"MESH", "Poligonale sezione 2, punto 1: troppo vicino allo spigolo 1 della poligonale sezione 1",
+          "Poligonale sezione 2, punto 2: troppo vicino allo spigolo 1 della poligonale sezione 1",
+          "Riscontrati 2 errori nei dati"}},
+        {"bars outside the steel, one of them in the void",
+         calctest::Rectangle(0, 0, 0.4, 0.3),
+         calctest::Rectangle(0.1, 0.1, 0.2, 0.2),
+         {0.05, 0.05, 1e-4, 0.5, 0.05, 1e-4, 0.15, 0.15, 1e-4},
+         true,
+         0.02,
+         {"ARMATURE GRUPPO 1", "Riga 2: armatura esterna alla sezione",
+          "Riga 3: armatura esterna alla sezione", "Riscontrati 2 errori nei dati"}},
+        {"a boundary without codes",
+         calctest::Rectangle(0, 0, 0.4, 0.3),
+         {},
+         {},
+         false,
+         0.02,
+         {"FRONTIERA",
+          "Codici tipi fronte sulla frontiera della sezione non assegnati o incompleti o sovrabbondanti",
+          "Riscontrati 1 errori nei dati"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int32_t code : {1001, 1002, 2001})
+            BoxPacketDelete(code);
+        calctest::PutSection(1, 2, c.base);
+        if (!c.void_.empty()) calctest::PutSection(2, kSectionAir, c.void_);
+        calctest::PutBoundary(c.boundary ? std::vector<int32_t>(c.base.size() / 2, 101)
+                                         : std::vector<int32_t>{});
+        if (!c.bars.empty()) {
+            auto bars = std::make_unique<SezArmRecord>();
+            bars->element.arrangementType = 2001;
+            bars->element.barCount = static_cast<int32_t>(c.bars.size() / 3);
+            std::memcpy(bars->element.bars, c.bars.data(), c.bars.size() * sizeof(double));
+            PutBoxPacket(bars.get(), sizeof(SezArmRecord), 0, 2001, 1);
+        }
+        boxes.clear();
+        DOC().analysisBits = 0;
+        const QString listing = MeshFromTheMenu(frame, c.size);
+        QStringList lines;
+        for (const QString& line : listing.split(QLatin1Char('\n')))
+            if (!line.trimmed().isEmpty()) lines << line.trimmed();
+        EXPECT_EQ(lines, c.lines) << listing.toStdString();
+        EXPECT_EQ(DOC().analysisBits, 0);
+    }
 }
 
 // "Definizione Mesh" of a meshed and saved project: confirming the element sizes as they are

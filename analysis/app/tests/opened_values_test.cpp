@@ -169,8 +169,8 @@ TEST_F(OpenedValues, ADensityTableZeroedInTheFileIsToldWhenTheProjectOpens) {
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("PXR - Rotto.pxr"));
     ASSERT_EQ(lists.size(), 1u);
     EXPECT_EQ(lists[0].title, QStringLiteral("CONTROLLO DATI"));
-    EXPECT_TRUE(
-        lists[0].text.contains(QStringLiteral("Temperatura di partenza inferiore allo zero assoluto")))
+    EXPECT_TRUE(lists[0].text.contains(QString::fromUtf8(
+        "Materiale 1: densità di massa, temperatura di partenza inferiore allo zero assoluto")))
         << lists[0].text.toStdString();
     EXPECT_TRUE(
         lists[0].text.contains(QString::fromUtf8("Materiale 1: densità di massa, valore negativo o nullo")))
@@ -206,7 +206,8 @@ TEST_F(OpenedValues, ADamagedTableIsToldHoweverTheProjectIsOpenedAndEachLineName
          false,
          1,
          13,
-         {QStringLiteral("Temperatura di partenza inferiore allo zero assoluto"),
+         {QString::fromUtf8(
+              "Materiale 1: densità di massa, temperatura di partenza inferiore allo zero assoluto"),
           QString::fromUtf8("Riga 1: Materiale 1: densità di massa, valore negativo o nullo"),
           QString::fromUtf8("Riga 13: Materiale 1: densità di massa, valore negativo o nullo")},
          {QStringLiteral("calore specifico")}},

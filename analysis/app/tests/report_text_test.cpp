@@ -7,7 +7,6 @@
 #include <QStringList>
 #include <cstddef>
 #include <cstring>
-#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -89,9 +88,13 @@ TEST_F(PxrAppTest, TheDataReportGivesTheSameGasTemperaturesAfterTheDocumentIsReo
     auto section = std::make_unique<SezGeoRecord>();
     int32_t present = 0;
     LoadSezGeo(*section, 1001, present);
-    for (TemperatureTable& table : {std::ref(section->tables[7]), std::ref(section->tables[8])})
-        for (double& value : table.value)
-            value = -value;
+    for (const int strains : {7, 8}) {
+        // By copy: the packed record's doubles lie at offsets no reference may be bound to.
+        TemperatureTable table = section->tables[strains];
+        for (int p = 0; p < 13; ++p)
+            table.value[p] = -table.value[p];
+        section->tables[strains] = table;
+    }
     PutBoxPacket(section.get(), sizeof *section, 0, 1001, present);
     double rise = 0;
     GetTempCurva(rise, DOC().exposureTime / 60.0, DOC().fireCurve);

@@ -525,38 +525,45 @@ void ControlVTAG(ErrorList& list, const int32_t& key) {
     const int32_t kind = Kind();
     const auto error = [&list](int32_t id) { ErrorListAdd(list, id, kEntryError); };
     const auto warning = [&list](int32_t id) { ErrorListAdd(list, id, kEntryWarning); };
+    // A message that can refuse several fields of the mask names each by its label.
+    const auto fieldError = [&list](int32_t label, int32_t id) { ErrorListAddField(list, label, id); };
+    const auto fieldWarning = [&list](int32_t label, int32_t id) {
+        ErrorListAddField(list, label, id, kEntryWarning);
+    };
     switch (key) {
     case kShearMaskMaterials:
-        if (t.Fck <= 0) error(18481);
-        if (t.Fcd <= 0) error(18482);
-        if (kind == 3 && t.Fctd <= 0) error(18482);
-        if (kind == 1 && t.Fyk <= 0) error(18481);
-        if (kind == 1 && t.Fyd <= 0) error(18482);
+        if (t.Fck <= 0) fieldError(12321, 18481);
+        if (t.Fcd <= 0) fieldError(12322, 18482);
+        if (kind == 3 && t.Fctd <= 0) fieldError(12323, 18482);
+        if (kind == 1 && t.Fyk <= 0) fieldError(12324, 18481);
+        if (kind == 1 && t.Fyd <= 0) fieldError(12325, 18482);
         if (kind == 2 && t.Cs <= 0) error(17257);
         if (kind == 1 && (t.V < 0.1 || t.V > 1.0001)) error(14315);
         if (std::abs(AngoloAnima()) > 0.785) warning(14316);
         break;
     case kShearMaskLegs:
         if (kind != 1) break;
-        for (const BraccioStaffa& leg : t.Bracci) {
-            if (leg.Presente == 0) continue;
-            if (leg.Diametro <= 0) error(14312);
-            if (leg.Passo <= 0) error(14309);
+        // Each leg is named by its caption ("1° braccio").
+        for (int32_t leg = 0; leg < kShearLegs; ++leg) {
+            const BraccioStaffa& stirrup = t.Bracci[leg];
+            if (stirrup.Presente == 0) continue;
+            if (stirrup.Diametro <= 0) fieldError(12361 + leg, 14312);
+            if (stirrup.Passo <= 0) fieldError(12361 + leg, 14309);
         }
         break;
     case kShearMaskLegAngles:
         if (kind != 1) break;
-        for (const BraccioStaffa& leg : t.Bracci)
-            if (std::abs(leg.Inclinazione) > 0.785) warning(14314);
+        for (int32_t leg = 0; leg < kShearLegs; ++leg)
+            if (std::abs(t.Bracci[leg].Inclinazione) > 0.785) fieldWarning(12361 + leg, 14314);
         break;
     case kShearMaskChords:
-        if (t.Ha1 <= 0) error(18473);
-        if (t.Ha2 <= 0) error(18473);
+        if (t.Ha1 <= 0) fieldError(12334, 18473);
+        if (t.Ha2 <= 0) fieldError(12335, 18473);
         if (t.Ha1 + t.Ha2 > h) error(14318);
         break;
     case kShearMaskExcluded:
-        if (t.He1 < 0) error(18472);
-        if (t.He2 < 0) error(18472);
+        if (t.He1 < 0) fieldError(12336, 18472);
+        if (t.He2 < 0) fieldError(12337, 18472);
         if (t.He1 + t.He2 >= h) error(14319);
         break;
     case kShearMaskHot:
@@ -566,8 +573,8 @@ void ControlVTAG(ErrorList& list, const int32_t& key) {
         if (t.DPosT <= 0) error(14305);
         if (t.ZNegT <= 0) error(14306);
         if (t.ZPosT <= 0) error(14307);
-        if (t.ZNegT > t.DNegT) warning(14308);
-        if (t.ZPosT > t.DPosT) warning(14308);
+        if (t.ZNegT > t.DNegT) fieldWarning(12345, 14308);
+        if (t.ZPosT > t.DPosT) fieldWarning(12346, 14308);
         if (t.AlsT < 0 || t.AliT < 0) error(14094);
         if (t.ApsT < 0 || t.ApiT < 0) error(14095);
         // No mesh row between the excluded zones leaves nothing to verify.

@@ -76,6 +76,11 @@ struct ThermalColumn {
     int32_t column;
     int32_t value; // place in RecordDOC::boundaryThermal
 };
+// "Fronte caldo:", "2° fronte caldo:", "Fronte freddo:".
+constexpr int32_t kHotFaceName = 14267;
+constexpr int32_t kSecondHotFaceName = 14277;
+constexpr int32_t kColdFaceName = 14287;
+
 constexpr ThermalColumn kThermalColumns[] = {
     {3, kHotFaceCc},        {4, kHotFaceCi},        {5, kInitialTemperature}, {6, kTemperatureRatio},
     {7, kSecondHotFaceCc},  {8, kSecondHotFaceCi},  {10, kColdFaceCc},        {11, kColdFaceCi},
@@ -161,8 +166,8 @@ void ControlFrontiera(ErrorList& list) {
     ErrorHeadings headings(list, kMaskBoundary);
     const auto n = static_cast<int32_t>(BaseVertices().size() / 2);
     const int32_t k = BoundaryEdgeCount();
-    if (k == 0) ErrorListAdd(list, 14262, kEntryError);
-    if (k != n) ErrorListAdd(list, 14262, kEntryError);
+    // No codes at all is one of the ways they fail to match the edges: one line.
+    if (k == 0 || k != n) ErrorListAdd(list, 14262, kEntryError);
     for (int32_t i = 1; i <= k; ++i) {
         const int32_t kind = BoundaryEdgeKind(i);
         if (kind < kEdgeHotFace || kind > kEdgeSecondHotFace) ErrorListAddValues(list, 14011, i, 0, kEntryError);
@@ -247,17 +252,21 @@ void ControlPTFro(ErrorList& list) {
     const double* v = DOC().boundaryThermal;
     // Each test is written so that a value that is not a number fails it.
     const auto positive = [](double value) { return value > 0; };
-    if (!positive(v[kHotFaceCc])) ErrorListAdd(list, 14012, kEntryError);
-    if (!positive(v[kHotFaceCi])) ErrorListAdd(list, 14013, kEntryError);
-    if (!positive(v[kInitialTemperature])) ErrorListAdd(list, 14014, kEntryError);
+    // The faces have the same values: each line names its face.
+    const auto faceError = [&list](int32_t face, int32_t message) {
+        ErrorListAddNamed(list, face, 0, message);
+    };
+    if (!positive(v[kHotFaceCc])) faceError(kHotFaceName, 14012);
+    if (!positive(v[kHotFaceCi])) faceError(kHotFaceName, 14013);
+    if (!positive(v[kInitialTemperature])) faceError(kHotFaceName, 14014);
     if (!positive(v[kTemperatureRatio])) ErrorListAdd(list, 14016, kEntryError);
     if (IsFrontieraType104() != 0) {
-        if (!positive(v[kSecondHotFaceCc])) ErrorListAdd(list, 14012, kEntryError);
-        if (!positive(v[kSecondHotFaceCi])) ErrorListAdd(list, 14013, kEntryError);
+        if (!positive(v[kSecondHotFaceCc])) faceError(kSecondHotFaceName, 14012);
+        if (!positive(v[kSecondHotFaceCi])) faceError(kSecondHotFaceName, 14013);
     }
-    if (!positive(v[kColdFaceCc])) ErrorListAdd(list, 14012, kEntryError);
-    if (!positive(v[kColdFaceCi])) ErrorListAdd(list, 14013, kEntryError);
-    if (!positive(v[kColdFaceTemperature])) ErrorListAdd(list, 14014, kEntryError);
+    if (!positive(v[kColdFaceCc])) faceError(kColdFaceName, 14012);
+    if (!positive(v[kColdFaceCi])) faceError(kColdFaceName, 14013);
+    if (!positive(v[kColdFaceTemperature])) faceError(kColdFaceName, 14014);
     if (!(v[kColdFaceTemperature] == v[kInitialTemperature])) ErrorListAdd(list, 14015, kEntryError);
 }
 

@@ -1,8 +1,11 @@
 // Helpers of the option mask drivers.
 #include "analysis/engine/masks/mask_forms.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "analysis/engine/store/texts.h"
 
 void SetMaskColumn(MaskDescriptor& d, int32_t column, const MaskColumn& c) {
     const int32_t i = column - 1;
@@ -70,6 +73,34 @@ double MaskReal(const MaskDescriptor& descriptor, int32_t column) {
 
 void SetMaskReal(MaskDescriptor& descriptor, int32_t column, double value) {
     if (uint8_t* cell = MaskCellAddress(descriptor, 1, column)) std::memcpy(cell, &value, sizeof value);
+}
+
+void ErrorListAddNamed(ErrorList& list, int32_t prefix, int32_t prefixValue, int32_t message, int32_t value) {
+    constexpr int32_t kCapacity = 257;
+    char16_t head[kCapacity] = {};
+    GetUCString(prefix, head, kCapacity);
+    const int32_t headLength = InsertValuesToUCString(head, kCapacity, &prefixValue, 1);
+    char16_t text[kCapacity] = {};
+    GetUCString(message, text, kCapacity);
+    const int32_t textLength = InsertValuesToUCString(text, kCapacity, &value, 1);
+    std::u16string line(head, static_cast<size_t>(headLength));
+    line += u' ';
+    line.append(text, static_cast<size_t>(textLength));
+    ErrorListAddText(list, line.data(), static_cast<int32_t>(line.size()), kEntryError);
+}
+
+void ErrorListAddField(ErrorList& list, int32_t label, int32_t message, int32_t kind) {
+    constexpr int32_t kCapacity = 257;
+    char16_t text[kCapacity] = {};
+    const int32_t labelLength = GetUCString(label, text, kCapacity);
+    std::u16string line(text, static_cast<size_t>(labelLength));
+    line.erase(std::min(line.find(u'='), line.size()));
+    while (!line.empty() && line.back() == u' ')
+        line.pop_back();
+    line += u": ";
+    const int32_t length = GetUCString(message, text, kCapacity);
+    line.append(text, static_cast<size_t>(length));
+    ErrorListAddText(list, line.data(), static_cast<int32_t>(line.size()), kind);
 }
 
 ErrorHeadings::ErrorHeadings(ErrorList& list, int32_t title) : list_(list), before_(list.count) {

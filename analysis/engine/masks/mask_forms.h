@@ -36,6 +36,17 @@ void SetMaskInt(MaskDescriptor& descriptor, int32_t column, int32_t value);
 double MaskReal(const MaskDescriptor& descriptor, int32_t column);
 void SetMaskReal(MaskDescriptor& descriptor, int32_t column, double value);
 
+// One error line that names what it refuses: the text of prefix (a row, a face) with its integer
+// placeholder filled by prefixValue, a blank, then the text of message with its placeholder
+// filled by value; a text without a placeholder takes its value unchanged.
+void ErrorListAddNamed(ErrorList& list, int32_t prefix, int32_t prefixValue, int32_t message,
+                       int32_t value = 0);
+
+// One error (or warning, by kind) of one field of a form, named by the symbol its label begins
+// with ("Rck" of "Rck = [§V] ...", or the whole label when it has no "="), then ":" and the text of
+// message: where one message can refuse several fields, each line tells which to mend.
+void ErrorListAddField(ErrorList& list, int32_t label, int32_t message, int32_t kind = kEntryError);
+
 // The heading lines of a block of checks: the blank line and the block's title (none when title is
 // 0), added at once and withdrawn when the list ends the block with nothing after them.
 class ErrorHeadings {

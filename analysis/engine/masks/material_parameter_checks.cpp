@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "analysis/engine/masks/mask_forms.h"
 #include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/component_records.h"
 #include "analysis/engine/store/error_list.h"
@@ -29,7 +30,6 @@ constexpr int32_t kGeneric = 3;
 constexpr int32_t kAir = 5;
 
 constexpr int32_t kRowPrefix = 18453; // "Riga [§I]:"
-constexpr int32_t kTextCapacity = 257;
 
 // Withdraws the headings added since headingStart when nothing followed them.
 void DropBareHeadings(ErrorList& list, int32_t headingStart, int32_t headingEnd) {
@@ -39,24 +39,36 @@ void DropBareHeadings(ErrorList& list, int32_t headingStart, int32_t headingEnd)
 // An error of one row of a table (1-based), named by its row so that the lines of a table with
 // several bad rows tell which rows to mend; value fills the message's placeholder, if it has one.
 void AddRowError(ErrorList& list, int32_t row, int32_t message, int32_t value) {
-    char16_t prefix[kTextCapacity] = {};
-    GetUCString(kRowPrefix, prefix, kTextCapacity);
-    const int32_t prefixLength = InsertValuesToUCString(prefix, kTextCapacity, &row, 1);
-    char16_t text[kTextCapacity] = {};
-    GetUCString(message, text, kTextCapacity);
-    const int32_t textLength = InsertValuesToUCString(text, kTextCapacity, &value, 1);
-    std::u16string line(prefix, static_cast<size_t>(prefixLength));
-    line += u' ';
-    line.append(text, static_cast<size_t>(textLength));
-    ErrorListAddText(list, line.data(), static_cast<int32_t>(line.size()), kEntryError);
+    ErrorListAddNamed(list, kRowPrefix, row, message, value);
 }
 
-// The temperature column: a first point above absolute zero, then never falling.
-void CheckTemperatures(ErrorList& list, const TemperatureTable& table) {
-    if (!(table.temperature[0] > 0)) ErrorListAdd(list, kStartBelowAbsoluteZero, kEntryError);
+// The faults of a temperature column: a first point not above absolute zero, and the rows
+// (2-13, at index row - 2) where it falls.
+struct TemperatureFaults {
+    bool start = false;
+    bool falling[12] = {};
+};
+
+// Adds the faults of a table's temperature column to those found so far, so that a column the
+// mask shows once for several tables is told once.
+void FindTemperatureFaults(const TemperatureTable& table, TemperatureFaults& faults) {
+    if (!(table.temperature[0] > 0)) faults.start = true;
     for (int k = 0; k < 12; ++k)
-        if (!(table.temperature[k] <= table.temperature[k + 1]))
-            AddRowError(list, k + 2, kTemperaturesNotAscending, 0);
+        if (!(table.temperature[k] <= table.temperature[k + 1])) faults.falling[k] = true;
+}
+
+// The messages of a temperature column: its start, its falling rows; value fills their
+// placeholder, if they have one.
+struct TemperatureMessages {
+    int32_t start;
+    int32_t falling;
+};
+
+void TellTemperatureFaults(ErrorList& list, const TemperatureFaults& faults, TemperatureMessages messages,
+                           int32_t value) {
+    if (faults.start) ErrorListAddValues(list, messages.start, value, 0, kEntryError);
+    for (int k = 0; k < 12; ++k)
+        if (faults.falling[k]) AddRowError(list, k + 2, messages.falling, value);
 }
 
 // How a value of a table must lie.
@@ -71,24 +83,31 @@ bool Holds(double value, Sign sign) {
     return false;
 }
 
-// Temperatures, then one message per value that does not lie as sign asks; section is the
-// message's placeholder value (0 for messages without one).
-void CheckTable(ErrorList& list, const TemperatureTable& table, Sign sign, int32_t message, int32_t section) {
-    CheckTemperatures(list, table);
+// One message per value that does not lie as sign asks; section is the message's placeholder
+// value (0 for messages without one).
+void CheckValues(ErrorList& list, const TemperatureTable& table, Sign sign, int32_t message,
+                 int32_t section) {
     // By index: the packed table's doubles are read by copy, never through a pointer or reference.
     for (int k = 0; k < 13; ++k)
         if (!Holds(table.value[k], sign)) AddRowError(list, k + 1, message, section);
 }
 
-// Thermal tables of SezGeoRecord::tables: conductivity, specific heat, density.
+// Thermal tables of SezGeoRecord::tables: conductivity, specific heat, density. The mask shows
+// each with its own temperature column, so their temperature messages name the table.
 constexpr int32_t kThermalMessages[3] = {14019, 14020, 14021};
+constexpr TemperatureMessages kThermalTemperatureMessages[3] = {
+    {14067, 14027}, {14077, 14037}, {14087, 14047}};
 
 void CheckThermal(ErrorList& list, const SezGeoRecord& record, int32_t section, int32_t maskId) {
     const int32_t kind = record.materialKind;
     if (maskId >= 10171 && maskId <= 10180) {
         if (kind == kAir) return;
-        for (int t = 0; t < 3; ++t)
-            CheckTable(list, record.tables[t], Sign::Positive, kThermalMessages[t], section);
+        for (int t = 0; t < 3; ++t) {
+            TemperatureFaults faults;
+            FindTemperatureFaults(record.tables[t], faults);
+            TellTemperatureFaults(list, faults, kThermalTemperatureMessages[t], section);
+            CheckValues(list, record.tables[t], Sign::Positive, kThermalMessages[t], section);
+        }
         return;
     }
     if (maskId == 10071 && kind == kAir && !(record.cavityCc > 0))
@@ -120,8 +139,13 @@ constexpr int32_t kInconsistentStrains = 14060;
 // Checks tables in order; the strain pair (first, ultimate), when given, is checked for
 // |first| < |ultimate| right after the ultimate table (the entry at ultimateIndex).
 void CheckStatic(ErrorList& list, const StaticTable* tables, int count, int ultimateIndex) {
+    // The mask shows one temperature column for all the tables: each of its faults once.
+    TemperatureFaults faults;
+    for (int i = 0; i < count; ++i)
+        FindTemperatureFaults(*tables[i].table, faults);
+    TellTemperatureFaults(list, faults, {kStartBelowAbsoluteZero, kTemperaturesNotAscending}, 0);
     for (int i = 0; i < count; ++i) {
-        CheckTable(list, *tables[i].table, tables[i].sign, tables[i].message, 0);
+        CheckValues(list, *tables[i].table, tables[i].sign, tables[i].message, 0);
         if (i != ultimateIndex) continue;
         const TemperatureTable& first = *tables[i - 1].table;
         const TemperatureTable& ultimate = *tables[i].table;

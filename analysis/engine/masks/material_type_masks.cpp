@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "analysis/engine/masks/mask_checks.h"
+#include "analysis/engine/masks/mask_forms.h"
 #include "analysis/engine/masks/mask_pages.h"
 #include "analysis/engine/masks/material_defaults.h"
 #include "analysis/engine/masks/material_work.h"
@@ -18,6 +19,7 @@ namespace {
 
 constexpr int32_t kLaw = -1;         // the column's check comes from the law table
 constexpr int32_t kValues = 268;     // first value byte of the element
+constexpr int32_t kRowPrefix = 18453; // "Riga [§I]:"
 constexpr int32_t kNameBytes = 42;   // the 21 units of the name the masks show
 constexpr int32_t kFirstValue = 178; // row offset of column 5
 constexpr int32_t kGenericBytes = 96;
@@ -392,17 +394,17 @@ void InputMATGen_Memory(MaskDescriptor& descriptor, const int32_t& direction) {
 }
 
 void ControlMATCls(ErrorList& list, const MaterialElement& e) {
-    if (!(Get(e, 268) > 0)) Error(list, 18481);
-    if (!(Get(e, 276) > 0)) Error(list, 18481);
+    if (!(Get(e, 268) > 0)) ErrorListAddField(list, 12047, 18481); // Rck
+    if (!(Get(e, 276) > 0)) ErrorListAddField(list, 12049, 18481); // fck
     if (!(Get(e, 284) > 0)) Error(list, 17258);
     CheckSafetyFactor(list, Get(e, 292));
     const double ec2 = Get(e, 316), ecu2 = Get(e, 324), ec3 = Get(e, 332), ecu3 = Get(e, 340);
     const int32_t law = DOC().concreteLaw;
     if (law == 101 || law == 102) {
-        if (!(ec2 < 0) || !(ecu2 < ec2)) Error(list, 17263);
+        if (!(ec2 < 0) || !(ecu2 < ec2)) ErrorListAddField(list, 12073, 17263);
     } else if (law == 103) {
-        if (!(ec2 < 0) || !(ecu3 < ec2)) Error(list, 17263);
-        if (!(ec3 < 0) || !(ecu3 < ec3)) Error(list, 17263);
+        if (!(ec2 < 0) || !(ecu3 < ec2)) ErrorListAddField(list, 12073, 17263);
+        if (!(ec3 < 0) || !(ecu3 < ec3)) ErrorListAddField(list, 12075, 17263);
     }
 }
 
@@ -418,20 +420,29 @@ void ControlMATCav(ErrorList& list, const MaterialElement& e) {
     const double fptk = Get(e, 268), fpyk = Get(e, 276), fp0 = Get(e, 284), fp01 = Get(e, 292),
                  fp02 = Get(e, 300), fp1 = Get(e, 308), ep = Get(e, 316), cs = Get(e, 324), eud = Get(e, 332),
                  euk = Get(e, 340), eyT = Get(e, 348);
-    if (!(fpyk <= fptk)) Error(list, 18483);
-    if (!(fpyk > 0)) Error(list, 18483);
+    // One field, one line: the message covers both of its faults.
+    if (!(fpyk <= fptk) || !(fpyk > 0)) Error(list, 18483);
     if (!(ep > 0)) Error(list, 17258);
     CheckSafetyFactor(list, cs);
     const int32_t law = DOC().tendonLaw;
     if (law == 502 || law == 503) {
         if (!(eud > 0)) Error(list, 18487);
-        if (!(eud < euk)) Error(list, 18488);
+        if (!(eud < euk)) ErrorListAddField(list, 12272, 18488); // euk
     }
     if (law == 503) {
-        for (const bool good : {fp0 > 0, fp0 < fp01, fp01 < fp02, fp02 < fp1, fp1 < fptk})
-            if (!good) Error(list, 18485);
+        // Each strength must pass the one before it: the line names the one that does not.
+        const struct {
+            bool good;
+            int32_t label;
+        } progression[] = {{fp0 > 0, 12281},
+                           {fp0 < fp01, 12282},
+                           {fp01 < fp02, 12283},
+                           {fp02 < fp1, 12284},
+                           {fp1 < fptk, 12253}};
+        for (const auto& step : progression)
+            if (!step.good) ErrorListAddField(list, step.label, 18485);
         // The design strain must pass the elastic strain at fp(1)k by at least 1 %.
-        if (ep > 0 && cs > 0 && !(eud > fp1 / cs / ep + 0.01)) Error(list, 18488);
+        if (ep > 0 && cs > 0 && !(eud > fp1 / cs / ep + 0.01)) ErrorListAddField(list, 12271, 18488); // eud
     } else if (law == 504) {
         if (!(eyT > 0) || !(eyT < 0.05)) Error(list, 18489);
         if (!(fp01 > 0)) Error(list, 14803);
@@ -439,10 +450,11 @@ void ControlMATCav(ErrorList& list, const MaterialElement& e) {
 }
 
 void ControlMATGen(ErrorList& list, const MaterialElement& e) {
+    // Each line names the mask's row of the point that does not pass the one before it.
     for (int32_t i = 2; i <= 6; ++i) {
         const int32_t at = kValues + 16 * (i - 1);
-        if (!(Get(e, at) > Get(e, at - 16))) Error(list, 14051);
-        if (!(Get(e, at + 8) > Get(e, at - 8))) Error(list, 14052);
+        if (!(Get(e, at) > Get(e, at - 16))) ErrorListAddNamed(list, kRowPrefix, i, 14051);
+        if (!(Get(e, at + 8) > Get(e, at - 8))) ErrorListAddNamed(list, kRowPrefix, i, 14052);
     }
 }
 

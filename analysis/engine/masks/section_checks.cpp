@@ -3,11 +3,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
+#include "analysis/engine/masks/arrangement_masks.h"
 #include "analysis/engine/masks/mask_forms.h"
 #include "analysis/engine/masks/material_type_masks.h"
+#include "analysis/engine/store/bar_layouts.h"
 #include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/component_records.h"
 #include "analysis/engine/store/error_list.h"
@@ -19,6 +22,14 @@
 namespace {
 
 constexpr int32_t kAir = 5;
+constexpr int32_t kBarFields = 2002;
+constexpr int32_t kTendonFields = 3002;
+// "Riga [§I]: armatura esterna alla sezione", "Riga [§I]: armatura [§I] del campo esterna alla
+// sezione", and the same of a tendon.
+constexpr int32_t kMessageBarOutside = 17067;
+constexpr int32_t kMessageFieldBarOutside = 17077;
+constexpr int32_t kMessageTendonOutside = 17087;
+constexpr int32_t kMessageFieldTendonOutside = 17107;
 // Vertices computed from a shape's dimensions carry rounding errors of the order of 1e-17 m: two
 // of them a plate's thickness apart must count as that far apart when the element's side is that
 // thickness. Far below the tenth of a millimetre the mesh works in.
@@ -88,14 +99,53 @@ bool EdgesCross(const Sections& sections, int32_t a, int32_t b) {
     return false;
 }
 
-// 17058 for each point (x, y at stride reals from first) outside the resisting sections.
+// An error line of string id with its integer placeholders filled in order.
+void AddNamedError(ErrorList& list, int32_t id, std::initializer_list<int32_t> values) {
+    char16_t text[257] = {};
+    GetUCString(id, text, 257);
+    const int32_t n = InsertValuesToUCString(text, 257, values.begin(), static_cast<int32_t>(values.size()));
+    ErrorListAddText(list, text, n, kEntryError);
+}
+
+// Where a field gave a bar or tendon: the field's row and the place in it.
+struct PointRow {
+    int32_t row = 0;
+    int32_t inField = 0;
+};
+
+// The field rows of the points generated field by field, in the order they were, leaving out a
+// field with a negative count or one that would pass limit, as the mask does when it generates
+// them.
+template <typename Field, typename CountOf>
+std::vector<PointRow> FieldRows(const uint8_t* layouts, int32_t layoutCount, int32_t rowBytes, int32_t limit,
+                                CountOf countOf) {
+    std::vector<PointRow> rows;
+    for (int32_t f = 0; f < layoutCount; ++f) {
+        Field field;
+        std::memcpy(&field, layouts + static_cast<size_t>(f) * static_cast<size_t>(rowBytes), sizeof field);
+        const int32_t n = countOf(field);
+        if (n < 0 || static_cast<int64_t>(rows.size()) + n > limit) continue;
+        for (int32_t k = 1; k <= n; ++k)
+            rows.push_back({f + 1, k});
+    }
+    return rows;
+}
+
+// For each point (x, y at stride reals from first) outside the resisting sections, the error
+// that names its row: fieldRow with the field's row and place for a point a field generated (as
+// rows tells), listRow with its row for a point of a list.
 void CheckPointsInside(ErrorList& list, const SezGeoRecord* sections, const double* points, int32_t count,
-                       int32_t stride) {
+                       int32_t stride, const std::vector<PointRow>& rows, int32_t listRow, int32_t fieldRow) {
     for (int32_t p = 0; p < count; ++p) {
         int32_t s = 0;
         GetSezOfPoint(sections, points[p * stride], points[p * stride + 1], s);
         const int32_t kind = s > 0 ? sections[s - 1].materialKind : 0;
-        if (kind < 1 || kind > 3) ErrorListAdd(list, 17058, kEntryError);
+        if (kind >= 1 && kind <= 3) continue;
+        if (static_cast<size_t>(p) < rows.size())
+            AddNamedError(list, fieldRow,
+                          {rows[static_cast<size_t>(p)].row, rows[static_cast<size_t>(p)].inField});
+        else
+            AddNamedError(list, listRow, {p + 1});
     }
 }
 
@@ -157,6 +207,10 @@ double LargestSide(const Sections& sections, int32_t s) {
 
 int32_t Clamp(int32_t value, int32_t high) { return value < 0 ? 0 : value > high ? high : value; }
 
+double VertexDistance(const Sections& sections, int32_t i, int32_t p, int32_t j, int32_t q) {
+    return std::hypot(sections.X(j, q) - sections.X(i, p), sections.Y(j, q) - sections.Y(i, p));
+}
+
 } // namespace
 
 void ControlNormativa(ErrorList& list) {
@@ -204,12 +258,13 @@ void ControlFrontiereVicine(ErrorList& list) {
             if (!sections.Has(i) || !sections.Has(j)) continue;
             if (i == j && StandardShape(sections, i)) continue; // told by ControlSezGeoForma
             const int32_t ni = sections.Count(i), nj = sections.Count(j);
+            // Each pair of points once: within one section the pair (q, p) is the pair (p, q), and
+            // the two ends of an edge are told as a short edge by ControlSezGeoSpigoli.
             for (int32_t p = 1; p <= ni; ++p)
-                for (int32_t q = 1; q <= nj; ++q) {
-                    if (i == j && p == q) continue;
-                    const double distance =
-                        std::hypot(sections.X(j, q) - sections.X(i, p), sections.Y(j, q) - sections.Y(i, p));
-                    if (!(distance > d)) ErrorListAddValues(list, 14786, i, j, kEntryError);
+                for (int32_t q = i == j ? p + 1 : 1; q <= nj; ++q) {
+                    if (i == j && (q == p + 1 || (p == 1 && q == ni))) continue;
+                    if (!(VertexDistance(sections, i, p, j, q) > d))
+                        AddNamedError(list, kMessageClosePoints, {i, p, q, j});
                 }
             for (int32_t k = 1; k <= ni; ++k) {
                 const int32_t next = k % ni + 1;
@@ -221,11 +276,15 @@ void ControlFrontiereVicine(ErrorList& list) {
                 const double ux = ex / length, uy = ey / length;
                 for (int32_t q = 1; q <= nj; ++q) {
                     if (i == j && (q == k || q == next)) continue;
+                    // A point as close to an end of the edge was told with that end above.
+                    if (!(VertexDistance(sections, i, k, j, q) > d) ||
+                        !(VertexDistance(sections, i, next, j, q) > d))
+                        continue;
                     const double dx = sections.X(j, q) - sections.X(i, k);
                     const double dy = sections.Y(j, q) - sections.Y(i, k);
                     const double t = ux * dx + uy * dy;
                     if (t >= 0 && t <= length && std::fabs(dx * uy - ux * dy) < d)
-                        ErrorListAddValues(list, 14786, i, j, kEntryError);
+                        AddNamedError(list, kMessagePointNearEdge, {j, q, k, i});
                 }
             }
         }
@@ -270,14 +329,24 @@ void ControlSezArmInterna(ErrorList& list, const SezGeoRecord* sections, const S
     std::vector<double> points(3 * static_cast<size_t>(count));
     // An empty vector's data() may be null, which memcpy must never be given.
     if (!points.empty()) std::memcpy(points.data(), bars.element.bars, points.size() * sizeof(double));
-    CheckPointsInside(list, sections, points.data(), count, 3);
+    std::vector<PointRow> rows;
+    if (bars.element.arrangementType == kBarFields)
+        rows = FieldRows<CampoArm>(&bars.element.layouts[0][0], Clamp(bars.element.layoutCount, 100), 48,
+                                   kMaxBars, [](const CampoArm& field) { return field.NumBarre; });
+    CheckPointsInside(list, sections, points.data(), count, 3, rows, kMessageBarOutside,
+                      kMessageFieldBarOutside);
 }
 
 void ControlSezCavInterna(ErrorList& list, const SezGeoRecord* sections, const SezCavRecord& tendons) {
     const int32_t count = Clamp(tendons.element.tendonCount, 120);
     std::vector<double> points(5 * static_cast<size_t>(count));
     if (!points.empty()) std::memcpy(points.data(), tendons.element.tendons, points.size() * sizeof(double));
-    CheckPointsInside(list, sections, points.data(), count, 5);
+    std::vector<PointRow> rows;
+    if (tendons.element.arrangementType == kTendonFields)
+        rows = FieldRows<CampoCav>(&tendons.element.layouts[0][0], Clamp(tendons.element.layoutCount, 16), 64,
+                                   kMaxTendons, [](const CampoCav& field) { return field.NumCavi; });
+    CheckPointsInside(list, sections, points.data(), count, 5, rows, kMessageTendonOutside,
+                      kMessageFieldTendonOutside);
 }
 
 void ControlVuotoAria(ErrorList& list, const SezGeoRecord& section, const int32_t& number) {

@@ -31,9 +31,14 @@ void ControlSezGeoSpigoli(ErrorList& list);
 // kMessageShapeTooFine once for each section of a standard shape whose own outline holds points
 // closer than an element's side, with the largest side it allows.
 void ControlSezGeoForma(ErrorList& list);
-// 14786 (i, j) for every vertex of section j within the bound of a vertex of section i, or nearer
-// than it to an edge of section i beside which it lies (i <= j); a standard shape against itself is
-// left to ControlSezGeoForma.
+// "Poligonale sezione [§I], punto [§I]: troppo vicino al punto [§I] della poligonale sezione [§I]"
+inline constexpr int32_t kMessageClosePoints = 14797;
+// "Poligonale sezione [§I], punto [§I]: troppo vicino allo spigolo [§I] della poligonale sezione [§I]"
+inline constexpr int32_t kMessagePointNearEdge = 14807;
+// For every pair of sections i <= j: kMessageClosePoints once for each pair of a vertex of i and a
+// vertex of j within the bound, and kMessagePointNearEdge for each vertex of j nearer than the
+// bound to an edge of i beside which it lies, unless it is that close to an end of the edge (told
+// as a pair of points). A standard shape against itself is left to ControlSezGeoForma.
 void ControlFrontiereVicine(ErrorList& list);
 // 14785 (i, j) once per pair of sections whose polygons cross: a vertex of one on the wrong side of
 // the other, or two edges that cut each other.

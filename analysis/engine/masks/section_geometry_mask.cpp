@@ -7,6 +7,7 @@
 #include "analysis/engine/masks/component_header.h"
 #include "analysis/engine/masks/mask_checks.h"
 #include "analysis/engine/masks/mask_descriptor.h"
+#include "analysis/engine/masks/mask_forms.h"
 #include "analysis/engine/store/component_records.h"
 #include "analysis/engine/store/error_list.h"
 #include "analysis/engine/store/polygon.h"
@@ -108,6 +109,10 @@ double Parameter(const SezGeoElement& element, int32_t number) {
     return value;
 }
 
+// "Riga [§I]:" and 18464 "Il diametro esterno deve essere maggiore del diametro interno".
+constexpr int32_t kRowPrefix = 18453;
+constexpr int32_t kInnerNotSmaller = 18464;
+
 void CheckShape(ErrorList& list, const SezGeoElement& element) {
     const int32_t type = element.shapeType;
     int32_t skipped = 0;
@@ -118,10 +123,14 @@ void CheckShape(ErrorList& list, const SezGeoElement& element) {
             ErrorListAddValues(list, 18439, kPolygonMaxVertices, 0, kEntryError);
         skipped = 4;
     }
-    if (type == 1011 && !(Parameter(element, 4) < Parameter(element, 3))) ErrorListAdd(list, 18464, kEntryError);
+    // The inner dimension's row names each pair: a ring of type 1012 has two.
+    if (type == 1011 && !(Parameter(element, 4) < Parameter(element, 3)))
+        ErrorListAddNamed(list, kRowPrefix, 4, kInnerNotSmaller);
     if (type == 1012) {
-        if (!(Parameter(element, 5) < Parameter(element, 3))) ErrorListAdd(list, 18464, kEntryError);
-        if (!(Parameter(element, 6) < Parameter(element, 4))) ErrorListAdd(list, 18464, kEntryError);
+        if (!(Parameter(element, 5) < Parameter(element, 3)))
+            ErrorListAddNamed(list, kRowPrefix, 5, kInnerNotSmaller);
+        if (!(Parameter(element, 6) < Parameter(element, 4)))
+            ErrorListAddNamed(list, kRowPrefix, 6, kInnerNotSmaller);
     }
     const int32_t count = std::min(element.dimensionCount, kParameterBytes / 8);
     if (count <= 0) {

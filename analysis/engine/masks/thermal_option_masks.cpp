@@ -203,13 +203,14 @@ void ControlMESHSize(ErrorList& list) {
     xmax += dx;
     ymin -= dy;
     ymax += dy;
-    if (!(xmin < xmax) || !(ymin < ymax)) ErrorListAdd(list, 14792, kEntryError);
+    // The extent of the whole geometry, empty or beyond the grid along either axis: one line.
+    if (!(xmin < xmax) || !(ymin < ymax) || xmin / dx < -kGridLimit || xmax / dx > kGridLimit ||
+        ymin / dy < -kGridLimit || ymax / dy > kGridLimit)
+        ErrorListAdd(list, 14792, kEntryError);
     // The reach of the closeness checks of the sections the user drew: their vertices and edges
     // must lie more than two element diagonals apart.
     doc.minimumDistance = kDiagonalFactor * std::sqrt(dx * dx + dy * dy);
-    if (xmin / dx < -kGridLimit || xmax / dx > kGridLimit) ErrorListAdd(list, 14792, kEntryError);
     GridAxis(xmin, xmax, dx, doc.meshColumns, doc.meshX0);
-    if (ymin / dy < -kGridLimit || ymax / dy > kGridLimit) ErrorListAdd(list, 14792, kEntryError);
     GridAxis(ymin, ymax, dy, doc.meshRows, doc.meshY0);
     doc.meshStepX = RoundToInt(kTenthsOfMm * dx);
     doc.meshStepY = RoundToInt(kTenthsOfMm * dy);

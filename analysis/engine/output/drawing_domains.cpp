@@ -147,7 +147,8 @@ std::u16string IntegerInRow(std::u16string row, int32_t value) {
     return row;
 }
 
-// The labels beside the diagram: their gap from the grid's right edge and their line spacing (m).
+// The labels beside the diagram: their gap from the grid's right edge and their line spacing (m),
+// a little more than the height of their text (text style 3 at 1.5 times: 7.5 mm).
 constexpr double kLabelGap = 0.005;
 constexpr double kLabelLine = 0.008;
 
@@ -239,9 +240,16 @@ bool Axes(const Diagram& g, const std::vector<double>& coefficients) {
             Text(d.Xmax + kLabelGap, d.Ymax - kLabelLine, ActionNumberRow(number));
         }
     } else {
-        for (int32_t j = 1; j <= g.curves; ++j)
-            Text(d.Xmin, d.Ymax - 0.02 - 0.007 * j,
+        // Beside the grid, from its top down, one under the other: the curves fill the grid
+        // wherever their points fall, so a line inside it would be drawn over them. A line that
+        // would cross the title of the Mx axis, beside the grid at the height of the origin, goes
+        // under it.
+        double y = d.Ymax;
+        for (int32_t j = 1; j <= g.curves; ++j, y -= kLabelLine) {
+            if (y > -kLabelLine / 2 && y - kLabelLine < kLabelLine / 2) y = -kLabelLine / 2;
+            Text(d.Xmax + kLabelGap, y,
                  IntegerInRow(ValueRow(11208, g.levels[static_cast<size_t>(j - 1)], kForceUnit), j));
+        }
     }
     d.ScalaSimboli = entry;
     return true;

@@ -128,8 +128,10 @@ TEST_F(BoundaryMasks, BoundaryCheckCountsEntriesAndWrongKinds) {
     const Case cases[] = {
         {{101, 102, 103, 104}, {}},
         {{101, 102, 103, 100}, {" ", "FRONTIERA", edge4}},
-        {{101, 102, 103, 0, 105}, {" ", "FRONTIERA", kWrongCount, edge4, "Spigolo 5: codice tipo frontiera errato"}},
-        {{}, {" ", "FRONTIERA", kWrongCount, kWrongCount}},
+        {{101, 102, 103, 0, 105},
+         {" ", "FRONTIERA", kWrongCount, edge4, "Spigolo 5: codice tipo frontiera errato"}},
+        // No codes at all is told once.
+        {{}, {" ", "FRONTIERA", kWrongCount}},
     };
     for (const Case& c : cases) {
         calctest::PutBoundary(c.kinds);
@@ -202,15 +204,21 @@ TEST_F(BoundaryMasks, ThermalCheckReportsEveryValueOutOfRange) {
         bool secondHotFace;
         std::string expected;
     };
+    // The faces have the same values: each line names its face.
     const std::string cc = "Coefficiente di convezione negativo o nullo";
     const std::string ci = "Coefficiente di irraggiamento negativo o nullo";
     const std::string ti = "Temperatura iniziale inferiore allo zero assoluto";
     const std::string beta = "Rapporto temperatura reale con temperatura nominale diverso da 1";
+    const std::string hot = "Fronte caldo: ", second = "2\u00b0 fronte caldo: ", cold = "Fronte freddo: ";
     const Case cases[] = {
-        {kHotFaceCc, 0, false, cc},          {kHotFaceCi, -1, false, ci},
-        {kTemperatureRatio, 0, false, beta}, {kSecondHotFaceCc, 0, true, cc},
-        {kSecondHotFaceCi, std::nan(""), true, ci}, {kSecondHotFaceCc, 0, false, ""},
-        {kColdFaceCc, -4, false, cc},        {kColdFaceCi, 0, false, ci},
+        {kHotFaceCc, 0, false, hot + cc},
+        {kHotFaceCi, -1, false, hot + ci},
+        {kTemperatureRatio, 0, false, beta},
+        {kSecondHotFaceCc, 0, true, second + cc},
+        {kSecondHotFaceCi, std::nan(""), true, second + ci},
+        {kSecondHotFaceCc, 0, false, ""},
+        {kColdFaceCc, -4, false, cold + cc},
+        {kColdFaceCi, 0, false, cold + ci},
     };
     for (const Case& c : cases) {
         InitPTFro();
@@ -232,7 +240,8 @@ TEST_F(BoundaryMasks, ThermalCheckReportsEveryValueOutOfRange) {
     ErrorList list{};
     ErrorListInit(list);
     ControlPTFro(list);
-    EXPECT_EQ(pxrtest::ListTexts(list), (std::vector<std::string>{" ", "PARAMETRI TERMICI FRONTIERA", ti, ti}));
+    EXPECT_EQ(pxrtest::ListTexts(list),
+              (std::vector<std::string>{" ", "PARAMETRI TERMICI FRONTIERA", hot + ti, cold + ti}));
     ErrorListFree(list);
 }
 

@@ -115,7 +115,7 @@ TEST_F(DataCheck, ComponentErrorsAreListedUnderTheirHeadingsAndRefuseTheAnalysis
     const std::vector<std::string> expected = {
         " ",
         "ARMATURE GRUPPO 1",
-        "Armatura esterna alla sezione",
+        "Riga 1: armatura esterna alla sezione",
         " ",
         "FRONTIERA",
         "Codici tipi fronte sulla frontiera della sezione non assegnati o incompleti o sovrabbondanti"};

@@ -160,12 +160,13 @@ TEST_F(MaterialParameterChecks, EachTableFindsItsFaultsAndNothingElse) {
          1,
          10171,
          [](Components& c) { c.section.tables[1].temperature[0] = 0; },
-         {kBelowZero}},
+         {"Materiale 1: calore specifico, temperatura di partenza inferiore allo zero assoluto"}},
         {"first temperature not a number",
          1,
          10171,
          [](Components& c) { c.section.tables[2].temperature[0] = kNaN; },
-         {kBelowZero, Row(2, kNotAscending)}},
+         {"Materiale 1: densità di massa, temperatura di partenza inferiore allo zero assoluto",
+          Row(2, "Materiale 1: densità di massa, temperature non progressive")}},
         {"300, 400, 350 gives one pair",
          1,
          10171,
@@ -173,7 +174,15 @@ TEST_F(MaterialParameterChecks, EachTableFindsItsFaultsAndNothingElse) {
              TemperatureTable& t = c.section.tables[0];
              t.temperature[0] = 300, t.temperature[1] = 400, t.temperature[2] = 350;
          },
-         {Row(3, kNotAscending)}},
+         {Row(3, "Materiale 1: conducibilità termica, temperature non progressive")}},
+        {"each table of the thermal mask has its own temperatures: a fault in two is told for each",
+         1,
+         10171,
+         [](Components& c) {
+             c.section.tables[0].temperature[6] = c.section.tables[2].temperature[6] = 2000;
+         },
+         {Row(8, "Materiale 1: conducibilità termica, temperature non progressive"),
+          Row(8, "Materiale 1: densità di massa, temperature non progressive")}},
         {"an air section has no tables",
          5,
          10171,
@@ -267,6 +276,14 @@ TEST_F(MaterialParameterChecks, EachTableFindsItsFaultsAndNothingElse) {
          10191,
          [](Components& c) { c.section.tables[5].temperature[6] = 2000; },
          {Row(8, kNotAscending)}},
+        {"the static mask's one temperature column, falling and below absolute zero, is told once",
+         1,
+         10191,
+         [](Components& c) {
+             for (int t : {3, 4, 7, 8})
+                 c.section.tables[t].temperature[0] = -1, c.section.tables[t].temperature[6] = 2000;
+         },
+         {kBelowZero, Row(8, kNotAscending)}},
         {"the concrete strains are not read for steel",
          2,
          10191,

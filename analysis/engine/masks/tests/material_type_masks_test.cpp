@@ -193,7 +193,7 @@ TEST_F(MaterialTypeMasks, TheTendonLaw503WantsOnePercentBeyondTheElasticStrain) 
         double eud;
         std::vector<std::string> messages;
     };
-    for (const Case& c : {Case{0.0171, {kStrain}}, Case{0.0172, {}}}) {
+    for (const Case& c : {Case{0.0171, {"eud: " + kStrain}}, Case{0.0172, {}}}) {
         MaterialElement& e = MatCorrente();
         e = {};
         const double values[] = {1.9e9, 1.7e9, 1.2e9, 1.4e9, 1.5e9, 1.6e9, 1.95e11, 1.15, c.eud, 0.035};
@@ -251,14 +251,29 @@ TEST_F(MaterialTypeMasks, ChecksFindEachFaultOfTheirType) {
           {340, 5},
           {348, 0.006},
           {356, 6}},
-         {kEps},
+         {"Riga 4: " + kEps},
          0},
+        // Each line names the row of the point that does not pass the one before it.
         {"generic of six zero points",
          kMaterialGeneric,
          {},
-         {kEps, kSigma, kEps, kSigma, kEps, kSigma, kEps, kSigma, kEps, kSigma},
+         {"Riga 2: " + kEps, "Riga 2: " + kSigma, "Riga 3: " + kEps, "Riga 3: " + kSigma, "Riga 4: " + kEps,
+          "Riga 4: " + kSigma, "Riga 5: " + kEps, "Riga 5: " + kSigma, "Riga 6: " + kEps, "Riga 6: " + kSigma},
+         0},
+        {"concrete without strengths: each is named",
+         kMaterialConcrete,
+         {{284, 3e10}, {292, 1.5}},
+         {"Rck: Resistenza caratteristica negativa o nulla", "fck: Resistenza caratteristica negativa o nulla"},
+         0},
+        {"tendons whose strengths at 0.1 % and 1 % do not pass the ones before them",
+         kMaterialTendons,
+         {{268, 1.9e9}, {276, 1.7e9}, {284, 1.2e9}, {292, 1.1e9}, {300, 1.5e9}, {308, 1.4e9}, {316, 1.95e11},
+          {324, 1.15}, {332, 0.02}, {340, 0.035}},
+         {"fp(0.1)k: Resistenza caratteristica negativa o nulla o valore non progressivo",
+          "fp(1)k: Resistenza caratteristica negativa o nulla o valore non progressivo"},
          0},
     };
+    DOC().tendonLaw = 503; // the law that checks the progression of the strengths
     for (const Case& c : cases) {
         MatCorrente() = {};
         for (const auto& [byte, value] : c.values)

@@ -76,9 +76,13 @@ TEST_F(SectionGeometryCheck, ReportsEachFaultOfThePage) {
          [](SezGeoElement& e) { SetParameters(e, {0, 0, 0.4, 0.0, 0.2, std::nan("")}); },
          {"Riga 4: assegnare un valore maggiore di zero", "Riga 6: assegnare un valore maggiore di zero"}},
         {"ring thicker than itself", 1011, 1011, [](SezGeoElement& e) { SetParameters(e, {0, 0, 0.5, 0.5}); },
-         {"Il diametro esterno deve essere maggiore del diametro interno"}},
+         {"Riga 4: Il diametro esterno deve essere maggiore del diametro interno"}},
         {"elliptic ring", 1012, 1012, [](SezGeoElement& e) { SetParameters(e, {0, 0, 1.0, 0.5, 1.2, 0.2}); },
-         {"Il diametro esterno deve essere maggiore del diametro interno"}},
+         {"Riga 5: Il diametro esterno deve essere maggiore del diametro interno"}},
+        {"elliptic ring too thick both ways", 1012, 1012,
+         [](SezGeoElement& e) { SetParameters(e, {0, 0, 1.0, 0.5, 1.2, 0.6}); },
+         {"Riga 5: Il diametro esterno deve essere maggiore del diametro interno",
+          "Riga 6: Il diametro esterno deve essere maggiore del diametro interno"}},
         {"shape without parameters", 1002, 1002, [](SezGeoElement&) {}, {"Errore"}},
     };
     for (const auto& c : cases) {

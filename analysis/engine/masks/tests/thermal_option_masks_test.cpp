@@ -185,13 +185,15 @@ TEST_F(ThermalOptionMasks, MeshGridWithoutSectionsOrOfAnUnusableSizeIsReportedWi
     // A switched-off section does not count.
     calctest::PutSection(1, 1, calctest::Rectangle(0, 0, 0.3, 0.3));
     PutBoxPacket(nullptr, 0, 0, 1002, 0);
+    // The extent of the geometry is one thing: told once, however many of its bounds fail.
     struct Case {
         double size;
         size_t messages;
     };
-    for (const Case& c : {Case{0, 2}, Case{kNaN, 1}, Case{1e-9, 2}, Case{1e300, 0}}) {
+    for (const Case& c : {Case{0, 1}, Case{kNaN, 1}, Case{1e-9, 1}, Case{1e300, 0}}) {
         DOC().meshSize[0] = DOC().meshSize[1] = c.size;
-        EXPECT_EQ(pxrtest::CheckTexts(ControlMESHSize).size(), c.messages) << c.size;
+        EXPECT_EQ(pxrtest::CheckTexts(ControlMESHSize), std::vector<std::string>(c.messages, invalid))
+            << c.size;
     }
 }
 

@@ -185,6 +185,66 @@ TEST_F(DomainDrawing, TheGoverningCoefficientIsWrittenBesideTheDiagramClearOfThe
     EXPECT_GT(heights[0], heights[1]);
 }
 
+// A text as written: where its reference point lies, its height and how it hangs from that point.
+struct Note {
+    double x = 0, y = 0;
+    double height = 0; // text style 3: 5 mm at symbol scale 1
+    int anchor = 1;    // 1-9: left, centre, right columns of bottom, middle, top
+    double Bottom() const { return y - height * 0.5 * ((anchor + 2) % 3); }
+    double Top() const { return Bottom() + height; }
+};
+
+// The first text that starts with start, as a note; false when there is none.
+bool FindNote(const std::vector<Block>& blocks, const std::string& start, Note& note) {
+    for (const Block& b : OfKind(blocks, "RTEXT")) {
+        if (Value(b, "TX").rfind(start, 0) != 0) continue;
+        const std::vector<double> frame = drawtest::Reals(Value(b, "sr"));
+        note.x = frame.at(0);
+        note.y = frame.at(1);
+        note.height = 0.005 * drawtest::Reals(Value(b, "ms")).at(0);
+        note.anchor = std::stoi(Value(b, "LG"));
+        return true;
+    }
+    return false;
+}
+
+// The Mx-My curves fill their grid wherever their points fall: the grid note is written under the
+// grid and every curve, and the axial force of each curve beside them, from the top of the grid
+// down, one under the other, stepping over the title of the Mx axis.
+TEST_F(DomainDrawing, TheScaleAndTheAxialForcesOfTheCurvesAreWrittenClearOfTheDomain) {
+    for (const int32_t type : {6, 7}) {
+        SCOPED_TRACE(type);
+        ClearProject();
+        std::vector<double> levels;
+        for (int k = 0; k < 20; ++k)
+            levels.push_back((k - 10) * 0.2 * R);
+        PutCurves(type, levels);
+        PutSurface();
+        const std::vector<Block> blocks = Draw(&DisegnoDominio2D);
+        const CadDrawAttributes& d = CadDrawState();
+        double lowest = d.Ymin, right = d.Xmax;
+        for (const Block& b : OfKind(blocks, "POLYLINE"))
+            for (const auto& point : drawtest::PolylinePoints(b)) {
+                lowest = std::min(lowest, point.second);
+                right = std::max(right, point.first);
+            }
+        Note scale, axis;
+        ASSERT_TRUE(FindNote(blocks, "M: 1 sp = ", scale));
+        EXPECT_LE(scale.Top(), lowest);
+        ASSERT_TRUE(FindNote(blocks, "+Mx", axis));
+        double above = d.Ymax;
+        for (size_t j = 1; j <= levels.size(); ++j) {
+            const std::string start = "Nz " + std::to_string(j) + " = ";
+            Note level;
+            ASSERT_TRUE(FindNote(blocks, start, level)) << start;
+            EXPECT_GT(level.x, right) << start;
+            EXPECT_LE(level.Top(), above) << start;
+            EXPECT_TRUE(level.Top() <= axis.Bottom() || level.Bottom() >= axis.Top()) << start;
+            above = level.Bottom();
+        }
+    }
+}
+
 TEST_F(DomainDrawing, PlaneDomainWithoutActionsHasNoCoefficientLines) {
     PutPlaneDomain();
     const std::vector<Block> blocks = Draw(&DisegnoDominio2D);
