@@ -31,7 +31,6 @@ constexpr int32_t kFirstAngleName = 254; // "radianti", ...
 constexpr int kUserDirection = 4;
 
 constexpr double kPi = 3.141592653589793;
-constexpr double kFactors[] = {1.0, kPi / 180, kPi / 200, 1.0, 1.0};
 
 } // namespace
 
@@ -95,7 +94,7 @@ void CUnitaMisuraAng::ApplyKind() {
     if (m_nUnit >= 0 && m_nUnit < 4) m_strAbbrev = m_aUnitAbbrev[m_nUnit];
     SetUnitAbbrev(m_unit, m_strAbbrev);
     if (QWidget* edit = GetDlgItem(kEditDirection)) edit->setEnabled(m_nDirection == kUserDirection);
-    if (m_nUnit >= 0 && m_nUnit < 5) m_unit.m_dFactor = kFactors[m_nUnit];
+    if (m_nUnit >= 0 && m_nUnit < 5) m_unit.m_dFactor = AngleKindFactor(m_nUnit + 1);
     m_dDirection = m_nDirection == kUserDirection ? m_dUserDirection : m_nDirection * (kPi / 2);
     UpdateSample();
 }

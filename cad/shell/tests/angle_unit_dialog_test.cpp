@@ -111,6 +111,8 @@ TEST_F(AngleUnitDialog, OkWritesTheUnitChosenIntoTheRecord) {
     EXPECT_EQ(unit.m_nRange, kRangeFullTurn);
     EXPECT_EQ(UnitName(unit), QStringLiteral("gradi sessadecimali"));
     EXPECT_EQ(UnitAbbrev(unit), QStringLiteral("GssD"));
+    // What the dialog makes a document's unit is read with.
+    EXPECT_TRUE(IsAngleUnitSound(unit));
 }
 
 TEST_F(AngleUnitDialog, ATypedAbbreviationStaysWithItsUnitAndIsCutToEightCharacters) {
