@@ -113,7 +113,7 @@ BOOL CStampaCAD::OnInitDialog() {
     LVWindowPlacement placement{};
     LVLoadWindowPlacement(placement, kSection, FALSE);
     const RECT& at = placement.rcNormalPosition;
-    if (at.right > at.left && at.bottom > at.top) move(at.left, at.top);
+    if (at.right > at.left && at.bottom > at.top) MoveWindowTo(this, at.left, at.top);
     if (QWidget* note = GetDlgItem(kNote)) note->setVisible(m_nCallerMode != 0);
     if (m_nCallerMode == 0) {
         const QWidget* ok = GetDlgItem(kPrint);

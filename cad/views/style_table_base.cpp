@@ -362,9 +362,9 @@ BOOL CTableDlg::OnInitDialog() {
     if (m_table.dialogSection) {
         LVWindowPlacement placement;
         placement.showCmd = SW_SHOW;
-        placement.rcNormalPosition = {x(), y(), x() + width(), y() + height()};
+        placement.rcNormalPosition = {geometry().x(), geometry().y(), geometry().right() + 1, geometry().bottom() + 1};
         LVLoadWindowPlacement(placement, QString::fromLatin1(m_table.dialogSection));
-        move(placement.rcNormalPosition.left, placement.rcNormalPosition.top);
+        MoveWindowTo(this, placement.rcNormalPosition.left, placement.rcNormalPosition.top);
     }
 
     // The widths of the shown part: the whole body, or the list's column alone.
