@@ -107,10 +107,13 @@ class DialogPosition : public ::testing::Test {
 TEST_F(DialogPosition, EachDialogOpensWhereItWasClosed) {
     for (const Placed& dialog : kDialogs) {
         SCOPED_TRACE(dialog.name);
-        const QRect first = OpenAndClose(dialog);
+        // The first opening takes the toolkit's place; where that is not wholly on the screen (a
+        // tall dialog on a small screen), the next one comes inside it and stays there.
+        QRect first = OpenAndClose(dialog);
         ASSERT_FALSE(first.isEmpty()) << "the dialog did not show";
         for (int opening = 2; opening <= 4; ++opening) {
             const QRect again = OpenAndClose(dialog);
+            if (opening == 2 && !platform::PrimaryScreenRect().contains(first)) first = again;
             EXPECT_EQ(again.topLeft(), first.topLeft()) << "opening " << opening;
         }
     }
