@@ -425,6 +425,30 @@ void CTableDlg::FitStripToPages(int stripId, const std::vector<QWidget*>& pageCo
     setFixedSize(width() + wider, height());
 }
 
+void CTableDlg::FitStripHeightToPages(int stripId, const std::vector<QWidget*>& pageControls) {
+    QWidget* strip = GetDlgItem(stripId);
+    if (!strip || pageControls.empty()) return;
+    int left = strip->geometry().right();
+    int bottom = strip->geometry().top();
+    for (const QWidget* control : pageControls) {
+        left = std::min(left, control->geometry().left());
+        bottom = std::max(bottom, control->geometry().bottom());
+    }
+    // Below the lowest page control the margin there is left of the pages.
+    const int taller = bottom + (left - strip->x()) - strip->geometry().bottom();
+    if (taller <= 0) return;
+    const int edge = strip->geometry().bottom();
+    for (QWidget* control : Controls()) {
+        if (control == strip ||
+            std::find(pageControls.begin(), pageControls.end(), control) != pageControls.end())
+            continue;
+        if (control->y() > edge) control->move(control->x(), control->y() + taller);
+    }
+    strip->resize(strip->width(), strip->height() + taller);
+    if (CWnd* body = Wnd()) body->resize(body->width(), body->height() + taller);
+    setFixedSize(width(), height() + taller);
+}
+
 void CTableDlg::SetAttributesText() {
     if (QWidget* button = GetDlgItem(m_table.attributesId))
         SetWindowText(button, ShellString(m_bExpanded ? kStrAttributiAperto : kStrAttributiChiuso));
