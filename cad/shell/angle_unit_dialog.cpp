@@ -43,6 +43,8 @@ BOOL CUnitaMisuraAng::OnInitDialog() {
     m_aUnitAbbrev[2] = QStringLiteral("gon");
     m_aUnitAbbrev[3] = QString(QChar(0xB0));
 
+    // The decimals the radios offer (a dimension style's record is shown as stored).
+    m_unit.m_nDecimals = static_cast<uint8_t>(std::min<int32_t>(m_unit.m_nDecimals, kMaxUnitDecimals));
     m_nDecimals = m_unit.m_nDecimals;
     m_bPlusSign = (m_unit.m_nFlags & kUnitPlusSign) ? 1 : 0;
     m_nSense = (m_unit.m_nFlags & kAngleClockwise) ? 1 : 0;
