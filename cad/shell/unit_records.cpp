@@ -108,8 +108,9 @@ bool IsLinearUnitSound(const LinearUnit& unit) {
 }
 
 bool IsAngleUnitSound(const AngleUnit& unit) {
-    if (unit.m_nKind < kAngleRadians || unit.m_nKind > kAngleTopographic || unit.m_nDecimals > kMaxUnitDecimals ||
-        unit.m_nRange > kRangeHalfTurn || unit.m_nZeroCode < kZeroEast || unit.m_nZeroCode > kZeroUser)
+    if (unit.m_nKind < kAngleRadians || unit.m_nKind > kAngleTopographic ||
+        unit.m_nDecimals > kMaxUnitDecimals || unit.m_nRange > kRangeHalfTurn ||
+        unit.m_nZeroCode < kZeroEast || unit.m_nZeroCode > kZeroUser)
         return false;
     if (!SameStoredValue(unit.m_dFactor, AngleKindFactor(unit.m_nKind))) return false;
     if (unit.m_nZeroCode == kZeroUser) return IsAngleDirectionAccepted(unit.m_dZeroDirection);

@@ -362,7 +362,8 @@ BOOL CTableDlg::OnInitDialog() {
     if (m_table.dialogSection) {
         LVWindowPlacement placement;
         placement.showCmd = SW_SHOW;
-        placement.rcNormalPosition = {geometry().x(), geometry().y(), geometry().right() + 1, geometry().bottom() + 1};
+        placement.rcNormalPosition = {geometry().x(), geometry().y(), geometry().right() + 1,
+                                      geometry().bottom() + 1};
         LVLoadWindowPlacement(placement, QString::fromLatin1(m_table.dialogSection));
         MoveWindowTo(this, placement.rcNormalPosition.left, placement.rcNormalPosition.top);
     }

@@ -57,7 +57,8 @@ void CCADTabStatic::LayOutPageTabs(int width, int height) {
     int x = 0;
     int y = 0;
     for (int32_t page = 0; page < m_nPages; ++page) {
-        const int tabWidth = std::min(width, metrics.horizontalAdvance(PageCaption(page)) + 2 * kCaptionMargin);
+        const int tabWidth =
+            std::min(width, metrics.horizontalAdvance(PageCaption(page)) + 2 * kCaptionMargin);
         if (x > 0 && x + tabWidth > width) {
             x = 0;
             y += height;

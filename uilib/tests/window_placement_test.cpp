@@ -61,7 +61,10 @@ TEST_F(WindowPlacementTest, StoredRectanglesApplyOnlyWhileTheyMeetThePrimaryScre
     const Case cases[] = {
         {"inside", {5, 6, 300, 200}, true, 5, 6},
         {"one pixel overlap at the right",
-         {screen.width() - 1, 0, screen.width() + 400, 300}, true, screen.width() - 401, 0},
+         {screen.width() - 1, 0, screen.width() + 400, 300},
+         true,
+         screen.width() - 401,
+         0},
         {"partly above the screen", {30, -100, 430, 200}, true, 30, 0},
         {"wholly right of the screen", {screen.width(), 0, screen.width() + 400, 300}, false, 10, 20},
         {"wholly above the screen", {0, -500, 400, 0}, false, 10, 20},

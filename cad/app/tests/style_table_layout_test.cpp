@@ -20,8 +20,8 @@
 #include "cad/app/tests/app_test_support.h"
 #include "cad/app/tests/module_test_support.h"
 #include "cad/app/tests/views/style_table_fixture.h"
-#include "cad/shell/unit_records.h"
 #include "cad/shell/shell_message.h"
+#include "cad/shell/unit_records.h"
 #include "cad/views/color_style_table.h"
 #include "cad/views/dim_style_table.h"
 #include "platform/ui/dialog_template.h"
@@ -192,7 +192,8 @@ TEST_F(StyleLayout, EveryDimensionStylePageShowsItsTitleOnATabThatOpensIt) {
         const std::vector<QRect>& tabs = dialog->m_strip.PageTabs();
         ASSERT_EQ(tabs.size(), static_cast<size_t>(kPagineQuota));
         const QRect arrowsInStrip(strip->mapFrom(arrows->parentWidget(), arrows->pos()), arrows->size());
-        const QRect shown = QRect(strip->mapTo(dialog, QPoint(0, 0)), strip->size()).intersected(dialog->rect());
+        const QRect shown =
+            QRect(strip->mapTo(dialog, QPoint(0, 0)), strip->size()).intersected(dialog->rect());
         QFont bold = strip->font();
         bold.setBold(true);
         const QFontMetrics metrics(bold);

@@ -6,8 +6,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLabel>
@@ -94,9 +94,9 @@ TEST(ToolkitLanguage, TheFileDialogNamesTheKindsOfWhatItListsInItalian) {
     ASSERT_TRUE(run.started());
     const QString folder = QString::fromStdString(run.folder()) + QStringLiteral("/elenco");
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/Disegni")));
-    ASSERT_TRUE(QFile::copy(
-        QString::fromStdString(testsupport::TestDataPath("database/files/empty_document.grc")),
-        folder + QStringLiteral("/Casa.grc")));
+    ASSERT_TRUE(
+        QFile::copy(QString::fromStdString(testsupport::TestDataPath("database/files/empty_document.grc")),
+                    folder + QStringLiteral("/Casa.grc")));
 
     QString folderKind, documentKind;
     modaltest::WhenModal<QFileDialog>([&](QFileDialog& dialog) {

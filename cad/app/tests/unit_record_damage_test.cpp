@@ -57,8 +57,7 @@ qsizetype AngleAt(const QByteArray& file) {
     return LinearAt(file) + 96;
 }
 
-template <typename T>
-QByteArray With(QByteArray file, qsizetype at, T value) {
+template <typename T> QByteArray With(QByteArray file, qsizetype at, T value) {
     std::memcpy(file.data() + at, &value, sizeof value);
     return file;
 }
@@ -191,7 +190,8 @@ TEST_F(DamagedUnitRecords, FileApriResetsTheRecordWithTheNoticeAndLeavesTheSessi
 TEST_F(DamagedUnitRecords, UnitsTheDialogsMakeOpenWithoutANotice) {
     const qsizetype linear = LinearAt(savedBytes);
     const qsizetype angle = AngleAt(savedBytes);
-    QByteArray bytes = With(With(With(savedBytes, linear, 0.3048), linear + 8, uint8_t{5}), linear + 10, uint8_t{8});
+    QByteArray bytes =
+        With(With(With(savedBytes, linear, 0.3048), linear + 8, uint8_t{5}), linear + 10, uint8_t{8});
     bytes = With(With(bytes, angle, 3.141592653589793 / 180), angle + 16, uint8_t{2});
     bytes = With(With(With(bytes, angle + 8, 0.25), angle + 17, uint8_t{5}), angle + 20, uint8_t{2});
     const QString path = QString::fromStdString(run.folder()) + "/Piedi.grc";
@@ -209,7 +209,8 @@ TEST_F(DamagedUnitRecords, UnitsTheDialogsMakeOpenWithoutANotice) {
 TEST_F(DamagedUnitRecords, DamagedPrinterSettingsGiveWayToTheProgramsPrinterWithTheNotice) {
     const qsizetype block = BlockStart(savedBytes);
     const qsizetype namesSize = block + 212;
-    const int32_t names = docfiletest::GetI32({savedBytes.begin(), savedBytes.end()}, static_cast<size_t>(namesSize));
+    const int32_t names =
+        docfiletest::GetI32({savedBytes.begin(), savedBytes.end()}, static_cast<size_t>(namesSize));
     ASSERT_GT(names, 8);
     const qsizetype mode = namesSize + 4 + names + 4;
     ASSERT_EQ(savedBytes.mid(mode, 7), QByteArray("TVXPAG1"));
@@ -243,7 +244,8 @@ TEST_F(DamagedUnitRecords, DamagedPrinterSettingsGiveWayToTheProgramsPrinterWith
         EXPECT_EQ(Since(shown), std::vector<std::string>{OpenedNotice(path, kPrinter)});
         ASSERT_NE(run.app().m_pCurrentDoc, nullptr);
         EXPECT_EQ(run.app().m_pCurrentDoc->m_hDevMode, ApplicationDevMode());
-        EXPECT_TRUE(ArePrinterBlocksSound(run.app().m_pCurrentDoc->m_hDevNames, run.app().m_pCurrentDoc->m_hDevMode));
+        EXPECT_TRUE(
+            ArePrinterBlocksSound(run.app().m_pCurrentDoc->m_hDevNames, run.app().m_pCurrentDoc->m_hDevMode));
         const PrinterChoice choice = ApplicationPrinterChoice();
         EXPECT_GE(choice.copies, 1);
         EXPECT_LE(choice.copies, kMaxPrintCopies);
@@ -255,7 +257,8 @@ TEST_F(DamagedUnitRecords, DamagedPrinterSettingsGiveWayToTheProgramsPrinterWith
 // A second start given the damaged file opens it the same way and shows its lengths as numbers.
 TEST_F(DamagedUnitRecords, ASecondStartGivenTheFileOpensItWithTheNotice) {
     const QString path = QString::fromStdString(run.folder()) + "/Danneggiato.grc";
-    const QByteArray bytes = With(With(savedBytes, LinearAt(savedBytes), 0.0), AngleAt(savedBytes) + 18, uint8_t{255});
+    const QByteArray bytes =
+        With(With(savedBytes, LinearAt(savedBytes), 0.0), AngleAt(savedBytes) + 18, uint8_t{255});
     ASSERT_TRUE(apptest::WriteFileBytes(path, bytes));
     const QString home = QString::fromStdString(run.folder());
     apptest::Session second(home + "/altra sessione", home, {"open", path});
