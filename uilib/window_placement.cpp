@@ -87,6 +87,19 @@ void LVLoadWindowPlacement(LVWindowPlacement& placement, const QString& section,
         placement.ptMaxPosition = kept.ptMaxPosition;
         placement.rcNormalPosition = kept.rcNormalPosition;
     }
+    // A place partly off the screen (a screen that has shrunk, a value edited by hand) is moved
+    // inside it, as far as the window fits.
+    RECT& r = placement.rcNormalPosition;
+    if (r.right > r.left && r.bottom > r.top) {
+        const QRect screen = platform::PrimaryScreenRect();
+        const int32_t width = r.right - r.left;
+        const int32_t height = r.bottom - r.top;
+        const int32_t left = std::max<int32_t>(
+            screen.left(), std::min<int32_t>(r.left, screen.left() + screen.width() - width));
+        const int32_t top = std::max<int32_t>(
+            screen.top(), std::min<int32_t>(r.top, screen.top() + screen.height() - height));
+        r = {left, top, left + width, top + height};
+    }
     if (hide) placement.showCmd = SW_HIDE;
 }
 

@@ -13,6 +13,7 @@
 #include "cad/engine/database/file_header.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
+#include "cad/shell/print_setup.h"
 #include "cad/shell/unit_records.h"
 
 static_assert(std::endian::native == std::endian::little,
@@ -100,6 +101,7 @@ struct PrinterSection {
 };
 struct ApplicationBlock {
     std::optional<CurrentUnits> units;
+    int32_t reset = 0; // the settings found damaged and reset to their defaults (kImpostazione...)
     PrinterSection printer;
     bool hasPlacements = false;
     std::vector<WINDOWPLACEMENT> placements;
@@ -115,11 +117,21 @@ void ClampUnitTexts(CurrentUnits& units) {
     units.m_unitAngle.m_nNameLen = std::min<uint8_t>(units.m_unitAngle.m_nNameLen, kMaxUnitName);
 }
 
-// Unit sizes every length and angle is computed with: a document whose sizes are not numbers
-// is refused before the program takes them as its own.
-bool UsableUnits(const CurrentUnits& units) {
-    return std::isfinite(units.m_unitLinear.m_dFactor) && std::isfinite(units.m_unitAngle.m_dFactor) &&
-           std::isfinite(units.m_unitAngle.m_dZeroDirection);
+// Every length and angle is shown, typed and computed with the unit records a document brings:
+// a record that the unit dialogs could not have made (IsLinearUnitSound, IsAngleUnitSound) is
+// not taken, and the document gets the record a program starts with. The bits of the records
+// reset.
+int32_t ResetDamagedUnits(CurrentUnits& units) {
+    int32_t reset = 0;
+    if (!IsLinearUnitSound(units.m_unitLinear)) {
+        units.m_unitLinear = DefaultLinearUnit();
+        reset |= kImpostazioneUnitaLineare;
+    }
+    if (!IsAngleUnitSound(units.m_unitAngle)) {
+        units.m_unitAngle = DefaultAngleUnit();
+        reset |= kImpostazioneUnitaAngolare;
+    }
+    return reset;
 }
 
 PrinterSection ReadPrinterSection(SectionReader& in, bool withDocument) {
@@ -158,10 +170,19 @@ ApplicationBlock ReadApplicationBlock(SectionReader& in, bool withDocument) {
         in.Bytes(&units.m_unitLinear, sizeof units.m_unitLinear);
         in.Bytes(&units.m_unitAngle, sizeof units.m_unitAngle);
         ClampUnitTexts(units);
-        if (!UsableUnits(units)) in.Refuse(CArchiveException::badIndex);
+        block.reset |= ResetDamagedUnits(units);
         block.units = units;
     }
     if (content & kContentPrinter) block.printer = ReadPrinterSection(in, withDocument);
+    // Printer blocks the program could not have written (ArePrinterBlocksSound) give way to the
+    // program's printer, as a new document takes it.
+    if (withDocument && block.printer.replacesBlocks &&
+        !ArePrinterBlocksSound(block.printer.devNames, block.printer.devMode)) {
+        block.printer.devNames.clear();
+        block.printer.devMode.clear();
+        GetPrinterHandles(block.printer.devNames, block.printer.devMode);
+        block.reset |= kImpostazioneStampante;
+    }
     if (placementFlag != 0) {
         const int32_t count = in.Int();
         if (count < 0) in.Refuse(CArchiveException::badIndex);
@@ -314,6 +335,8 @@ void ReadDocumentFile(platform::FileHandle file, const QString& path, DocumentFi
     ReadDocumento(file, engine, result, omitted);
     if (result != 0) throw CDocumentFileException(CArchiveException::badIndex, path);
     if (document && block.hasPlacements) KeepOpenableWindows(engine, block, omitted);
+    // Settings reset count only where they are taken: with a document.
+    if (document && block.reset != 0) omitted.push_back(ModuloTralasciato{0, 0, 0, 0, 0, block.reset});
     if (!leftOut) SegnalaTralasciati(engine, own);
 
     // Read whole: the program takes the document's units, the document its printer and windows.

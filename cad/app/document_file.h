@@ -39,7 +39,10 @@ void WriteDocumentFile(platform::FileHandle file, const DocumentFileData* docume
 // CDocumentFileException (bad index for a header or body the engine refuses, end of file or bad
 // index for a damaged application block) naming path. Objects the engine leaves out of the
 // document are listed in leftOut, for the caller to tell with the file's name; without leftOut
-// the engine tells them itself.
+// the engine tells them itself. Unit records and printer blocks the program could not have made
+// (IsLinearUnitSound, IsAngleUnitSound, ArePrinterBlocksSound) are not taken: with a document they
+// give way to the records a program starts with and to the program's printer, and are listed in
+// leftOut as settings reset.
 void ReadDocumentFile(platform::FileHandle file, const QString& path, DocumentFileData* document,
                       RecordDocumento& engine, int32_t kind, OggettiTralasciati* leftOut = nullptr);
 

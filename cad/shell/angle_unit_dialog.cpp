@@ -31,7 +31,6 @@ constexpr int32_t kFirstAngleName = 254; // "radianti", ...
 constexpr int kUserDirection = 4;
 
 constexpr double kPi = 3.141592653589793;
-constexpr double kFactors[] = {1.0, kPi / 180, kPi / 200, 1.0, 1.0};
 
 } // namespace
 
@@ -44,6 +43,8 @@ BOOL CUnitaMisuraAng::OnInitDialog() {
     m_aUnitAbbrev[2] = QStringLiteral("gon");
     m_aUnitAbbrev[3] = QString(QChar(0xB0));
 
+    // The decimals the radios offer (a dimension style's record is shown as stored).
+    m_unit.m_nDecimals = static_cast<uint8_t>(std::min<int32_t>(m_unit.m_nDecimals, kMaxUnitDecimals));
     m_nDecimals = m_unit.m_nDecimals;
     m_bPlusSign = (m_unit.m_nFlags & kUnitPlusSign) ? 1 : 0;
     m_nSense = (m_unit.m_nFlags & kAngleClockwise) ? 1 : 0;
@@ -95,7 +96,7 @@ void CUnitaMisuraAng::ApplyKind() {
     if (m_nUnit >= 0 && m_nUnit < 4) m_strAbbrev = m_aUnitAbbrev[m_nUnit];
     SetUnitAbbrev(m_unit, m_strAbbrev);
     if (QWidget* edit = GetDlgItem(kEditDirection)) edit->setEnabled(m_nDirection == kUserDirection);
-    if (m_nUnit >= 0 && m_nUnit < 5) m_unit.m_dFactor = kFactors[m_nUnit];
+    if (m_nUnit >= 0 && m_nUnit < 5) m_unit.m_dFactor = AngleKindFactor(m_nUnit + 1);
     m_dDirection = m_nDirection == kUserDirection ? m_dUserDirection : m_nDirection * (kPi / 2);
     UpdateSample();
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/ui/file_filters.h"
+#include "platform/ui/win_app.h"
 #include "uilib/profile_cache.h"
 
 namespace {
@@ -15,6 +16,7 @@ const QString kFilterSuffix = QStringLiteral("_Filter");
 
 bool RunToolkitDialog(const FileDialogRequest& request, FileDialogAnswer& answer) {
     QFileDialog dialog(QApplication::activeWindow());
+    SpeakProgramLanguage(dialog);
     dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(request.open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (!request.title.isEmpty()) dialog.setWindowTitle(request.title);

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include "platform/ui/win_app.h"
+
 void CLVBrowseForFolder::OnInitialized() {
     if (m_strInitialFolder.isEmpty() || !m_hWnd) return;
     m_hWnd->setDirectory(m_strInitialFolder);
@@ -16,6 +18,7 @@ void CLVBrowseForFolder::OnSelChanged(const QString& path) {
 
 QString CLVBrowseForFolder::Browse(QWidget* owner) {
     QFileDialog dialog(owner, m_strTitle);
+    SpeakProgramLanguage(dialog);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);

@@ -20,14 +20,14 @@ constexpr int32_t kFirstLinearName = 229;   // "metri", ...
 constexpr int32_t kFirstLinearAbbrev = 233; // "m", ...
 constexpr int32_t kMsgNumeroNonValido = 244;
 constexpr int32_t kMsgMaggioreDi = 250;
+constexpr int32_t kMsgCompresoTra = 214; // "... compreso tra %1 e %2."
 constexpr int kUserUnit = 4;
 constexpr int kFixedUnits = 4;
 
-constexpr double kFactors[kFixedUnits] = {1.0, 0.01, 0.001, 0.0254};
-
-// The factor edit: a positive number of metres per unit. A text that is no number, or a factor
-// of zero or below, is reported and fails the exchange, so the dialog stays open on the edit.
-// A disabled edit (a fixed unit) is not read.
+// The factor edit: a number of metres per unit that a record may hold (IsLinearFactorAccepted,
+// the check a document's unit is read with too). A text that is no number, a factor of zero or
+// below, or one outside the range is reported and fails the exchange, so the dialog stays open
+// on the edit. A disabled edit (a fixed unit) is not read.
 void DDX_Factor(CDataExchange* pDX, int id, double& factor) {
     QWidget* control = pDX->PrepareEditCtrl(id);
     if (!control) return;
@@ -43,6 +43,13 @@ void DDX_Factor(CDataExchange* pDX, int id, double& factor) {
     }
     if (!(value > 0)) {
         ShellMessageBox(ShellString(kMsgMaggioreDi).replace(QStringLiteral("%1"), QStringLiteral("0")),
+                        platform::MessageIcon::Exclamation);
+        pDX->Fail();
+    }
+    if (!IsLinearFactorAccepted(value)) {
+        ShellMessageBox(ShellString(kMsgCompresoTra)
+                            .replace(QStringLiteral("%1"), QString::number(kMinLinearFactor, 'f', 9))
+                            .replace(QStringLiteral("%2"), QString::number(kMaxLinearFactor, 'f', 0)),
                         platform::MessageIcon::Exclamation);
         pDX->Fail();
     }
@@ -88,7 +95,7 @@ void CUnitaMisuraLin::ApplyKind() {
         m_strAbbrev = m_strUserAbbrev;
         m_strName = m_strUserName;
     } else if (m_nUnit >= 0 && m_nUnit < kFixedUnits) {
-        m_dFactor = kFactors[m_nUnit];
+        m_dFactor = FixedLinearFactor(m_nUnit + 1);
         m_strAbbrev = ShellString(kFirstLinearAbbrev + m_nUnit);
         m_strName = ShellString(kFirstLinearName + m_nUnit);
     }

@@ -26,6 +26,7 @@ constexpr uint32_t kFieldPaperLength = 0x4;
 constexpr uint32_t kFieldPaperWidth = 0x8;
 constexpr uint32_t kFieldCopies = 0x100;
 constexpr int kMaxCopies = kMaxPrintCopies;
+constexpr qint32 kMaxPageSide = 100000 * 100; // a custom page side, hundredths of a millimetre: 100 m
 
 // Without a system printer the program prints into a PDF file that the print asks for (beside the
 // document), never into a file of a fixed name in whatever folder is current.
@@ -79,13 +80,20 @@ bool DecodeOurMode(const QByteArray& mode, PrinterChoice& choice) {
     qint32 id = 0, width = 0, height = 0, orientation = 0, copies = 1;
     in >> id >> width >> height >> orientation >> copies;
     if (in.status() != QDataStream::Ok) return false;
+    // Only what EncodePrinterMode writes of a sound choice: a page size id, with its size in
+    // hundredths of a millimetre within the limits (the size names the page for the ids before
+    // Custom); portrait (0) or landscape (1).
     if (id > QPageSize::Custom && id <= QPageSize::LastPageSize)
         choice.pageSize = QPageSize(QPageSize::PageSizeId(id));
-    else if (width > 0 && height > 0)
+    else if (id >= 0 && id <= QPageSize::LastPageSize && width > 0 && height > 0 && width <= kMaxPageSide &&
+             height <= kMaxPageSide)
         choice.pageSize = QPageSize(QSizeF(width / 100.0, height / 100.0), QPageSize::Millimeter);
+    else
+        return false;
+    if (orientation != 0 && orientation != 1) return false;
     choice.orientation = orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait;
-    choice.copies = std::clamp<int>(copies, 1, kMaxCopies);
-    return true;
+    choice.copies = copies;
+    return IsPrinterChoiceSound(choice);
 }
 
 // The printer names block of Windows: four word offsets (driver, device, output, default flag)
@@ -134,11 +142,30 @@ QRect& FallbackMargins() {
 }
 
 void StoreChoice(const PrinterChoice& choice) {
+    // The set-ups only make sound choices; one that is not would be refused by every reader.
+    if (!IsPrinterChoiceSound(choice)) return;
     ApplicationDevNames() = EncodePrinterNames(choice);
     ApplicationDevMode() = EncodePrinterMode(choice);
 }
 
 } // namespace
+
+bool IsPrinterChoiceSound(const PrinterChoice& choice) {
+    const QSizeF size = choice.pageSize.size(QPageSize::Millimeter);
+    return choice.pageSize.isValid() && size.width() > 0 && size.height() > 0 &&
+           size.width() * 100 <= kMaxPageSide && size.height() * 100 <= kMaxPageSide && choice.copies >= 1 &&
+           choice.copies <= kMaxCopies;
+}
+
+bool ArePrinterBlocksSound(const QByteArray& names, const QByteArray& mode) {
+    if (names.isEmpty() && mode.isEmpty()) return true;
+    if (names.isEmpty() || mode.isEmpty()) return false;
+    // Blocks of the Windows form come from older programs and are mapped where they can be; what
+    // cannot be mapped leaves the program's printer in use, as before.
+    if (!Tagged(names, kNamesTag) && !Tagged(mode, kModeTag)) return true;
+    PrinterChoice choice;
+    return DecodePrinterBlocks(names, mode, choice);
+}
 
 QByteArray EncodePrinterNames(const PrinterChoice& choice) {
     QByteArray block(kNamesTag, kTagBytes);

@@ -18,6 +18,15 @@ class QPrinter;
 class QWidget;
 struct DocumentFileData;
 
+// A choice the set-ups can make and a stored pair may hold: a valid page of at most 100 m a side,
+// 1 to 32767 copies. StoreChoice keeps only such a choice, and a pair in our form that holds
+// anything else does not decode.
+bool IsPrinterChoiceSound(const PrinterChoice& choice);
+// Whether a document's stored pair is one the program could have written: none at all, or both
+// blocks, and a pair in our form that decodes (DecodePrinterBlocks). A pair of the Windows form
+// is mapped where it can be and is no damage, nor is a printer that is not installed.
+bool ArePrinterBlocksSound(const QByteArray& names, const QByteArray& mode);
+
 // The stored form of a choice: the names block and the mode block.
 QByteArray EncodePrinterNames(const PrinterChoice& choice);
 QByteArray EncodePrinterMode(const PrinterChoice& choice);

@@ -1,6 +1,7 @@
 #include "cad/shell/unit_records.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -69,10 +70,55 @@ void SetUnitName(AngleUnit& unit, const QString& text) {
     WriteField(unit.m_szName, unit.m_nNameLen, kMaxUnitName, text);
 }
 
-void InitUnitSettings() {
-    CurrentUnits& units = ApplicationUnits();
+namespace {
 
-    LinearUnit& linear = units.m_unitLinear;
+constexpr double kRecordPi = 3.141592653589793;
+constexpr double kFixedLinearFactors[] = {1.0, 0.01, 0.001, 0.0254};
+constexpr double kAngleFactors[] = {1.0, kRecordPi / 180, kRecordPi / 200, 1.0, 1.0};
+
+// A stored factor or direction written as the dialog computes it; a few units in the last place
+// apart still are the same value.
+bool SameStoredValue(double a, double b) {
+    return std::fabs(a - b) <= 1e-12 * std::max(1.0, std::fabs(b));
+}
+
+} // namespace
+
+double FixedLinearFactor(int32_t kind) {
+    return kind >= 1 && kind <= 4 ? kFixedLinearFactors[kind - 1] : 0.0;
+}
+
+double AngleKindFactor(int32_t kind) {
+    return kind >= 1 && kind <= kNumUnitKinds ? kAngleFactors[kind - 1] : 0.0;
+}
+
+bool IsLinearFactorAccepted(double metres) {
+    return std::isfinite(metres) && metres >= kMinLinearFactor && metres <= kMaxLinearFactor;
+}
+
+bool IsAngleDirectionAccepted(double radians) {
+    return std::isfinite(radians);
+}
+
+bool IsLinearUnitSound(const LinearUnit& unit) {
+    if (unit.m_nKind < kLinearMetres || unit.m_nKind > kLinearUser || unit.m_nDecimals > kMaxUnitDecimals)
+        return false;
+    if (unit.m_nKind == kLinearUser) return IsLinearFactorAccepted(unit.m_dFactor);
+    return SameStoredValue(unit.m_dFactor, FixedLinearFactor(unit.m_nKind));
+}
+
+bool IsAngleUnitSound(const AngleUnit& unit) {
+    if (unit.m_nKind < kAngleRadians || unit.m_nKind > kAngleTopographic ||
+        unit.m_nDecimals > kMaxUnitDecimals || unit.m_nRange > kRangeHalfTurn ||
+        unit.m_nZeroCode < kZeroEast || unit.m_nZeroCode > kZeroUser)
+        return false;
+    if (!SameStoredValue(unit.m_dFactor, AngleKindFactor(unit.m_nKind))) return false;
+    if (unit.m_nZeroCode == kZeroUser) return IsAngleDirectionAccepted(unit.m_dZeroDirection);
+    return SameStoredValue(unit.m_dZeroDirection, (unit.m_nZeroCode - 1) * (kRecordPi / 2));
+}
+
+LinearUnit DefaultLinearUnit() {
+    LinearUnit linear;
     std::memset(&linear, 0, sizeof linear);
     linear.m_dFactor = 1.0;
     linear.m_nKind = kLinearMetres;
@@ -80,8 +126,11 @@ void InitUnitSettings() {
     linear.m_nDecimals = 3;
     SetUnitName(linear, Text(kLinearNameBase + linear.m_nKind));
     SetUnitAbbrev(linear, Text(kLinearAbbrevBase + linear.m_nKind));
+    return linear;
+}
 
-    AngleUnit& angle = units.m_unitAngle;
+AngleUnit DefaultAngleUnit() {
+    AngleUnit angle;
     std::memset(&angle, 0, sizeof angle);
     angle.m_dFactor = 1.0;
     angle.m_dZeroDirection = 0.0;
@@ -90,6 +139,12 @@ void InitUnitSettings() {
     angle.m_nDecimals = 3;
     SetUnitName(angle, Text(kAngleNameBase + angle.m_nKind));
     SetUnitAbbrev(angle, Text(kAngleAbbrevBase + angle.m_nKind));
+    return angle;
+}
 
-    g_pCurrentAngleUnit = &angle;
+void InitUnitSettings() {
+    CurrentUnits& units = ApplicationUnits();
+    units.m_unitLinear = DefaultLinearUnit();
+    units.m_unitAngle = DefaultAngleUnit();
+    g_pCurrentAngleUnit = &units.m_unitAngle;
 }

@@ -65,6 +65,30 @@ inline constexpr uint8_t kRangeNone = 0;
 inline constexpr uint8_t kRangeFullTurn = 1; // 0 ... 2pi
 inline constexpr uint8_t kRangeHalfTurn = 2; // -pi ... +pi
 
+// What a unit record may hold, the same where a unit dialog makes a record and where a
+// document's records are read (a record that fails is not taken: the document gets the default
+// record instead). A linear unit: kind 1-5; a fixed kind (metres to inches) has its own factor, a
+// user unit a number of metres between kMinLinearFactor and kMaxLinearFactor; 0-8 decimals. An
+// angle unit: kind 1-5 with the kind's factor; zero code 1-5, East to South at their quarter
+// turns, a user direction any finite number; 0-8 decimals; reduction 0-2.
+inline constexpr double kMinLinearFactor = 1e-9;
+inline constexpr double kMaxLinearFactor = 1e9;
+inline constexpr int32_t kMaxUnitDecimals = 8;
+inline constexpr int32_t kNumUnitKinds = 5;
+// The factor of a linear kind 1-4 (metres, centimetres, millimetres, inches); 0 for the others.
+double FixedLinearFactor(int32_t kind);
+// The factor of an angle kind 1-5 in radians; 0 for the others.
+double AngleKindFactor(int32_t kind);
+// A user unit's size in metres as the linear-unit dialog takes it.
+bool IsLinearFactorAccepted(double metres);
+// A user zero direction as the angle-unit dialog takes it.
+bool IsAngleDirectionAccepted(double radians);
+bool IsLinearUnitSound(const LinearUnit& unit);
+bool IsAngleUnitSound(const AngleUnit& unit);
+// The records a program starts with (InitUnitSettings).
+LinearUnit DefaultLinearUnit();
+AngleUnit DefaultAngleUnit();
+
 // The texts of a record. Writing goes through the single-byte code page (characters it lacks
 // become '?') and stops at the field's size; the length byte gets the characters written.
 // Reading takes the number of characters the length byte gives, at most the field's size.

@@ -224,6 +224,12 @@ void CTabellaQuotaDlg::LoadData() {
     if (!strip) return;
     m_strip.SubclassDlgItem(strip);
     m_strip.Init(kPagineQuota, GetDlgItem(kPageSpin), kStrFirstPage, this);
+    // A click on a page's tab shows that page, as the spin does.
+    m_strip.onPageChosen = [this](int32_t page) {
+        ShowPage(page);
+        UpdateControls();
+        UpdateData(FALSE);
+    };
     const QPoint at = strip->geometry().topLeft() + QPoint(4, 12 + m_strip.TabRect().height());
     m_pageControls.assign(kPagineQuota, {});
     for (int32_t page = 0; page < kPagineQuota; ++page) {
@@ -235,6 +241,7 @@ void CTabellaQuotaDlg::LoadData() {
     for (const auto& controls : m_pageControls)
         pages.insert(pages.end(), controls.begin(), controls.end());
     FitStripToPages(kStrip, pages);
+    FitStripHeightToPages(kStrip, pages);
     m_strip.Init(kPagineQuota, GetDlgItem(kPageSpin), kStrFirstPage, this);
 }
 

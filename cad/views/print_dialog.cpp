@@ -108,18 +108,18 @@ BOOL CStampaCAD::OnInitDialog() {
     if (radio && pick && pick->x() > radio->geometry().right() + 1)
         pick->move(radio->geometry().right() + 1, pick->y());
     RefreshControls();
-    // Back where it was last closed; the modal run shows it (showing it here would make it a
-    // window that is not modal).
-    LVWindowPlacement placement{};
-    LVLoadWindowPlacement(placement, kSection, FALSE);
-    const RECT& at = placement.rcNormalPosition;
-    if (at.right > at.left && at.bottom > at.top) move(at.left, at.top);
     if (QWidget* note = GetDlgItem(kNote)) note->setVisible(m_nCallerMode != 0);
     if (m_nCallerMode == 0) {
         const QWidget* ok = GetDlgItem(kPrint);
         const QWidget* group = GetDlgItem(kGroupArea);
         if (ok && group) setFixedHeight(ok->geometry().bottom() + 1 + group->y());
     }
+    // Back where it was last closed, at its size, so that it stays inside the screen whole; the
+    // modal run shows it (showing it here would make it a window that is not modal).
+    LVWindowPlacement placement{};
+    LVLoadWindowPlacement(placement, kSection, FALSE);
+    const RECT& at = placement.rcNormalPosition;
+    if (at.right > at.left && at.bottom > at.top) MoveWindowTo(this, at.left, at.top);
     QTimer::singleShot(kTimerMs, this, [this] {
         switch (m_nPendingSetup) {
         case 1:

@@ -545,14 +545,15 @@ void CInputPropertyDlg::BuildRows(int32_t rowsPresent, bool firstTime) {
     if (m_bNoStyle)
         for (int id : {kIdColourStyle, kIdSwatch, kIdColourAttribute, kIdStyleAttribute, kIdOtherStyle})
             Show(*this, id, false);
+    PlaceWindow();
     if (firstTime) {
-        // The place the user left the dialog at, not its size.
+        // The place the user left the dialog at, not its size; placed at its size, so that it
+        // stays inside the screen whole.
         LVWindowPlacement placement;
         LVLoadWindowPlacement(placement, kPropertySection);
         const RECT& r = placement.rcNormalPosition;
-        if (r.right > r.left && r.bottom > r.top) move(r.left, r.top);
+        if (r.right > r.left && r.bottom > r.top) MoveWindowTo(this, r.left, r.top);
     }
-    PlaceWindow();
 }
 
 void CInputPropertyDlg::PlaceWindow() {

@@ -362,9 +362,10 @@ BOOL CTableDlg::OnInitDialog() {
     if (m_table.dialogSection) {
         LVWindowPlacement placement;
         placement.showCmd = SW_SHOW;
-        placement.rcNormalPosition = {x(), y(), x() + width(), y() + height()};
+        placement.rcNormalPosition = {geometry().x(), geometry().y(), geometry().right() + 1,
+                                      geometry().bottom() + 1};
         LVLoadWindowPlacement(placement, QString::fromLatin1(m_table.dialogSection));
-        move(placement.rcNormalPosition.left, placement.rcNormalPosition.top);
+        MoveWindowTo(this, placement.rcNormalPosition.left, placement.rcNormalPosition.top);
     }
 
     // The widths of the shown part: the whole body, or the list's column alone.
@@ -423,6 +424,30 @@ void CTableDlg::FitStripToPages(int stripId, const std::vector<QWidget*>& pageCo
     strip->resize(strip->width() + wider, strip->height());
     if (CWnd* body = Wnd()) body->resize(body->width() + wider, body->height());
     setFixedSize(width() + wider, height());
+}
+
+void CTableDlg::FitStripHeightToPages(int stripId, const std::vector<QWidget*>& pageControls) {
+    QWidget* strip = GetDlgItem(stripId);
+    if (!strip || pageControls.empty()) return;
+    int left = strip->geometry().right();
+    int bottom = strip->geometry().top();
+    for (const QWidget* control : pageControls) {
+        left = std::min(left, control->geometry().left());
+        bottom = std::max(bottom, control->geometry().bottom());
+    }
+    // Below the lowest page control the margin there is left of the pages.
+    const int taller = bottom + (left - strip->x()) - strip->geometry().bottom();
+    if (taller <= 0) return;
+    const int edge = strip->geometry().bottom();
+    for (QWidget* control : Controls()) {
+        if (control == strip ||
+            std::find(pageControls.begin(), pageControls.end(), control) != pageControls.end())
+            continue;
+        if (control->y() > edge) control->move(control->x(), control->y() + taller);
+    }
+    strip->resize(strip->width(), strip->height() + taller);
+    if (CWnd* body = Wnd()) body->resize(body->width(), body->height() + taller);
+    setFixedSize(width(), height() + taller);
 }
 
 void CTableDlg::SetAttributesText() {

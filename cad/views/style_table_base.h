@@ -307,6 +307,9 @@ class CTableDlg : public CCADDialog {
     // dialog widens by as much, and the controls that end at the strip's right edge (its page
     // arrows, "Applica stile") move along. Called from LoadData, before the dialog's widths are set.
     void FitStripToPages(int stripId, const std::vector<QWidget*>& pageControls);
+    // The same downwards: a strip whose tabs take more rows grows to hold its pages' controls,
+    // the controls below it and the dialog moving down with it.
+    void FitStripHeightToPages(int stripId, const std::vector<QWidget*>& pageControls);
 
   private:
     // After the working table changed under the list: the list, the current entry, the controls

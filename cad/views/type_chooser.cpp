@@ -1,7 +1,9 @@
 #include "cad/views/type_chooser.h"
 
 #include <QEvent>
+#include <QFont>
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QWidget>
@@ -13,6 +15,7 @@ namespace {
 
 constexpr int kTabInset = 19;   // the tab stands in from both ends of its rectangle
 constexpr int kEdgeSpacing = 8; // between stacked tab edges
+constexpr int kCaptionMargin = 6; // left and right of a caption in its page's tab
 const QLatin1String kEllipsis("...");
 
 } // namespace
@@ -41,6 +44,33 @@ void CCADTabStatic::Init(int32_t pageCount, QWidget* pageControl, int32_t captio
     }
     m_rectTab = QRect(QPoint(client.left(), client.top()),
                       QPoint(client.right() - pageWidth - 2, client.top() + h + 4));
+    m_pageTabs.clear();
+    if (m_nCaptionBase != 0 && m_nPages > 0) LayOutPageTabs(m_rectTab.width(), h + 6);
+}
+
+void CCADTabStatic::LayOutPageTabs(int width, int height) {
+    // Each tab as wide as its caption in bold (as the current page shows it) and a margin, left
+    // to right; a tab that does not fit the row starts the next one.
+    QFont bold = m_pControl->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    int x = 0;
+    int y = 0;
+    for (int32_t page = 0; page < m_nPages; ++page) {
+        const int tabWidth =
+            std::min(width, metrics.horizontalAdvance(PageCaption(page)) + 2 * kCaptionMargin);
+        if (x > 0 && x + tabWidth > width) {
+            x = 0;
+            y += height;
+        }
+        m_pageTabs.emplace_back(m_rectTab.left() + x, m_rectTab.top() + y, tabWidth, height);
+        x += tabWidth;
+    }
+    m_rectTab.setBottom(m_rectTab.top() + y + height);
+}
+
+QString CCADTabStatic::PageCaption(int32_t page) const {
+    return m_nCaptionBase != 0 ? ShellString(m_nCaptionBase + page) : m_strCaption;
 }
 
 void CCADTabStatic::SetPage(int32_t page, const QString& caption) {
@@ -92,6 +122,11 @@ void CCADTabStatic::Paint(QPainter& painter) const {
     line(shadow, frame.topRight() + QPoint(-1, 0), frame.bottomRight() + QPoint(-1, -1));
     line(shadow, frame.bottomLeft() + QPoint(1, -1), frame.bottomRight() + QPoint(-1, -1));
 
+    if (!m_pageTabs.empty()) {
+        PaintPageTabs(painter);
+        return;
+    }
+
     // The tab, with the edges of the pages before and after it.
     painter.fillRect(m_rectTab, face);
     const QRect tab(QPoint(m_rectTab.left() + kTabInset, m_rectTab.top()),
@@ -120,8 +155,48 @@ void CCADTabStatic::Paint(QPainter& painter) const {
     if (m_pPageControl) m_pPageControl->update();
 }
 
+void CCADTabStatic::PaintPageTabs(QPainter& painter) const {
+    const QPalette& palette = m_pControl->palette();
+    const QColor face = palette.color(QPalette::Button);
+    const QColor highlight = palette.color(QPalette::Light);
+    const QColor shadow = palette.color(QPalette::Mid);
+    auto line = [&](const QColor& colour, QPoint a, QPoint b) {
+        painter.setPen(colour);
+        painter.drawLine(a, b);
+    };
+    painter.fillRect(m_rectTab, face);
+    QFont font = m_pControl->font();
+    for (int32_t page = 0; page < static_cast<int32_t>(m_pageTabs.size()); ++page) {
+        const bool current = page == m_nPage;
+        // The current page's tab stands out: lighter, its caption bold.
+        const QRect tab = m_pageTabs[static_cast<size_t>(page)].adjusted(0, 0, -1, -1);
+        painter.fillRect(tab, current ? highlight : face);
+        line(Qt::white, tab.bottomLeft(), tab.topLeft());
+        line(Qt::white, tab.topLeft(), tab.topRight());
+        line(Qt::black, tab.topRight(), tab.bottomRight());
+        line(shadow, tab.topRight() + QPoint(-1, 1), tab.bottomRight() + QPoint(-1, 0));
+        if (!current) line(shadow, tab.bottomLeft(), tab.bottomRight());
+        font.setBold(current);
+        painter.setFont(font);
+        painter.setPen(palette.color(QPalette::ButtonText));
+        painter.drawText(tab, Qt::AlignCenter, PageCaption(page));
+    }
+    if (m_pPageControl) m_pPageControl->update();
+}
+
 bool CCADTabStatic::eventFilter(QObject*, QEvent* event) {
-    if (event->type() != QEvent::Paint || !m_pControl) return false;
+    if (!m_pControl) return false;
+    if (event->type() == QEvent::MouseButtonPress && !m_pageTabs.empty()) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() != Qt::LeftButton) return false;
+        for (int32_t page = 0; page < static_cast<int32_t>(m_pageTabs.size()); ++page)
+            if (m_pageTabs[static_cast<size_t>(page)].contains(press->position().toPoint())) {
+                if (onPageChosen && page != m_nPage) onPageChosen(page);
+                return true;
+            }
+        return false;
+    }
+    if (event->type() != QEvent::Paint) return false;
     QPainter painter(m_pControl);
     Paint(painter);
     return true;

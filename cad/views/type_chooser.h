@@ -1,7 +1,10 @@
 // The page tab panel of the dialogs with pages (the dimension and fill style tables): a static
-// control of the dialog becomes a framed panel with one tab on top that names the current page
-// and shows, by stacked tab edges, whether pages lie before and after it; the dialog's up-down
-// control, moved into the panel's top right corner, flips the pages. (The object type chooser,
+// control of the dialog becomes a framed panel with tabs on top; the dialog's up-down control,
+// moved into the panel's top right corner, flips the pages. Where every page's caption is known
+// (a caption base: the dimension styles' eleven pages) every page has a tab with its whole
+// caption, in as many rows as the panel's width needs, and a click on a tab shows its page. Where
+// the captions come one at a time (the fill styles' hatch lines) one tab names the current page
+// and shows, by stacked tab edges, whether pages lie before and after it. (The object type chooser,
 // "Seleziona oggetto", is CCADSelectObject of select_object_dialog.h.)
 #pragma once
 
@@ -9,6 +12,8 @@
 #include <QRect>
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 class QFontMetrics;
 class QPainter;
@@ -35,7 +40,14 @@ class CCADTabStatic : public QObject {
     static QString FitCaption(const QString& caption, const QFontMetrics& metrics, int width);
     // The caption of the current page.
     QString Caption() const;
+    // The band of the tabs above the panel.
     QRect TabRect() const { return m_rectTab; }
+    // With a caption base: each page's tab, in the control's coordinates; else none.
+    const std::vector<QRect>& PageTabs() const { return m_pageTabs; }
+    // The caption of a page (a caption base's string; without one the current caption).
+    QString PageCaption(int32_t page) const;
+    // Called with the page of a tab the user clicks.
+    std::function<void(int32_t)> onPageChosen;
 
     void Paint(QPainter& painter) const;
 
@@ -43,10 +55,15 @@ class CCADTabStatic : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void LayOutPageTabs(int width, int height);
+    void PaintPageTabs(QPainter& painter) const;
+
+  private:
     QWidget* m_pControl = nullptr;
     QWidget* m_pPageControl = nullptr;
     QWidget* m_pParent = nullptr;
     QRect m_rectTab;
+    std::vector<QRect> m_pageTabs;
     int32_t m_nPages = 0;
     int32_t m_nPage = 0;
     int32_t m_nCaptionBase = 0;

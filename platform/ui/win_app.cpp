@@ -3,12 +3,15 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
 #include <QTranslator>
 #include <algorithm>
+#include <cstring>
 
 #include <QDir>
 #include <QStandardPaths>
@@ -135,19 +138,75 @@ BOOL CWinApp::PumpMessage() {
     return QCoreApplication::closingDown() ? FALSE : TRUE;
 }
 
+namespace {
+
+// The toolkit's texts that its Italian catalogue leaves in English: the kinds of entry a file
+// dialog lists ("Folder" beside every folder). Asked after the catalogue, which has none of them.
+class ItalianToolkitAdditions : public QTranslator {
+  public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override {
+        static const struct {
+            const char* context;
+            const char* source;
+            const char* text;
+        } kTexts[] = {
+            {"QAbstractFileIconProvider", "Folder", "Cartella"},
+            {"QAbstractFileIconProvider", "File Folder", "Cartella"},
+            {"QAbstractFileIconProvider", "Drive", "Unità"},
+            {"QAbstractFileIconProvider", "File", "File"},
+            {"QAbstractFileIconProvider", "Alias", "Alias"},
+            {"QAbstractFileIconProvider", "Shortcut", "Collegamento"},
+            {"QAbstractFileIconProvider", "Unknown", "Sconosciuto"},
+        };
+        if (!context || !source) return QString();
+        for (const auto& entry : kTexts)
+            if (std::strcmp(context, entry.context) == 0 && std::strcmp(source, entry.source) == 0)
+                return QString::fromUtf8(entry.text);
+        return QString();
+    }
+};
+
+// The kind of a file as a file dialog lists it, in the programs' language: "File GRC" for a
+// file of extension grc, "File" for one without; folders and drives as the toolkit names them.
+class ProgramFileTypes : public QFileIconProvider {
+  public:
+    QString type(const QFileInfo& info) const override {
+        if (!info.isFile()) return QFileIconProvider::type(info);
+        const QString suffix = info.suffix();
+        return suffix.isEmpty() ? QCoreApplication::translate("QAbstractFileIconProvider", "File")
+                                : QStringLiteral("File ") + suffix.toUpper();
+    }
+};
+
+} // namespace
+
 bool InstallToolkitTranslation(const QLocale& locale) {
     static QTranslator* installed = nullptr;
-    if (installed) {
-        QCoreApplication::removeTranslator(installed);
-        delete installed;
-        installed = nullptr;
+    static QTranslator* additions = nullptr;
+    for (QTranslator** translator : {&installed, &additions}) {
+        if (!*translator) continue;
+        QCoreApplication::removeTranslator(*translator);
+        delete *translator;
+        *translator = nullptr;
     }
     auto translator = std::make_unique<QTranslator>();
     if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         return false;
+    // Translators installed later are asked first; the additions only answer what the
+    // catalogue leaves out.
+    if (locale.language() == QLocale::Italian) {
+        additions = new ItalianToolkitAdditions;
+        QCoreApplication::installTranslator(additions);
+    }
     installed = translator.release();
     return QCoreApplication::installTranslator(installed);
+}
+
+void SpeakProgramLanguage(QFileDialog& dialog) {
+    static ProgramFileTypes types;
+    dialog.setIconProvider(&types);
 }
 
 QLocale ProgramLocale() {

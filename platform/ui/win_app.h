@@ -17,6 +17,7 @@ class QLocale;
 class CDocument;
 class CFrameWnd;
 class QWidget;
+class QFileDialog;
 
 // What the command line asks for: a new document, opening a file, or nothing.
 class CCommandLineInfo {
@@ -103,6 +104,9 @@ void InstallWindowMessageBoxes();
 // programs' own texts are not touched. A former call's catalogue is replaced. FALSE when there is
 // no catalogue for that language (the toolkit then keeps its English texts).
 bool InstallToolkitTranslation(const QLocale& locale);
+// Makes a file dialog name the kinds of the files it lists in the programs' language ("File GRC"
+// rather than the system's English description); folders are named by the toolkit's translation.
+void SpeakProgramLanguage(QFileDialog& dialog);
 // The language the programs' own texts are written in (Italian). Each program makes the toolkit
 // speak it at start-up whatever the desktop's locale: a question in Italian with "Yes / No /
 // Cancel" under it, or a file dialog with English labels over Italian titles, reads as two programs.

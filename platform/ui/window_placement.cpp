@@ -39,7 +39,18 @@ bool GetWindowPlacement(const QWidget* window, WINDOWPLACEMENT* placement) {
 
 void MoveWindowTo(QWidget* window, int32_t left, int32_t top) {
     if (!window || (window->isWindow() && !platform::CanPlaceTopLevelWindows())) return;
-    window->move(left, top);
+    // The position is the geometry's, as GetWindowPlacement gives it: for a top-level window the
+    // inside below its title bar. Moving the window itself would put its frame there, and every
+    // stored and restored position would come back one title bar lower.
+    // A top-level window stays inside the screen as far as it fits.
+    if (window->isWindow()) {
+        const QRect screen = platform::PrimaryScreenRect();
+        const QSize size = window->size();
+        left = std::max(screen.left(), std::min(left, screen.left() + screen.width() - size.width()));
+        top = std::max(screen.top(), std::min(top, screen.top() + screen.height() - size.height()));
+        window->setGeometry(QRect(QPoint(left, top), size));
+    } else
+        window->move(left, top);
 }
 
 void ShowWindow(QWidget* window, int32_t showCmd) {

@@ -32,7 +32,9 @@ static_assert(offsetof(WINDOWPLACEMENT, rcNormalPosition) == 28);
 bool GetWindowPlacement(const QWidget* window, WINDOWPLACEMENT* placement);
 // Gives the window its normal rectangle and show state.
 bool SetWindowPlacement(QWidget* window, const WINDOWPLACEMENT* placement);
-// Moves a window keeping its size; nothing for top-level windows where the window system decides.
+// Moves a window keeping its size, its geometry's corner to (left, top) as GetWindowPlacement
+// gives it (for a top-level window the inside, below its title bar, kept inside the screen as
+// far as it fits); nothing for top-level windows where the window system decides.
 void MoveWindowTo(QWidget* window, int32_t left, int32_t top);
 // Shows, hides, minimises or maximises a window by show command.
 void ShowWindow(QWidget* window, int32_t showCmd);

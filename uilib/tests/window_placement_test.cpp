@@ -47,18 +47,27 @@ TEST_F(WindowPlacementTest, AFirstRunKeepsTheCallersPlacement) {
     EXPECT_EQ(p.rcNormalPosition.right, 110);
 }
 
+// A stored rectangle that meets the screen applies, moved inside the screen as far as it fits; one
+// that does not leaves the caller's.
 TEST_F(WindowPlacementTest, StoredRectanglesApplyOnlyWhileTheyMeetThePrimaryScreen) {
     const QRect screen = platform::PrimaryScreenRect();
     struct Case {
         const char* what;
         RECT stored;
         bool applied;
+        int32_t left; // where it applies
+        int32_t top;
     };
     const Case cases[] = {
-        {"inside", {5, 6, 300, 200}, true},
-        {"one pixel overlap at the right", {screen.width() - 1, 0, screen.width() + 400, 300}, true},
-        {"wholly right of the screen", {screen.width(), 0, screen.width() + 400, 300}, false},
-        {"wholly above the screen", {0, -500, 400, 0}, false},
+        {"inside", {5, 6, 300, 200}, true, 5, 6},
+        {"one pixel overlap at the right",
+         {screen.width() - 1, 0, screen.width() + 400, 300},
+         true,
+         screen.width() - 401,
+         0},
+        {"partly above the screen", {30, -100, 430, 200}, true, 30, 0},
+        {"wholly right of the screen", {screen.width(), 0, screen.width() + 400, 300}, false, 10, 20},
+        {"wholly above the screen", {0, -500, 400, 0}, false, 10, 20},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -66,7 +75,11 @@ TEST_F(WindowPlacementTest, StoredRectanglesApplyOnlyWhileTheyMeetThePrimaryScre
         Store(section, c.stored, SW_SHOWMAXIMIZED);
         LVWindowPlacement p = Defaults();
         LVLoadWindowPlacement(p, section);
-        EXPECT_EQ(p.rcNormalPosition.left, c.applied ? c.stored.left : 10) << c.what;
+        EXPECT_EQ(p.rcNormalPosition.left, c.left) << c.what;
+        EXPECT_EQ(p.rcNormalPosition.top, c.top) << c.what;
+        EXPECT_EQ(p.rcNormalPosition.right - p.rcNormalPosition.left,
+                  c.applied ? c.stored.right - c.stored.left : 100)
+            << c.what;
         EXPECT_EQ(p.showCmd, static_cast<uint32_t>(c.applied ? SW_SHOWMAXIMIZED : SW_SHOW)) << c.what;
     }
 }
@@ -105,8 +118,9 @@ TEST_F(WindowPlacementTest, AWindowReturnsToItsStoredCornerKeepingItsSize) {
     LVRestoreWindowPosition(p, "ErrorWnd", &window, FALSE);
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.size(), QSize(300, 200));
+    // The stored corner is the window's inside, as GetWindowPlacement gives it, not its frame.
     if (platform::CanPlaceTopLevelWindows()) {
-        EXPECT_EQ(window.pos(), QPoint(40, 50));
+        EXPECT_EQ(window.geometry().topLeft(), QPoint(40, 50));
     }
     LVRestoreWindowPosition(p, "ErrorWnd", &window, TRUE);
     EXPECT_FALSE(window.isVisible());

@@ -102,6 +102,7 @@ TEST_F(Documents, SaveOpenSaveGivesTheSameBytesApartFromTheHeaderTickAndCheckCod
     AddModule(10201, u"Bullone");
     AddModule(10501, u"Dati");
     ApplicationUnits().m_unitLinear.m_nKind = 3;
+    ApplicationUnits().m_unitLinear.m_dFactor = 0.001;
     const QString first = Path("Casa.grc");
     ASSERT_TRUE(doc().DoSave(first));
     EXPECT_EQ(doc().GetPathName(), first);
@@ -149,9 +150,6 @@ TEST_F(Documents, AFileThatCannotBeOpenedLeavesTheProgramAsItWasAndNamesTheFile)
     const std::vector<uint8_t> whole = BytesOf(good);
     const size_t bodyAt = static_cast<size_t>(docfiletest::GetI32(whole, 44) - 1);
 
-    std::vector<uint8_t> nanUnits = docfiletest::ApplicationBlockOf(whole);
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    std::memcpy(nanUnits.data() + 8, &nan, sizeof nan); // the linear unit's size
     std::vector<uint8_t> damagedBody = whole;
     for (size_t i = bodyAt + 8; i < damagedBody.size(); ++i)
         damagedBody[i] = 0xFF;
@@ -161,7 +159,6 @@ TEST_F(Documents, AFileThatCannotBeOpenedLeavesTheProgramAsItWasAndNamesTheFile)
     } cases[] = {
         {"cut.grc", std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(bodyAt) + 20)},
         {"foreign.grc", std::vector<uint8_t>(400, 'x')},
-        {"units.grc", docfiletest::WithApplicationBlock(whole, nanUnits)},
         {"body.grc", damagedBody},
     };
     const CurrentUnits units = ApplicationUnits();
@@ -400,7 +397,8 @@ TEST_F(Documents, TemplatesLoadOnlyWholeIntoAnEmptyDocumentAndSaveOnlyFromOneWit
     EXPECT_FALSE(enabled(kCmdSaveDocTemplate));
     EXPECT_TRUE(enabled(kCmdLoadDocTemplate));
     AddModule(10101, u"Pianta");
-    ApplicationUnits().m_unitLinear.m_nKind = 4;
+    ApplicationUnits().m_unitLinear.m_nKind = 4; // inches
+    ApplicationUnits().m_unitLinear.m_dFactor = 0.0254;
     EXPECT_TRUE(enabled(kCmdSaveDocTemplate));
     EXPECT_FALSE(enabled(kCmdLoadDocTemplate));
 
@@ -413,7 +411,8 @@ TEST_F(Documents, TemplatesLoadOnlyWholeIntoAnEmptyDocumentAndSaveOnlyFromOneWit
     const size_t larger = BytesOf(model).size();
     run.app().OnFileNew();
     AddModule(10101, u"Pianta");
-    ApplicationUnits().m_unitLinear.m_nKind = 4;
+    ApplicationUnits().m_unitLinear.m_nKind = 4; // inches
+    ApplicationUnits().m_unitLinear.m_dFactor = 0.0254;
     doc().OnSaveDocTemplate();
     EXPECT_LT(BytesOf(model).size(), larger);
     EXPECT_EQ(static_cast<int64_t>(BytesOf(model).size()), docfiletest::GetI32(BytesOf(model), 52));

@@ -24,12 +24,14 @@
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"
 #include "cad/engine/database/style_record.h"
+#include "cad/engine/database/ties.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/geometry/label_border.h"
 #include "cad/shell/file_dialog.h"
 #include "testsupport/decimal_comma_locale.h"
 #include "testsupport/dialog_test_support.h"
 #include "testsupport/ezdxf_check.h"
+#include "testsupport/fatal_recorder.h"
 
 namespace dxf_round_trip_test {
 

@@ -126,7 +126,8 @@ class ImportDocument : public ::testing::TestWithParam<Shown> {
         good = run.folder() + "/ponte.grc";
         ApplicationUnits().m_unitLinear.m_nKind = 1;
         ASSERT_TRUE(docfiletest::WriteDocumentAt(good, source));
-        ApplicationUnits().m_unitLinear.m_nKind = 3;
+        ApplicationUnits().m_unitLinear.m_nKind = 3; // millimetres
+        ApplicationUnits().m_unitLinear.m_dFactor = 0.001;
         ASSERT_TRUE(docfiletest::WriteDocumentAt(run.folder() + "/modello.gmd", source, 10003));
     }
     void TearDown() override { SetFileDialogRunner(nullptr); }

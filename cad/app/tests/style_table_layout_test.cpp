@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QListWidget>
 #include <QPainter>
+#include <QTest>
 #include <QTimer>
 #include <QtMath>
 #include <functional>
@@ -19,8 +20,10 @@
 #include "cad/app/tests/app_test_support.h"
 #include "cad/app/tests/module_test_support.h"
 #include "cad/app/tests/views/style_table_fixture.h"
+#include "cad/shell/shell_message.h"
 #include "cad/shell/unit_records.h"
 #include "cad/views/color_style_table.h"
+#include "cad/views/dim_style_table.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/window_title_width.h"
 #include "testsupport/dialog_fit.h"
@@ -169,6 +172,51 @@ TEST_F(StyleLayout, EveryTableShowsItsTitleAndControlsWholeFoldedAndUnfoldedOnEv
             check("folded again");
         });
     }
+}
+
+// Formato > Stili > Stile Quota, unfolded: every one of the eleven pages has a tab that shows its
+// whole title inside the dialog, clear of the other tabs and of the page arrows, and a click on a
+// tab shows its page.
+TEST_F(StyleLayout, EveryDimensionStylePageShowsItsTitleOnATabThatOpensIt) {
+    ASSERT_NE(frame, nullptr);
+    SCOPED_TRACE(testing::Message() << ScreenDotsPerInch() << " dpi");
+    RunTable(32776, [&](CTableDlg& table) {
+        auto* dialog = dynamic_cast<CTabellaQuotaDlg*>(&table);
+        ASSERT_NE(dialog, nullptr);
+        Click(*dialog, 1199); // "Attributi >>"
+        QApplication::processEvents();
+        QWidget* strip = dialog->GetDlgItem(1261);
+        QWidget* arrows = dialog->GetDlgItem(1255);
+        ASSERT_NE(strip, nullptr);
+        ASSERT_NE(arrows, nullptr);
+        const std::vector<QRect>& tabs = dialog->m_strip.PageTabs();
+        ASSERT_EQ(tabs.size(), static_cast<size_t>(kPagineQuota));
+        const QRect arrowsInStrip(strip->mapFrom(arrows->parentWidget(), arrows->pos()), arrows->size());
+        const QRect shown =
+            QRect(strip->mapTo(dialog, QPoint(0, 0)), strip->size()).intersected(dialog->rect());
+        QFont bold = strip->font();
+        bold.setBold(true);
+        const QFontMetrics metrics(bold);
+        for (int32_t page = 0; page < kPagineQuota; ++page) {
+            const QRect tab = tabs[static_cast<size_t>(page)];
+            const QString title = dialog->m_strip.PageCaption(page);
+            SCOPED_TRACE(title.toStdString());
+            EXPECT_EQ(title, ShellString(267 + page));
+            EXPECT_LE(metrics.horizontalAdvance(title), tab.width() - 2) << "the title is cut";
+            EXPECT_TRUE(shown.contains(tab.translated(strip->mapTo(dialog, QPoint(0, 0)))))
+                << "the tab is not inside the dialog";
+            EXPECT_FALSE(tab.intersects(arrowsInStrip)) << "the page arrows cover the tab";
+            for (int32_t other = page + 1; other < kPagineQuota; ++other)
+                EXPECT_FALSE(tab.intersects(tabs[static_cast<size_t>(other)])) << "over " << other;
+        }
+        // Each tab clicked shows its page, last to first.
+        for (int32_t page = kPagineQuota - 1; page >= 0; --page) {
+            QTest::mouseClick(strip, Qt::LeftButton, {}, tabs[static_cast<size_t>(page)].center());
+            QApplication::processEvents();
+            EXPECT_EQ(dialog->m_nPage, page);
+            EXPECT_EQ(dialog->m_strip.Caption(), ShellString(267 + page));
+        }
+    });
 }
 
 // The bounds of the dark pixels of an area.

@@ -1,13 +1,15 @@
 // The program speaks Italian in the toolkit's own texts too, on a desktop whose locale names no
 // language: File > Apri over a changed document shows the file dialog with Italian labels and
-// buttons, the question about the changes has "Sì / No / Annulla", and the wizard of a paste's
-// names "Fine / Annulla".
+// buttons and names the kinds of what it lists ("Cartella"), the question about the changes has
+// "Sì / No / Annulla", and the wizard of a paste's names "Fine / Annulla".
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -82,6 +84,45 @@ TEST(ToolkitLanguage, FileDialogAndQuestionSpeakItalianUnderTheCLocale) {
     EXPECT_EQ(questionButtons.join(u'|'), QString::fromUtf8("Annulla|No|Sì"));
     // "Annulla" kept the changed document.
     EXPECT_TRUE(run.app().m_pCurrentDoc->IsModified());
+}
+
+// File > Apri lists a folder's entries with their kinds in Italian too: a folder is a
+// "Cartella", a document a "File GRC".
+TEST(ToolkitLanguage, TheFileDialogNamesTheKindsOfWhatItListsInItalian) {
+    if (!testsupport::InCLocaleChild()) return;
+    apptest::RunningApp run;
+    ASSERT_TRUE(run.started());
+    const QString folder = QString::fromStdString(run.folder()) + QStringLiteral("/elenco");
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/Disegni")));
+    ASSERT_TRUE(
+        QFile::copy(QString::fromStdString(testsupport::TestDataPath("database/files/empty_document.grc")),
+                    folder + QStringLiteral("/Casa.grc")));
+
+    QString folderKind, documentKind;
+    modaltest::WhenModal<QFileDialog>([&](QFileDialog& dialog) {
+        dialog.setDirectory(folder);
+        auto* model = dialog.findChild<QFileSystemModel*>();
+        ASSERT_NE(model, nullptr);
+        const auto kind = [model](const QString& path) {
+            const QModelIndex index = model->index(path);
+            return index.isValid() ? index.siblingAtColumn(2).data().toString() : QString();
+        };
+        // The kinds come from the toolkit's reader of the folder, which works on its own.
+        (void)QTest::qWaitFor(
+            [&] {
+                folderKind = kind(folder + QStringLiteral("/Disegni"));
+                documentKind = kind(folder + QStringLiteral("/Casa.grc"));
+                return !folderKind.isEmpty() && !documentKind.isEmpty();
+            },
+            10000);
+        dialog.reject();
+    });
+    QAction* open = apptest::FindAction(run.frame().GetMenu(), ID_FILE_OPEN);
+    ASSERT_NE(open, nullptr);
+    open->trigger();
+    run.Idle();
+    EXPECT_EQ(folderKind, QStringLiteral("Cartella"));
+    EXPECT_EQ(documentKind, QStringLiteral("File GRC"));
 }
 
 // Edita > Incolla of a clipboard document whose names the drawing already has: the wizard of

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,9 @@ constexpr int32_t kTestoOggettiTralasciati = 13113; // "Oggetti tralasciati: "
 constexpr int32_t kTestoModuliTralasciati = 13114;  // "Moduli: "
 constexpr int32_t kTestoLegamiTralasciati = 13115;  // "Collegamenti a variabili globali tralasciati: "
 constexpr int32_t kTestoFinestreTralasciate = 13116; // "Finestre di moduli tralasciate: "
+constexpr int32_t kTestoImpostazioni = 13124;        // "Impostazioni ripristinate: "
+// The names of the settings a reader resets, in the order of their bits.
+constexpr int32_t kNomiImpostazioni[] = {13134, 13144, 13154};
 constexpr int32_t kMessaggioAttenzione = 1;
 constexpr int32_t kMaxTesto = 256;
 
@@ -379,12 +383,15 @@ std::u16string TestoOggettiTralasciati(RecordDocumento& document, const OggettiT
     int32_t total = 0;
     int32_t links = 0;
     int32_t windows = 0;
+    int32_t settings = 0;
     std::u16string modules;
     for (const ModuloTralasciato& entry : leftOut) {
         total += entry.oggetti;
         links += entry.legami;
         windows += entry.finestre;
-        // A window left out names a module the document does not hold: there is no name to give.
+        settings |= entry.impostazioni;
+        // A window left out names a module the document does not hold, and a setting reset no
+        // module at all: there is no name to give.
         if (entry.oggetti + entry.legami == 0) continue;
         RecordModulo* module = nullptr;
         GetPointerModulo(document, entry.tipo, entry.codice, module);
@@ -394,10 +401,19 @@ std::u16string TestoOggettiTralasciati(RecordDocumento& document, const OggettiT
         modules += u" (" + Numero(entry.oggetti + entry.legami) + u")";
     }
     std::u16string text;
-    if (total > 0 || (links == 0 && windows == 0))
+    if (total > 0 || (links == 0 && windows == 0 && settings == 0))
         text += LoadUCText(kTestoOggettiTralasciati, kMaxTesto) + Numero(total) + u"\n";
     if (links > 0) text += LoadUCText(kTestoLegamiTralasciati, kMaxTesto) + Numero(links) + u"\n";
     if (windows > 0) text += LoadUCText(kTestoFinestreTralasciate, kMaxTesto) + Numero(windows) + u"\n";
+    if (settings != 0) {
+        std::u16string names;
+        for (size_t bit = 0; bit < std::size(kNomiImpostazioni); ++bit) {
+            if (!(settings & (1 << bit))) continue;
+            if (!names.empty()) names += u", ";
+            names += LoadUCText(kNomiImpostazioni[bit], kMaxTesto);
+        }
+        text += LoadUCText(kTestoImpostazioni, kMaxTesto) + names + u"\n";
+    }
     if (modules.empty()) {
         if (!text.empty()) text.pop_back();
         return text;

@@ -41,14 +41,20 @@ void ControllaTie(RecordDocumento& document, int32_t& status);
 // A module the load checks took objects or variable links out of: its kind and code, how many
 // objects, and how many of its variables lost a link to a global variable that is not there.
 // An entry with windows counts the stored module windows a reader left out, those naming a module
-// the document does not hold (its kind and code are then the window's, and name nothing).
+// the document does not hold (its kind and code are then the window's, and name nothing). An entry
+// with settings names the document settings a reader found damaged and reset to their defaults
+// (bits kImpostazione...), and names no module either.
 struct ModuloTralasciato {
     int32_t tipo;
     int32_t codice;
     int32_t oggetti;
     int32_t legami = 0;
     int32_t finestre = 0;
+    int32_t impostazioni = 0;
 };
+inline constexpr int32_t kImpostazioneUnitaLineare = 1;
+inline constexpr int32_t kImpostazioneUnitaAngolare = 2;
+inline constexpr int32_t kImpostazioneStampante = 4;
 
 // The checks of a document read whole, with every object expanded once: the recount and repair
 // of ControllaContatori and the tie check of ControllaTie, run over the document before anything

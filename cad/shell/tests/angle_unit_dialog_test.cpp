@@ -64,6 +64,14 @@ TEST_F(AngleUnitDialog, OpensOnTheRecordWithItsSampleAndWithoutTopographicAngles
     EXPECT_EQ(range->currentIndex(), 0);
 }
 
+// A record with more decimals than the radios offer (255) shows and samples the most they do.
+TEST_F(AngleUnitDialog, MoreDecimalsThanTheDialogOffersShowAsEight) {
+    dialog_.m_unit.m_nDecimals = 255;
+    Open();
+    EXPECT_EQ(Text(1122), QStringLiteral("1 angolo giro = 6.28318531 rad"));
+    EXPECT_TRUE(qobject_cast<QRadioButton*>(dialog_.GetDlgItem(1143))->isChecked()); // 8 decimals
+}
+
 TEST_F(AngleUnitDialog, TheSampleShowsAFullTurnInTheUnitDecimalsAndRangeChosen) {
     struct Case {
         uint8_t range;
@@ -111,6 +119,8 @@ TEST_F(AngleUnitDialog, OkWritesTheUnitChosenIntoTheRecord) {
     EXPECT_EQ(unit.m_nRange, kRangeFullTurn);
     EXPECT_EQ(UnitName(unit), QStringLiteral("gradi sessadecimali"));
     EXPECT_EQ(UnitAbbrev(unit), QStringLiteral("GssD"));
+    // What the dialog makes a document's unit is read with.
+    EXPECT_TRUE(IsAngleUnitSound(unit));
 }
 
 TEST_F(AngleUnitDialog, ATypedAbbreviationStaysWithItsUnitAndIsCutToEightCharacters) {

@@ -79,6 +79,8 @@ TEST_F(LinearUnitDialog, EachKindWritesItsFactorAbbreviationAndName) {
         EXPECT_DOUBLE_EQ(dialog.m_unit.m_dFactor, c.factor);
         EXPECT_EQ(UnitAbbrev(dialog.m_unit), QString::fromUtf8(c.abbrev));
         EXPECT_EQ(UnitName(dialog.m_unit), QString::fromUtf8(c.name));
+        // What the dialog makes a document's unit is read with.
+        EXPECT_TRUE(IsLinearUnitSound(dialog.m_unit)) << c.name;
     }
 }
 
@@ -103,6 +105,7 @@ TEST_F(LinearUnitDialog, OkWritesTheUserUnitTypedWithDecimalsAndSignAndCutsLongT
     EXPECT_EQ(UnitAbbrev(unit), QStringLiteral("piedi-lu"));
     EXPECT_EQ(UnitName(unit), QStringLiteral("piedi inglesi di una misura con "));
     EXPECT_EQ(unit.m_nNameLen, 32);
+    EXPECT_TRUE(IsLinearUnitSound(unit));
 }
 
 TEST_F(LinearUnitDialog, TypedUserValuesComeBackWhenUserIsChosenAgain) {
@@ -146,6 +149,10 @@ TEST_F(LinearUnitDialog, ABadFactorIsReportedAndKeepsTheDialogOpenOnIt) {
         {"0", "ATTENZIONE! Inserire un numero maggiore di 0."},
         {"-0.5", "ATTENZIONE! Inserire un numero maggiore di 0."},
         {"piede", "ATTENZIONE! Numero non valido."},
+        // A size that a document's unit could not be read with either.
+        {"1e-310", "ATTENZIONE! Inserire un numero compreso tra 0.000000001 e 1000000000."},
+        {"1e300", "ATTENZIONE! Inserire un numero compreso tra 0.000000001 e 1000000000."},
+        {"0.0000000001", "ATTENZIONE! Inserire un numero compreso tra 0.000000001 e 1000000000."},
     };
     Open();
     Click(1504);

@@ -3,7 +3,8 @@
 // program that ends abnormally). It prints the texts of its message boxes instead of showing
 // them, and one line for each step that a test waits for.
 //
-//   open <path>        start, open the document, print "OPENED <path>" or "OPENED -", end
+//   open <path>        start, open the document, print "OPENED <path>" or "OPENED -", then
+//                      "LENGTH <1.5 m as the program shows it>" and "ANGLE <0.5 rad as shown>", end
 //   autosave [<path>]  start, open the document (a new one without a path), add a drawing
 //                      module "Salvato" with its undo stacks, let the autosave write the
 //                      temporary copy, print "AUTOSAVED <copy>" and keep running until killed
@@ -57,6 +58,7 @@
 #include "cad/services/engine_services.h"
 #include "cad/services/fatal_exit.h"
 #include "cad/shell/file_dialog.h"
+#include "cad/shell/unit_text.h"
 #include "cad/views/cad_messages.h"
 #include "cad/views/draw_toolbar.h"
 #include "platform/core/message_box.h"
@@ -232,6 +234,8 @@ int main(int argc, char** argv) {
         CDocument* document = theApp.OpenDocumentFile(path);
         Print("OPENED",
               document && !document->GetPathName().isEmpty() ? document->GetPathName() : QStringLiteral("-"));
+        Print("LENGTH", FormatLength(1, true, false, 1.5));
+        Print("ANGLE", FormatAngle(true, false, 0.5));
         return theApp.ExitInstance();
     }
     if (mode == QStringLiteral("savetry")) {

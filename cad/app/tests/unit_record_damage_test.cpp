@@ -1,0 +1,279 @@
+// A document whose stored unit records or printer settings hold values the program could not have
+// made (a linear unit of 0 or -1 metres, 255 decimals, a kind that does not exist, a printer page
+// of 0 copies), opened with File > Apri and by a second start given the file: the damaged record
+// gives way to the one a new document takes, the notice of what was left out says so, lengths and
+// angles are shown as numbers, and a new document afterwards is sound. Saved again, the document
+// opens without a notice.
+#include <gtest/gtest.h>
+
+#include <QDataStream>
+#include <QIODevice>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "cad/app/cad_doc.h"
+#include "cad/app/tests/app_test_support.h"
+#include "cad/app/tests/program_process.h"
+#include "cad/shell/file_dialog.h"
+#include "cad/shell/print_setup.h"
+#include "cad/shell/unit_records.h"
+#include "cad/shell/unit_text.h"
+#include "testsupport/fatal_recorder.h"
+
+namespace unit_record_damage_test {
+
+namespace {
+
+using apptest::RunningApp;
+
+QString gChosen;
+bool Choose(const FileDialogRequest&, FileDialogAnswer& answer) {
+    answer.path = gChosen;
+    return !gChosen.isEmpty();
+}
+
+std::string OpenedNotice(const QString& path, const std::string& lines) {
+    return "ATTENZIONE! Il documento \"" + path.toStdString() +
+           "\" contiene oggetti danneggiati o non leggibili, che sono stati tralasciati.\n" + lines +
+           "\nIl file resta invariato finché il documento non viene salvato.";
+}
+
+constexpr char kLinear[] = "Impostazioni ripristinate: unità di misura lineare";
+constexpr char kAngle[] = "Impostazioni ripristinate: unità di misura angolare";
+constexpr char kBoth[] = "Impostazioni ripristinate: unità di misura lineare, unità di misura angolare";
+constexpr char kPrinter[] = "Impostazioni ripristinate: stampante e pagina";
+
+// Where the application block's parts lie in a saved file (offsets from the file's start).
+qsizetype BlockStart(const QByteArray& file) {
+    return docfiletest::GetI32({file.begin(), file.end()}, 36) - 1;
+}
+qsizetype LinearAt(const QByteArray& file) {
+    return BlockStart(file) + 8;
+}
+qsizetype AngleAt(const QByteArray& file) {
+    return LinearAt(file) + 96;
+}
+
+template <typename T> QByteArray With(QByteArray file, qsizetype at, T value) {
+    std::memcpy(file.data() + at, &value, sizeof value);
+    return file;
+}
+
+// The program after saving "Unita.grc", a document of a drawing "Pianta" in the units a program
+// starts with; the file's bytes.
+class DamagedUnitRecords : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        previousPrompt_ = SetFileDialogRunner(&Choose);
+        ASSERT_TRUE(run.started());
+        ASSERT_NE(run.OpenModule("Pianta", kModuloDisegno), nullptr);
+        saved = QString::fromStdString(run.folder()) + "/Unita.grc";
+        ASSERT_TRUE(run.app().m_pCurrentDoc->DoSave(saved));
+        savedBytes = apptest::FileBytes(saved);
+        run.app().OnFileNew();
+        run.Idle();
+    }
+    void TearDown() override {
+        SetFileDialogRunner(previousPrompt_);
+        gChosen.clear();
+    }
+    void OpenWithMenu(const QString& path) {
+        gChosen = path;
+        QAction* item = apptest::OpenMenuItem(run.frame().GetMenu(), ID_FILE_OPEN);
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        run.Idle();
+    }
+    // The messages shown since the count given.
+    std::vector<std::string> Since(size_t shown) {
+        return {messages.texts().begin() + static_cast<long>(shown), messages.texts().end()};
+    }
+    // 1.5 m and half a radian as the number bar and every dialog show them.
+    static std::string Shown() {
+        return (FormatLength(1, true, false, 1.5) + " | " + FormatAngle(true, false, 0.5)).toStdString();
+    }
+
+    RunningApp run;
+    docfiletest::MessageObserver messages;
+    QString saved;
+    QByteArray savedBytes;
+
+  private:
+    FileDialogRunner previousPrompt_ = nullptr;
+};
+
+struct Damage {
+    const char* what;
+    QByteArray bytes;
+    const char* line; // the notice's line
+};
+
+std::vector<Damage> Damages(const QByteArray& good) {
+    const qsizetype linear = LinearAt(good);
+    const qsizetype angle = AngleAt(good);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    const double pi = 3.141592653589793;
+    return {
+        {"linear factor 0", With(good, linear, 0.0), kLinear},
+        {"linear factor -1", With(good, linear, -1.0), kLinear},
+        {"linear factor 1e-310", With(good, linear, 1e-310), kLinear},
+        {"linear factor 1e300", With(good, linear, 1e300), kLinear},
+        {"linear factor NaN", With(good, linear, nan), kLinear},
+        {"linear factor infinite", With(good, linear, infinity), kLinear},
+        {"a user unit of 0 m", With(With(good, linear + 8, uint8_t{5}), linear, 0.0), kLinear},
+        {"a user unit of 1e300 m", With(With(good, linear + 8, uint8_t{5}), linear, 1e300), kLinear},
+        {"centimetres of 1 m", With(good, linear + 8, uint8_t{2}), kLinear},
+        {"linear kind 0", With(good, linear + 8, uint8_t{0}), kLinear},
+        {"linear kind 6", With(good, linear + 8, uint8_t{6}), kLinear},
+        {"linear kind 255", With(good, linear + 8, uint8_t{255}), kLinear},
+        {"linear decimals 9", With(good, linear + 10, uint8_t{9}), kLinear},
+        {"linear decimals 255", With(good, linear + 10, uint8_t{255}), kLinear},
+        {"angle factor 0", With(good, angle, 0.0), kAngle},
+        {"angle factor NaN", With(good, angle, nan), kAngle},
+        {"angle factor -1", With(good, angle, -1.0), kAngle},
+        {"zero direction NaN", With(good, angle + 8, nan), kAngle},
+        {"East at half a turn", With(good, angle + 8, pi), kAngle},
+        {"a user direction infinite", With(With(good, angle + 17, uint8_t{5}), angle + 8, infinity), kAngle},
+        {"angle kind 0", With(good, angle + 16, uint8_t{0}), kAngle},
+        {"angle kind 6", With(good, angle + 16, uint8_t{6}), kAngle},
+        {"sexagesimal of a radian", With(good, angle + 16, uint8_t{2}), kAngle},
+        {"zero code 0", With(good, angle + 17, uint8_t{0}), kAngle},
+        {"zero code 6", With(good, angle + 17, uint8_t{6}), kAngle},
+        {"angle decimals 255", With(good, angle + 18, uint8_t{255}), kAngle},
+        {"reduction 3", With(good, angle + 20, uint8_t{3}), kAngle},
+        {"both factors 0", With(With(good, linear, 0.0), angle, 0.0), kBoth},
+    };
+}
+
+TEST_F(DamagedUnitRecords, FileApriResetsTheRecordWithTheNoticeAndLeavesTheSessionSound) {
+    const std::string sound = Shown();
+    ASSERT_EQ(sound, "1.500 m | 0.500 rad");
+    const QString path = QString::fromStdString(run.folder()) + "/Danneggiato.grc";
+    for (const Damage& d : Damages(savedBytes)) {
+        SCOPED_TRACE(d.what);
+        ASSERT_TRUE(apptest::WriteFileBytes(path, d.bytes));
+        testsupport::FatalErrorRecorder fatal;
+        const size_t shown = messages.texts().size();
+        OpenWithMenu(path);
+        EXPECT_TRUE(fatal.empty()) << fatal.last();
+        EXPECT_EQ(Since(shown), std::vector<std::string>{OpenedNotice(path, d.line)});
+        ASSERT_NE(run.app().m_pCurrentDoc, nullptr);
+        EXPECT_EQ(run.app().m_pCurrentDoc->GetPathName(), path);
+        EXPECT_EQ(Shown(), sound);
+        EXPECT_EQ(apptest::FileBytes(path), d.bytes) << "the file is as it was";
+
+        // A new document of the same session shows lengths and angles as numbers.
+        run.app().OnFileNew();
+        run.Idle();
+        EXPECT_EQ(Shown(), sound);
+
+        // Saved as it was opened, it opens again without a word.
+        OpenWithMenu(path);
+        ASSERT_TRUE(run.app().m_pCurrentDoc->DoSave(path));
+        run.app().OnFileNew();
+        run.Idle();
+        const size_t before = messages.texts().size();
+        OpenWithMenu(path);
+        EXPECT_EQ(Since(before), std::vector<std::string>{});
+        EXPECT_EQ(Shown(), sound);
+        run.app().OnFileNew();
+        run.Idle();
+    }
+}
+
+// Units the dialogs make are no damage: a user unit of 0.3048 m with 8 decimals, sexagesimal
+// degrees from a user direction, reduced to -180 ... +180, open without a word and are taken.
+TEST_F(DamagedUnitRecords, UnitsTheDialogsMakeOpenWithoutANotice) {
+    const qsizetype linear = LinearAt(savedBytes);
+    const qsizetype angle = AngleAt(savedBytes);
+    QByteArray bytes =
+        With(With(With(savedBytes, linear, 0.3048), linear + 8, uint8_t{5}), linear + 10, uint8_t{8});
+    bytes = With(With(bytes, angle, 3.141592653589793 / 180), angle + 16, uint8_t{2});
+    bytes = With(With(With(bytes, angle + 8, 0.25), angle + 17, uint8_t{5}), angle + 20, uint8_t{2});
+    const QString path = QString::fromStdString(run.folder()) + "/Piedi.grc";
+    ASSERT_TRUE(apptest::WriteFileBytes(path, bytes));
+    const size_t shown = messages.texts().size();
+    OpenWithMenu(path);
+    EXPECT_EQ(Since(shown), std::vector<std::string>{});
+    EXPECT_DOUBLE_EQ(ApplicationUnits().m_unitLinear.m_dFactor, 0.3048);
+    EXPECT_EQ(ApplicationUnits().m_unitAngle.m_nKind, 2);
+}
+
+// The printer section in the program's own form: the page's values are big-endian words behind
+// the block's 8-byte tag (page size id, width and height in hundredths of a millimetre,
+// orientation, copies).
+TEST_F(DamagedUnitRecords, DamagedPrinterSettingsGiveWayToTheProgramsPrinterWithTheNotice) {
+    const qsizetype block = BlockStart(savedBytes);
+    const qsizetype namesSize = block + 212;
+    const int32_t names =
+        docfiletest::GetI32({savedBytes.begin(), savedBytes.end()}, static_cast<size_t>(namesSize));
+    ASSERT_GT(names, 8);
+    const qsizetype mode = namesSize + 4 + names + 4;
+    ASSERT_EQ(savedBytes.mid(mode, 7), QByteArray("TVXPAG1"));
+    const auto word = [&](int index, qint32 value) {
+        QByteArray bytes = savedBytes;
+        QByteArray big;
+        QDataStream out(&big, QIODevice::WriteOnly);
+        out << value;
+        bytes.replace(mode + 8 + 4 * index, 4, big);
+        return bytes;
+    };
+    const struct Case {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"0 copies", word(4, 0)},
+        {"-3 copies", word(4, -3)},
+        {"40000 copies", word(4, 40000)},
+        {"orientation 7", word(3, 7)},
+        {"page size id 9999", word(0, 9999)},
+        {"a custom page of width 0", word(1, 0)},
+    };
+    const QString path = QString::fromStdString(run.folder()) + "/Stampa.grc";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(apptest::WriteFileBytes(path, c.bytes));
+        testsupport::FatalErrorRecorder fatal;
+        const size_t shown = messages.texts().size();
+        OpenWithMenu(path);
+        EXPECT_TRUE(fatal.empty()) << fatal.last();
+        EXPECT_EQ(Since(shown), std::vector<std::string>{OpenedNotice(path, kPrinter)});
+        ASSERT_NE(run.app().m_pCurrentDoc, nullptr);
+        EXPECT_EQ(run.app().m_pCurrentDoc->m_hDevMode, ApplicationDevMode());
+        EXPECT_TRUE(
+            ArePrinterBlocksSound(run.app().m_pCurrentDoc->m_hDevNames, run.app().m_pCurrentDoc->m_hDevMode));
+        const PrinterChoice choice = ApplicationPrinterChoice();
+        EXPECT_GE(choice.copies, 1);
+        EXPECT_LE(choice.copies, kMaxPrintCopies);
+        run.app().OnFileNew();
+        run.Idle();
+    }
+}
+
+// A second start given the damaged file opens it the same way and shows its lengths as numbers.
+TEST_F(DamagedUnitRecords, ASecondStartGivenTheFileOpensItWithTheNotice) {
+    const QString path = QString::fromStdString(run.folder()) + "/Danneggiato.grc";
+    const QByteArray bytes =
+        With(With(savedBytes, LinearAt(savedBytes), 0.0), AngleAt(savedBytes) + 18, uint8_t{255});
+    ASSERT_TRUE(apptest::WriteFileBytes(path, bytes));
+    const QString home = QString::fromStdString(run.folder());
+    apptest::Session second(home + "/altra sessione", home, {"open", path});
+    ASSERT_TRUE(second.Ends(60000));
+    const QString& output = second.Output();
+    EXPECT_TRUE(second.EndedNormally());
+    EXPECT_EQ(second.ExitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QString::fromStdString("MESSAGE " + OpenedNotice(path, kBoth))))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains("OPENED " + path)) << output.toStdString();
+    EXPECT_TRUE(output.contains("LENGTH 1.500 m\n")) << output.toStdString();
+    EXPECT_TRUE(output.contains("ANGLE 0.500 rad\n")) << output.toStdString();
+    EXPECT_EQ(apptest::FileBytes(path), bytes);
+}
+
+} // namespace
+
+} // namespace unit_record_damage_test
