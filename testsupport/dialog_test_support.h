@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <functional>
@@ -64,6 +66,22 @@ inline void ClickControl(CDialog& dialog, int id) {
     QWidget* control = dialog.GetDlgItem(id);
     ASSERT_NE(control, nullptr) << id;
     QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(6, control->height() / 2));
+}
+
+// Keys that type each character of text into the widget, as an input method hands over letters
+// that no key of the keyboard carries (QTest's key clicks know only ASCII).
+inline void TypeText(QWidget* field, const QString& text) {
+    field->setFocus();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        // A character beyond the basic plane comes as its two units together.
+        const qsizetype units = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString c = text.mid(i, units);
+        i += units - 1;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, c);
+        QApplication::sendEvent(field, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, c);
+        QApplication::sendEvent(field, &release);
+    }
 }
 
 // Replaces the text of a dialog's edit by typing.

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <algorithm>
 
 #include "cad/engine/procedure/expression/var_value.h"
 #include "platform/core/codepage.h"
@@ -98,10 +99,23 @@ void PasteClipboardIntoGrid(CLVGridWnd& grid, CWnd* owner) {
 }
 
 bool SetValueFromText(LVCellInfo& cell, CCADVarValue& variable, int32_t i1, int32_t i2) {
-    const std::string ansi = platform::Utf16ToAnsi(std::u16string_view(
-        reinterpret_cast<const char16_t*>(cell.text.utf16()), static_cast<size_t>(cell.text.size())));
+    // The cell's UTF-16 text as it is: a text value keeps any script its element stores.
+    const std::u16string_view text(reinterpret_cast<const char16_t*>(cell.text.utf16()),
+                                   static_cast<size_t>(cell.text.size()));
+    // A text longer than the element holds (a paste; typing stops at the editor's limit) is
+    // refused rather than cut.
+    const int32_t room = TextValueRoom(variable);
+    if (room >= 0 && static_cast<int64_t>(text.size()) > room) {
+        cell.limit = room;
+        return false;
+    }
     int32_t errorPos = 0;
-    const bool stored = SetValueFromText(ansi, errorPos, variable, i1, i2);
+    const bool stored = SetValueFromText(text, errorPos, variable, i1, i2);
     if (!stored) cell.limit = errorPos;
     return stored;
+}
+
+int32_t TextValueRoom(const CCADVarValue& variable) {
+    if (variable.entry.tipo != kVariabileTesto) return -1;
+    return std::max(0, variable.entry.lunghezzaTesto - 1);
 }

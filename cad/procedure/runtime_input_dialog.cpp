@@ -7,8 +7,9 @@
 #include <limits>
 
 #include "cad/engine/procedure/expression/var_value.h"
-#include "cad/procedure/io_block_editors.h"
 #include "cad/engine/procedure/tree/output_blocks.h"
+#include "cad/procedure/io_block_editors.h"
+#include "cad/shell/engine_text.h"
 #include "cad/shell/shell_message.h"
 #include "cad/shell/unit_exchange.h"
 #include "cad/views/value_dialogs.h"
@@ -119,7 +120,11 @@ void CProcDlgInput::BuildRow(size_t row, int dy) {
         break;
     case kVariabileTesto: {
         const int length = variable.entry.lunghezzaTesto;
-        if (field && length > 0) field->setMaxLength(std::max(length - 1, 0));
+        if (field && length > 0) {
+            field->setMaxLength(std::max(length - 1, 0));
+            // A text typed past what the variable keeps is said so where it is typed.
+            WatchTextFieldLimit(field);
+        }
         std::u16string text(static_cast<size_t>(length), u'\0');
         std::memcpy(text.data(), slot, text.size() * 2);
         text.resize(std::min(text.find(u'\0'), text.size()));

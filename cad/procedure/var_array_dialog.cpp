@@ -154,9 +154,7 @@ void CCADVarEditArray::CellText(LVCellInfo& cell) const {
     cell.alignment = kLVAlignRight;
     const uint8_t* element = variable.ElementAt(entry.inferiore1 + cell.row, entry.inferiore2 + cell.column);
     // Lengths and angles in the current units, as a typed value is read.
-    cell.text = element
-                    ? QString::fromStdU16String(platform::AnsiToUtf16(variable.FormatElement(element, false)))
-                    : QString();
+    cell.text = element ? QString::fromStdU16String(variable.FormatElementText(element, false)) : QString();
     cell.limit = VariableValueLimit(variable);
 }
 

@@ -188,7 +188,7 @@ QString VariableNameText(const CCADVarValue& variable) {
 }
 
 QString VariableValueText(const CCADVarValue& variable) {
-    return platform::AnsiToQString(variable.FormatValue(false, false));
+    return QString::fromStdU16String(variable.FormatValueText(false, false));
 }
 
 QString VariableUnitText(const CCADVarValue& variable) {
@@ -210,6 +210,11 @@ QString VariableTypeName(const CCADVarValue& variable) {
 bool StoreTypedValue(LVCellInfo& cell, CCADVarValue& variable, int32_t i1, int32_t i2, bool showMessage) {
     if (SetValueFromText(cell, variable, i1, i2)) return true;
     if (!showMessage) return false;
+    // A text value is refused only for a length its element does not hold.
+    if (TextValueRoom(variable) >= 0) {
+        CheckTextFits(cell.text.size(), TextValueRoom(variable));
+        return false;
+    }
     // The same text stored into a copy without a rule tells a value that breaks the rule from a
     // text that is no value.
     CCADVarValue free;

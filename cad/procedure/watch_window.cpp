@@ -72,7 +72,7 @@ class WatchVariableModel : public QAbstractTableModel {
         CCADVarValue variable;
         if (!HasVariable(m_module, code) || !variable.Load(m_module, code)) return {};
         if (column == 0) return VariableNameText(variable);
-        return QString::fromStdU16String(platform::AnsiToUtf16(variable.FormatValue(true, false)));
+        return QString::fromStdU16String(variable.FormatValueText(true, false));
     }
 
   private:

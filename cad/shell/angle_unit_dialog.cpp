@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "cad/shell/dialog_templates.h"
+#include "cad/shell/engine_text.h"
 #include "cad/shell/shell_message.h"
 #include "cad/shell/unit_exchange.h"
 #include "cad/shell/unit_text.h"
@@ -72,7 +73,7 @@ BOOL CUnitaMisuraAng::OnInitDialog() {
 }
 
 void CUnitaMisuraAng::DoDataExchange(CDataExchange* pDX) {
-    DDX_Text(pDX, kEditAbbrev, m_strAbbrev);
+    DDX_AnsiText(pDX, kEditAbbrev, m_strAbbrev);
     DDX_Radio(pDX, kFirstDirection, m_nDirection);
     DDX_Radio(pDX, kFirstSense, m_nSense);
     DDX_Radio(pDX, kFirstUnit, m_nUnit);

@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "cad/shell/shell_message.h"
+#include "platform/core/codepage.h"
+#include "platform/ui/dialog.h"
 
 namespace {
 
@@ -113,6 +115,7 @@ BOOL ValidateNameText(QString& name, int32_t maxLength) {
 namespace {
 
 constexpr int32_t kMsgCampoPieno = 14743;
+constexpr int32_t kMsgCarattereCampo = 14762;
 
 void ShowFieldLimit(int32_t maximum) {
     ShellMessageBox(ShellString(kMsgCampoPieno).arg(maximum), platform::MessageIcon::Exclamation);
@@ -152,6 +155,24 @@ BOOL CheckTextFits(qsizetype length, int32_t maximum) {
     if (length <= maximum) return TRUE;
     ShowFieldLimit(maximum);
     return FALSE;
+}
+
+void DDX_AnsiText(CDataExchange* pDX, int id, QString& value) {
+    DDX_Text(pDX, id, value);
+    if (!pDX->m_bSaveAndValidate) return;
+    for (qsizetype at = 0; at < value.size(); ++at) {
+        const char16_t c = value[at].unicode();
+        if (c == u'?' || platform::UnicodeToAnsi(c) != '?') continue;
+        // A character beyond the basic plane is two units: both are named and selected.
+        const qsizetype length = value[at].isHighSurrogate() && at + 1 < value.size() ? 2 : 1;
+        ShellMessageBox(ShellString(kMsgCarattereCampo).arg(value.mid(at, length)),
+                        platform::MessageIcon::Exclamation);
+        if (auto* edit = qobject_cast<QLineEdit*>(pDX->m_pDlgWnd->GetDlgItem(id))) {
+            edit->setFocus(Qt::OtherFocusReason);
+            edit->setSelection(static_cast<int>(at), static_cast<int>(length));
+        }
+        throw CUserException();
+    }
 }
 
 int32_t ObjectTypeNameId(int32_t code) {

@@ -43,6 +43,12 @@ void WatchTextFieldLimit(QWidget* field);
 // more than maximum characters, else returns TRUE.
 BOOL CheckTextFits(qsizetype length, int32_t maximum);
 
+class CDataExchange;
+// The exchange of an edit whose text a record keeps in the ANSI code page (a unit's abbreviation
+// and name): a character the code page lacks is refused, not turned into "?", with "ATTENZIONE!
+// Il carattere <c> non è ammesso in questo campo." and the character selected in the edit.
+void DDX_AnsiText(CDataExchange* pDX, int id, QString& value);
+
 // The string id of the display name of an object type or module kind ("Retta", "Modulo
 // Disegno", ...); 2002 "NULL" for any other code.
 int32_t ObjectTypeNameId(int32_t code);

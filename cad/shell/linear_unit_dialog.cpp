@@ -3,6 +3,7 @@
 #include <QRadioButton>
 
 #include "cad/shell/dialog_templates.h"
+#include "cad/shell/engine_text.h"
 #include "cad/shell/shell_message.h"
 #include "cad/shell/unit_text.h"
 
@@ -82,8 +83,8 @@ void CUnitaMisuraLin::DoDataExchange(CDataExchange* pDX) {
     DDX_Radio(pDX, kFirstUnit, m_nUnit);
     DDX_Radio(pDX, kFirstDecimals, m_nDecimals);
     DDX_Check(pDX, kPlusSign, m_bPlusSign);
-    DDX_Text(pDX, kEditAbbrev, m_strAbbrev);
-    DDX_Text(pDX, kEditName, m_strName);
+    DDX_AnsiText(pDX, kEditAbbrev, m_strAbbrev);
+    DDX_AnsiText(pDX, kEditName, m_strName);
     // Last, so that a factor that cannot be read leaves every other choice read.
     DDX_Factor(pDX, kEditFactor, m_dFactor);
 }

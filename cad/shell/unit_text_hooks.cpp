@@ -3,21 +3,23 @@
 #include "cad/engine/procedure/expression/unit_texts.h"
 #include "cad/shell/unit_records.h"
 #include "cad/shell/unit_text.h"
+#include "platform/ui/ansi_text.h"
 
 namespace {
 
+// The variable texts these hooks serve are in the ANSI code page (a unit's mark "°" is one byte
+// there), so the texts cross in it both ways.
 std::string LengthText(double metres, bool withUnit) {
-    return FormatLength(1, withUnit, false, metres).toStdString();
+    return platform::QStringToAnsi(FormatLength(1, withUnit, false, metres));
 }
 
 std::string AngleText(double radians, bool withUnit) {
-    return FormatAngle(withUnit, false, radians).toStdString();
+    return platform::QStringToAnsi(FormatAngle(withUnit, false, radians));
 }
 
 bool AngleFromText(std::string_view text, double& radians) {
     const AngleUnit* unit = g_pCurrentAngleUnit ? g_pCurrentAngleUnit : &ApplicationUnits().m_unitAngle;
-    return ParseAngle(*unit, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), radians,
-                      false) != 0;
+    return ParseAngle(*unit, platform::AnsiToQString(text), radians, false) != 0;
 }
 
 double LinearFactor() { return ApplicationUnits().m_unitLinear.m_dFactor; }

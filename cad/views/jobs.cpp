@@ -11,13 +11,17 @@
 #include "cad/engine/commands/store_modified.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/engine_values.h"
+#include "cad/engine/database/text_lines.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/render/grc_access.h"
+#include "cad/shell/engine_text.h"
 #include "cad/shell/keyboard_hook.h"
+#include "cad/shell/shell_message.h"
 #include "cad/views/cad_messages.h"
 #include "cad/views/cad_view.h"
 #include "cad/views/insert_commands.h"
 #include "cad/views/number_bars.h"
+#include "cad/views/text_input_dialogs.h"
 #include "platform/core/pointer_ids.h"
 
 namespace {
@@ -449,7 +453,17 @@ BOOL CEditJob::OnChar(UINT character, UINT, UINT) {
         SendText(pair ? kTextLineBreak : 0);
         return 1;
     }
-    if (oneLine && viewText.size() >= kOneLineTextMax) return 0;
+    // A character beyond what the text keeps (a label's 255, a text line's record) is refused
+    // and said so; nothing else takes it.
+    if (oneLine && !CheckTextFits(viewText.size() + 1, kOneLineTextMax)) return 1;
+    if (!oneLine) {
+        const qsizetype lineStart = viewText.lastIndexOf(QLatin1Char('\n')) + 1;
+        if (viewText.size() - lineStart >= kMaxCaratteriRigaTesto) {
+            ShellMessageBox(ShellString(kMsgRigaTroppoLunga).arg(kMaxCaratteriRigaTesto),
+                            platform::MessageIcon::Exclamation);
+            return 1;
+        }
+    }
     viewText += QChar(static_cast<char16_t>(character));
     SendText(0);
     return 1;

@@ -4,8 +4,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
+#include <QTextBlock>
 #include <algorithm>
 
+#include "cad/engine/database/text_lines.h"
 #include "cad/shell/engine_text.h"
 #include "cad/shell/shell_message.h"
 #include "platform/core/codepage.h"
@@ -28,7 +30,50 @@ void LimitaTesto(QWidget* edit, int maximum) {
     LimitTextField(edit, maximum);
 }
 
+// Selects the characters of a multi-line edit from position from of its line (-1: of the whole
+// text) to that line's end, with the focus in the edit, to show what a limit leaves out.
+void SelezionaOltre(QWidget* edit, int line, int from) {
+    auto* text = qobject_cast<QPlainTextEdit*>(edit);
+    if (!text) return FocusEdit(edit);
+    QTextCursor cursor(text->document());
+    if (line < 0) {
+        cursor.setPosition(std::min(from, text->document()->characterCount() - 1));
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    } else {
+        const QTextBlock block = text->document()->findBlockByNumber(line);
+        const int end = block.position() + std::max(block.length() - 1, 0);
+        cursor.setPosition(std::min(block.position() + from, end));
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+    }
+    text->setTextCursor(cursor);
+    text->setFocus();
+}
+
 } // namespace
+
+bool LunghezzeTestoAccettabili(const QString& text, QWidget* edit) {
+    if (!CheckTextFits(text.size(), kMaxCaratteriTesto)) {
+        SelezionaOltre(edit, -1, kMaxCaratteriTesto);
+        return false;
+    }
+    int line = 0;
+    qsizetype length = 0; // characters of the current line, as its record counts them
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == QLatin1Char('\n')) {
+            if (length > kMaxCaratteriRigaTesto) {
+                ShellMessageBox(ShellString(kMsgRigaTroppoLunga).arg(kMaxCaratteriRigaTesto),
+                                platform::MessageIcon::Exclamation);
+                SelezionaOltre(edit, line, kMaxCaratteriRigaTesto);
+                return false;
+            }
+            ++line;
+            length = 0;
+        } else if (text[i] != QLatin1Char('\r')) {
+            ++length;
+        }
+    }
+    return true;
+}
 
 bool TestoAccettabile(const QString& text, QWidget* edit) {
     if (text.isEmpty()) {
@@ -107,12 +152,13 @@ BOOL CInsertTestoDlg::OnInitDialog() {
 
 void CInsertTestoDlg::DoDataExchange(CDataExchange* pDX) {
     DDX_Text(pDX, kEditTesto, m_strText);
-    if (pDX->m_bSaveAndValidate) m_strText.truncate(kMaxCaratteriTesto);
 }
 
 void CInsertTestoDlg::OnOK() {
     if (!UpdateData(TRUE)) return;
     if (!TestoAccettabile(m_strText, GetDlgItem(kEditTesto))) return;
+    // Refused rather than cut: the text may be an object's own, opened from Proprietà.
+    if (!LunghezzeTestoAccettabili(m_strText, GetDlgItem(kEditTesto))) return;
     EndDialog(IDOK);
 }
 

@@ -4,8 +4,11 @@
 // non-Latin letters where their fields take them; variable names are letters, digits and "_".
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
@@ -24,6 +27,7 @@
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/engine_texts.h"
 #include "cad/engine/database/layer_entry.h"
+#include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/object_access.h"
@@ -37,14 +41,18 @@
 #include "cad/engine/procedure/tree/blocks.h"
 #include "cad/engine/procedure/tree/file_block.h"
 #include "cad/engine/procedure/tree/output_blocks.h"
+#include "cad/procedure/var_array_dialog.h"
 #include "cad/procedure/var_dialog_support.h"
 #include "cad/procedure/var_input_dialog.h"
+#include "cad/procedure/var_user_dialog.h"
 #include "cad/views/layer_dialogs.h"
+#include "cad/views/spin_button.h"
 #include "cad/views/tests/modal_guard.h"
 #include "cad/views/text_input_dialogs.h"
 #include "testsupport/dialog_test_support.h"
 #include "testsupport/modal_test_support.h"
 #include "uilib/grid_edit.h"
+#include "uilib/grid_protocol.h"
 #include "uilib/grid_wnd.h"
 
 namespace document_fields_test {
@@ -57,17 +65,7 @@ constexpr UINT kCmdLayer = 32908; // Formato > Layer
 constexpr int kLayerName = 1723;
 constexpr int kLayerApplyName = 1478;
 
-// Keys that type each character of text into the field, as an input method hands over letters
-// that no key of the keyboard carries.
-void TypeText(QWidget* field, const QString& text) {
-    field->setFocus();
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(field, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(field, &release);
-    }
-}
+using dialogtest::TypeText;
 
 // A text of n characters with accented and non-Latin letters all along it.
 QString Letters(int n) {
@@ -189,6 +187,157 @@ TEST_F(DocumentFields, VariableNamesAlikeInTheirBeginningKeepTheirNamesThroughSa
     SaveCloseAndReopen();
     if (HasFatalFailure()) return;
     EXPECT_EQ(Names(module()), names);
+}
+
+// The text of the (i1 + 1)th element of a text variable named name, read from the module's
+// stored value.
+QString StoredText(const RecordModulo& module, const QString& name, int32_t i1 = 0) {
+    for (int32_t k = 1; k <= module.variabili.count; ++k) {
+        CCADVarValue variable;
+        if (!LoadStoredVariable(module, -k, variable) || VariableNameText(variable) != name) continue;
+        const auto* units = reinterpret_cast<const char16_t*>(
+            variable.ElementAt(variable.entry.inferiore1 + i1, variable.entry.inferiore2));
+        if (!units) return QStringLiteral("(no element)");
+        qsizetype n = 0;
+        while (n < variable.entry.lunghezzaTesto && units[n] != u'\0')
+            ++n;
+        return QString::fromUtf16(units, n);
+    }
+    return QStringLiteral("(no variable)");
+}
+
+// What a variables grid shows in a cell.
+QString GridCell(CDialog& dialog, int32_t row, int32_t column = 1) {
+    LVCellInfo cell;
+    cell.row = row;
+    cell.column = column;
+    dialog.Wnd()->SendMessage(WM_LVGRID_NOTIFY, kLVCellText, reinterpret_cast<LPARAM>(&cell));
+    return cell.text;
+}
+
+// The row of the variable named name in a variables grid, -1 when none.
+int32_t RowOf(CDialog& dialog, const QString& name) {
+    for (int32_t row = 0; row < 100; ++row)
+        if (GridCell(dialog, row, 0) == name) return row;
+    return -1;
+}
+
+// Types text into a grid cell and Return.
+void TypeIntoCell(CLVGridWnd& grid, int32_t row, int32_t column, const QString& text) {
+    grid.SetCurrentCell(row, column);
+    ASSERT_TRUE(grid.StartEdit());
+    grid.m_editor->clear();
+    TypeText(grid.m_editor, text);
+    QTest::keyClick(grid.m_editor, Qt::Key_Return);
+}
+
+// In the variables dialog: "+", the name, "Carattere", a scalar or a vector (the radio
+// dimension), for user input or not, and length 10 by its arrows; the declaration written
+// before it returns.
+void DeclareText(CCADVarInputDlg& dialog, const QString& name, int dimension, bool userInput) {
+    constexpr int kCarattere = 1533, kUserInput = 1611;
+    dialog.Grid()->AppendButton()->click();
+    dialog.Grid()->m_editor->clear();
+    QTest::keyClicks(dialog.Grid()->m_editor, name);
+    QTest::keyClick(dialog.Grid()->m_editor, Qt::Key_Return);
+    dialogtest::ClickControl(dialog, kCarattere);
+    dialogtest::ClickControl(dialog, dimension);
+    auto* input = qobject_cast<QAbstractButton*>(dialog.GetDlgItem(kUserInput));
+    ASSERT_NE(input, nullptr);
+    if (input->isEnabled() && input->isChecked() != userInput) dialogtest::ClickControl(dialog, kUserInput);
+    for (int i = 0; i < 40 && GetWindowText(dialog.GetDlgItem(1441)) != QStringLiteral("10"); ++i)
+        ASSERT_TRUE(PressSpinArrow(dialog.GetDlgItem(1516), true));
+    ASSERT_EQ(GetWindowText(dialog.GetDlgItem(1441)), QStringLiteral("10"));
+    ASSERT_TRUE(QTest::qWaitFor([&dialog] { return !dialog.ApplyPending(); }, 5000));
+}
+
+// F6, Shift+F6 and Ctrl+F6, the array dialog and the grids' Copia and Incolla: a text variable's
+// value in Cyrillic, Greek, Japanese and accented Latin letters was shown and stored through the
+// single-byte code page ("???àé" at once, and so saved); each now shows and keeps every
+// character, through OK, Salva and opening again.
+TEST_F(DocumentFields, TextVariableValuesInAnyScriptComeBackTheSameFromEveryVariablesGrid) {
+    constexpr UINT kCmdGlobalVariables = 33037;
+    constexpr UINT kCmdEditArray = 33048;
+    constexpr UINT kCmdCopy = 57634, kCmdPaste = 57637;
+    constexpr int kScalar = 1539, kVector = 1540;
+    const QString typed = QStringLiteral("ЖΩ東àé");
+    const QString element = QStringLiteral("Ωμέγα");
+    const QString pasted = QStringLiteral("東京駅çñü");
+    const QString userTyped = QStringLiteral("Жёлтый");
+    QString shown, shownElement, shownPasted, copied, shownUser;
+
+    // Shift+F6: S for user input, a vector V edited in its array dialog, P pasted into.
+    modaltest::WhenModal<CCADVarInputDlg>([&](CCADVarInputDlg& dialog) {
+        DeclareText(dialog, QStringLiteral("S"), kScalar, true);
+        DeclareText(dialog, QStringLiteral("V"), kVector, false);
+        DeclareText(dialog, QStringLiteral("P"), kScalar, false);
+        CLVGridWnd& grid = *dialog.Grid();
+        const int32_t s = RowOf(dialog, QStringLiteral("S")), v = RowOf(dialog, QStringLiteral("V")),
+                      p = RowOf(dialog, QStringLiteral("P"));
+        ASSERT_TRUE(s >= 0 && v >= 0 && p >= 0);
+        TypeIntoCell(grid, s, 1, typed);
+        shown = GridCell(dialog, s);
+        grid.SetCurrentCell(s, 1);
+        dialog.Wnd()->SendMessage(WM_COMMAND, MAKEWPARAM(kCmdCopy, 1), 0);
+        copied = QGuiApplication::clipboard()->text();
+        QGuiApplication::clipboard()->setText(pasted + QStringLiteral("\r\n"));
+        grid.SetCurrentCell(p, 1);
+        dialog.Wnd()->SendMessage(WM_COMMAND, MAKEWPARAM(kCmdPaste, 1), 0);
+        shownPasted = GridCell(dialog, p);
+        modaltest::WhenModal<CCADVarEditArray>([&](CCADVarEditArray& array) {
+            TypeIntoCell(*array.Grid(), 0, 0, element);
+            shownElement = GridCell(array, 0, 0);
+            array.Wnd()->SendMessage(WM_COMMAND, IDOK, 0);
+        });
+        grid.SetCurrentCell(v, 0);
+        dialog.Wnd()->SendMessage(WM_COMMAND, MAKEWPARAM(kCmdEditArray, 0), 0);
+        dialogtest::ClickControl(dialog, IDOK);
+    });
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(kCmdModuleVariables, 0), 0);
+    EXPECT_EQ(shown, typed);
+    EXPECT_EQ(copied, typed + QStringLiteral("\r\n"));
+    EXPECT_EQ(shownPasted, pasted);
+    EXPECT_EQ(shownElement, element);
+    EXPECT_EQ(StoredText(module(), QStringLiteral("S")), typed);
+
+    // F6: S of the variables module "Globali".
+    QString shownGlobal;
+    modaltest::WhenModal<CBlockNameSelectDlg>([&](CBlockNameSelectDlg& pick) {
+        dialogtest::TypeInto(pick, 1270, QStringLiteral("Globali"));
+        modaltest::WhenModal<CCADVarInputDlg>([&](CCADVarInputDlg& dialog) {
+            DeclareText(dialog, QStringLiteral("S"), kScalar, false);
+            TypeIntoCell(*dialog.Grid(), 0, 1, typed);
+            shownGlobal = GridCell(dialog, 0);
+            dialogtest::ClickControl(dialog, IDOK);
+        });
+        dialogtest::ClickControl(pick, IDOK);
+    });
+    run.frame().SendMessage(WM_COMMAND, MAKEWPARAM(kCmdGlobalVariables, 0), 0);
+    EXPECT_EQ(shownGlobal, typed);
+
+    // Ctrl+F6: S typed anew among the variables for user input.
+    modaltest::WhenModal<CCADVarUserInputDlg>([&](CCADVarUserInputDlg& dialog) {
+        TypeIntoCell(*dialog.Grid(), 0, 1, userTyped);
+        shownUser = GridCell(dialog, 0);
+        dialogtest::ClickControl(dialog, IDOK);
+    });
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(kCmdUserVariables, 0), 0);
+    EXPECT_EQ(shownUser, userTyped);
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+
+    const auto global = [this] {
+        RecordDocumento& document = *run.app().EngineDocument();
+        DOC_ValueMD summary{};
+        ReadValueModulo(document, summary, 1, kModuloVariabili);
+        RecordModulo* variables = FindVariablesModule(document, summary.codice);
+        return variables ? StoredText(*variables, QStringLiteral("S")) : QStringLiteral("(no module)");
+    };
+    SaveCloseAndReopen();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(StoredText(module(), QStringLiteral("S")), userTyped);
+    EXPECT_EQ(StoredText(module(), QStringLiteral("V")), element);
+    EXPECT_EQ(StoredText(module(), QStringLiteral("P")), pasted);
+    EXPECT_EQ(global(), typed);
 }
 
 // Every name and text the dialogs let into a drawing's document, each at the longest its field

@@ -908,6 +908,13 @@ std::u16string TestoMultiriga(const RecordInput& record) {
         std::memcpy(text.data() + start, p.textBlock1 + lines[i].inizio,
                     2 * static_cast<size_t>(lines[i].caratteri));
     }
+    const int64_t described = lines.empty() ? 0 : lines.back().inizio + 2 * int64_t{lines.back().caratteri};
+    const int64_t held = p.textBlock1 ? p.textBlock1Bytes / 2 * 2 : 0;
+    if (described < held) {
+        const size_t start = text.size();
+        text.resize(start + static_cast<size_t>((held - described) / 2));
+        std::memcpy(text.data() + start, p.textBlock1 + described, static_cast<size_t>(held - described));
+    }
     return text;
 }
 

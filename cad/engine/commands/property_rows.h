@@ -68,5 +68,7 @@ void ImpostaValoreTestoRiga(TabellaProprieta& table, int32_t k, const std::u16st
 // The text of a multi-line text held in properties.textBlock1/2, its lines joined by "\r\n", for
 // the dialog's editor; and the edited text put back as the two blocks, split into lines at its
 // line breaks as a typed text is. Mode 2 of ModificaOggettoDim makes the blocks the object's text.
+// Characters the block holds beyond the lines its table describes (a line typed longer than its
+// record keeps) end the last line, so that the editor shows them and its OK never drops them.
 std::u16string TestoMultiriga(const RecordInput& record);
 void ImpostaTestoMultiriga(RecordInput& record, const std::u16string& text);

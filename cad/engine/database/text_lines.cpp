@@ -65,7 +65,8 @@ void BlocchiTesto(const char16_t* text, int32_t length, std::vector<uint8_t>& ch
     std::memcpy(table.data(), &count, 4);
     for (int32_t i = 0; i < count; ++i) {
         const int32_t size = kDimRecordRiga;
-        const auto bytes = static_cast<int16_t>(std::min(lines[static_cast<size_t>(i)], 32766));
+        const auto bytes =
+            static_cast<int16_t>(std::min(lines[static_cast<size_t>(i)], 2 * kMaxCaratteriRigaTesto));
         std::memcpy(table.data() + 4 + 4 * i, &size, 4);
         std::memcpy(table.data() + 4 + 4 * count + kDimRecordRiga * i, &bytes, 2);
     }

@@ -16,6 +16,10 @@ inline constexpr int32_t kOffTestoTabella = 124;   // bytes of the line table
 inline constexpr int32_t kOffTestoModo = 128;      // mode byte
 inline constexpr int32_t kOffTestoAncora = 129;    // signed byte: anchor code 1..9
 
+// The most UTF-16 characters one line of a text keeps: its record holds the line's byte length
+// in 16 signed bits. A longer line is refused where it is typed.
+inline constexpr int32_t kMaxCaratteriRigaTesto = 16383;
+
 // One line of a text: where its characters begin in the variable part (bytes) and how many
 // UTF-16 characters it has.
 struct RigaTesto {

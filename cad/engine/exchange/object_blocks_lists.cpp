@@ -23,8 +23,6 @@ using namespace gif_valori;
 
 namespace {
 
-constexpr int32_t kMaxUnitaRigaTesto = 16383;
-
 int32_t ModoByte(std::string_view value, uint8_t& out) {
     int32_t n = 0;
     if (!Intero(value, n)) return 1;
@@ -343,7 +341,7 @@ int32_t ImportaGIF_Testo(ContestoGIF& ctx, OggettoEspanso& o) {
         if (key == "TX") {
             // A line's byte length is kept in 16 bits.
             std::u16string line = Converti(value);
-            if (line.size() > kMaxUnitaRigaTesto) return 1;
+            if (line.size() > kMaxCaratteriRigaTesto) return 1;
             righe.push_back(std::move(line));
             return 0;
         }

@@ -9,6 +9,7 @@
 #include "cad/procedure/var_array_dialog.h"
 #include "cad/views/cad_messages.h"
 #include "uilib/grid_edit.h"
+#include "uilib/grid_protocol.h"
 #include "uilib/grid_wnd.h"
 
 namespace data_input_runs_test {
@@ -112,6 +113,50 @@ TEST_F(DataInputRuns, AnAssignArrayBlockEditsTheArrayInItsDialog) {
     SetInt(w, 7);
     EXPECT_EQ(Run(kRunInputDati), 0);
     EXPECT_EQ(Int(w, 0), 7);
+}
+
+// A procedure asking for texts at run time: the dialog's field and the array dialog's cells keep
+// every character typed, whatever its script, into the variables; a field typed past its
+// variable's length says so.
+TEST_F(DataInputRuns, TextAnswersKeepEveryCharacterTypedWhateverItsScript) {
+    const int32_t t = Variable(treetest::VariableEntry(kVariabileTesto, 0, 0, 0, 0, 0, 10), u"T");
+    const int32_t v = Variable(treetest::VariableEntry(kVariabileTesto, 1, 1, 2, 0, 0, 10), u"V");
+    auto* ask = Block<CCADPDialog>(kNodoDialog);
+    ask->items.resize(1);
+    ask->items[0].varCode = t;
+    auto* array = Block<CCADPDlgArray>(kNodoDlgArray);
+    array->varCode = v;
+    const auto text = [this](int32_t code, int32_t element) {
+        const auto* units = reinterpret_cast<const char16_t*>(Value(code) + 2 * 10 * element);
+        return QString::fromUtf16(units, static_cast<qsizetype>(std::u16string_view(units).size()));
+    };
+
+    dialogtest::MessageRecorder messages;
+    QString shown;
+    WhenModal<CProcDlgInput>([&](CProcDlgInput& dialog) {
+        Edit(dialog, 1200)->selectAll();
+        dialogtest::TypeText(Edit(dialog, 1200), QStringLiteral("ЖΩ東àéΩμέγαЖ"));
+        Click(dialog, 101);
+    });
+    WhenModal<CCADVarEditArray>([&](CCADVarEditArray& dialog) {
+        CLVGridWnd& grid = *dialog.Grid();
+        grid.SetCurrentCell(1, 0);
+        ASSERT_TRUE(grid.StartEdit());
+        grid.m_editor->clear();
+        dialogtest::TypeText(grid.m_editor, QStringLiteral("Жёлтый 東"));
+        QTest::keyClick(grid.m_editor, Qt::Key_Return);
+        LVCellInfo cell;
+        cell.row = 1;
+        dialog.Wnd()->SendMessage(WM_LVGRID_NOTIFY, kLVCellText, reinterpret_cast<LPARAM>(&cell));
+        shown = cell.text;
+        dialog.Wnd()->SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(Run(kRunInputDati), 0);
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"ATTENZIONE! Il campo accetta al massimo 9 caratteri."});
+    EXPECT_EQ(text(t, 0), QStringLiteral("ЖΩ東àéΩμέγ"));
+    EXPECT_EQ(shown, QStringLiteral("Жёлтый 東"));
+    EXPECT_EQ(text(v, 1), QStringLiteral("Жёлтый 東"));
 }
 
 } // namespace

@@ -107,6 +107,21 @@ TEST(GridCell, TypedTextStoresTheElementOrReportsWhereItFailed) {
     EXPECT_EQ(cell.limit, -1);
 }
 
+// A text cell keeps every character whatever its script, and one longer than the element holds
+// (a paste: typing stops at the editor's limit) is refused at that length, not cut.
+TEST(GridCell, ATextCellKeepsAnyScriptAndALongerTextIsRefusedWhole) {
+    CCADVarValue var;
+    var.SetOwnValue(expression_test::VariableEntry(kVariabileTesto, 0, 0, 0, 0, 0, 10), u"t");
+    LVCellInfo cell;
+    cell.text = QStringLiteral("ЖΩ東àé😀");
+    ASSERT_TRUE(SetValueFromText(cell, var, 0, 0));
+    EXPECT_EQ(var.FormatValueText(false, false), u"ЖΩ東àé😀");
+    cell.text = QStringLiteral("ΩμέγαЖёлтый");
+    EXPECT_FALSE(SetValueFromText(cell, var, 0, 0));
+    EXPECT_EQ(cell.limit, 9);
+    EXPECT_EQ(var.FormatValueText(false, false), u"ЖΩ東àé😀");
+}
+
 } // namespace
 
 } // namespace grid_clipboard_test

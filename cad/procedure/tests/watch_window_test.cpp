@@ -86,6 +86,21 @@ TEST_F(WatchWindow, ListsEveryVariableWithItsValueInTheModulesOrder) {
     EXPECT_EQ(Text(3, 1), "TRUE");
 }
 
+// A text value shows every character it holds, whatever its script ("???àé" before).
+TEST_F(WatchWindow, ATextValueShowsInAnyScript) {
+    using M = expression_test::ExpressionModule;
+    Variable(VariableEntry(kVariabileTesto, 0, 0, 0, 0, 0, 10), u"S", M::Text(u"ЖΩ東àé", 10));
+    Variable(VariableEntry(kVariabileTesto, 1, 1, 2, 0, 0, 10), u"V", [] {
+        std::vector<uint8_t> bytes = M::Text(u"Ωμέγα", 10), second = M::Text(u"東京", 10);
+        bytes.insert(bytes.end(), second.begin(), second.end());
+        return bytes;
+    }());
+    Open();
+    ASSERT_EQ(watch->Dialog()->ItemCount(), 2);
+    EXPECT_EQ(Text(0, 1), QStringLiteral("ЖΩ東àé"));
+    EXPECT_TRUE(Text(1, 1).endsWith(QStringLiteral("(Ωμέγα, 東京)"))) << Text(1, 1).toStdString();
+}
+
 TEST_F(WatchWindow, AModuleWithoutVariablesShowsOnlyTheHeaders) {
     CWatchVariableFrame& frame = Open();
     EXPECT_EQ(frame.Dialog()->ItemCount(), 0);

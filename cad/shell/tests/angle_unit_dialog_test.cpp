@@ -135,6 +135,25 @@ TEST_F(AngleUnitDialog, ATypedAbbreviationStaysWithItsUnitAndIsCutToEightCharact
     EXPECT_EQ(dialog_.m_unit.m_nAbbrevLen, 8);
 }
 
+// The record keeps its abbreviation in the single-byte code page: a character it lacks was turned
+// into "?" without a word; OK now names it and the dialog stays.
+TEST_F(AngleUnitDialog, AnAbbreviationCharacterTheRecordCannotKeepIsNamedAndRefused) {
+    Open();
+    auto* edit = qobject_cast<QLineEdit*>(dialog_.GetDlgItem(1117));
+    edit->selectAll();
+    dialogtest::TypeText(edit, QStringLiteral("рад"));
+    Click(IDOK);
+    EXPECT_TRUE(dialog_.isVisible());
+    ASSERT_FALSE(MessageRecorder::Texts().empty());
+    EXPECT_EQ(MessageRecorder::Texts().back(), "ATTENZIONE! Il carattere р non è ammesso in questo campo.");
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("р"));
+    edit->selectAll();
+    dialogtest::TypeText(edit, QStringLiteral("r°"));
+    Click(IDOK);
+    EXPECT_EQ(dialog_.result(), IDOK);
+    EXPECT_EQ(UnitAbbrev(dialog_.m_unit), QStringLiteral("r°"));
+}
+
 TEST_F(AngleUnitDialog, ATypedUserDirectionComesBackWhenUserIsChosenAgain) {
     Open();
     Click(1180); // sexagesimal

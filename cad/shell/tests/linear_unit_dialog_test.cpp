@@ -108,6 +108,47 @@ TEST_F(LinearUnitDialog, OkWritesTheUserUnitTypedWithDecimalsAndSignAndCutsLongT
     EXPECT_TRUE(IsLinearUnitSound(unit));
 }
 
+// The record keeps its abbreviation and name in the single-byte code page: a character it lacks
+// was turned into "?" without a word; OK now names it, selected, and the dialog stays.
+TEST_F(LinearUnitDialog, ACharacterTheRecordCannotKeepIsNamedAndRefused) {
+    struct Case {
+        int edit;
+        QString typed;
+        QString named;
+        QString kept; // what is typed instead
+    };
+    const Case cases[] = {
+        {1117, QStringLiteral("пд"), QStringLiteral("п"), QStringLiteral("pd")},
+        {1116, QStringLiteral("piedi ΩΩ"), QStringLiteral("Ω"), QStringLiteral("piedi àé")},
+        {1117, QStringLiteral("ft😀"), QStringLiteral("😀"), QStringLiteral("ft€")},
+    };
+    for (const Case& c : cases) {
+        MessageRecorder::Texts().clear();
+        CUnitaMisuraLin dialog;
+        dialog.m_unit = ApplicationUnits().m_unitLinear;
+        ASSERT_TRUE(dialog.Create());
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        dialogtest::ClickControl(dialog, 1504);
+        dialogtest::TypeInto(dialog, 1121, QStringLiteral("0.3"));
+        auto* edit = qobject_cast<QLineEdit*>(dialog.GetDlgItem(c.edit));
+        edit->selectAll();
+        dialogtest::TypeText(edit, c.typed);
+        dialogtest::ClickControl(dialog, IDOK);
+        EXPECT_TRUE(dialog.isVisible()) << c.typed.toStdString();
+        EXPECT_EQ(MessageRecorder::Texts(),
+                  std::vector<std::string>{"ATTENZIONE! Il carattere " + c.named.toStdString() +
+                                           " non è ammesso in questo campo."});
+        EXPECT_TRUE(edit->hasFocus());
+        EXPECT_EQ(edit->selectedText(), c.named);
+        edit->selectAll();
+        dialogtest::TypeText(edit, c.kept);
+        dialogtest::ClickControl(dialog, IDOK);
+        EXPECT_EQ(dialog.result(), IDOK);
+        EXPECT_EQ(c.edit == 1117 ? UnitAbbrev(dialog.m_unit) : UnitName(dialog.m_unit), c.kept);
+    }
+}
+
 TEST_F(LinearUnitDialog, TypedUserValuesComeBackWhenUserIsChosenAgain) {
     Open();
     Click(1504);

@@ -8,6 +8,7 @@
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/render/grid_cursor.h"
 #include "cad/views/tests/view_fixture.h"
+#include "testsupport/dialog_test_support.h"
 
 namespace jobs_test {
 
@@ -207,6 +208,37 @@ TEST_F(Jobs, AOneLineTextStopsAt255CharactersButStillTakesBackspace) {
     QTest::keyClick(view, Qt::Key_Backspace);
     EXPECT_EQ(view->editJob.viewText.size(), 254);
     EXPECT_EQ(g_typed.size(), 254u);
+}
+
+// A label keeps 255 characters and a line of a text 16383 (its record holds the line's length in
+// 16 bits): the next character typed over the view is refused and said so, where it was dropped
+// (a label) or taken into a line its record cuts (a text); a new line still starts.
+TEST_F(Jobs, ACharacterPastWhatALabelOrATextLineKeepsIsRefusedAndSaidSo) {
+    struct Case {
+        int32_t typing;
+        QString before;
+        std::string said;
+    } cases[] = {
+        {24, QString(255, QLatin1Char('x')), "ATTENZIONE! Il campo accetta al massimo 255 caratteri."},
+        {25, QStringLiteral("uno\r\n") + QString(16383, QChar(u'Ж')),
+         "ATTENZIONE! Una riga del testo accetta al massimo 16383 caratteri."},
+    };
+    for (const Case& c : cases) {
+        dialogtest::MessageRecorder messages;
+        g_typing = c.typing;
+        view->StartEditJob(206110, 0, 0, 1);
+        view->editJob.viewText = c.before;
+        QTest::keyClick(view, 'y');
+        EXPECT_TRUE(view->editJob.viewText == c.before) << c.typing;
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.said});
+        if (c.typing == 25) {
+            QTest::keyClick(view, Qt::Key_Return);
+            QTest::keyClick(view, 'y');
+            EXPECT_TRUE(view->editJob.viewText == c.before + QStringLiteral("\r\ny"));
+            EXPECT_EQ(messages.Texts().size(), 1u);
+        }
+        SendMessage(view, WM_CAD_ENDJOBS, 57601, 0);
+    }
 }
 
 TEST_F(Jobs, ARightClickWhileTypingOnlyBlanksCancelsAndWithTextEndsTheTyping) {

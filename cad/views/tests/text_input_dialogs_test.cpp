@@ -6,6 +6,7 @@
 #include <QTest>
 #include <cstring>
 
+#include "cad/engine/database/text_lines.h"
 #include "cad/shell/cad_resources.h"
 #include "cad/shell/dialog_templates.h"
 #include "cad/views/text_input_dialogs.h"
@@ -88,6 +89,51 @@ TEST_F(TextInputDialogs, ATextIsHandedOnAsTypedWithItsBlanks) {
     ClickControl(text, IDOK);
     EXPECT_FALSE(text.isVisible());
     EXPECT_EQ(text.m_strText, QStringLiteral(" uno\ndue"));
+}
+
+// "Inserisci testo" (and the text editor of Proprietà) keeps what a text object keeps: at most
+// 32000 characters, lines of at most 16383 (a line's record holds its length in 16 bits). A
+// longer text or line was cut without a word; it is now refused with its message, what is left
+// out selected, and the dialog stays open.
+TEST_F(TextInputDialogs, ATextOrALineLongerThanATextKeepsIsRefusedWithWhatIsLeftOutSelected) {
+    const QString full(kMaxCaratteriRigaTesto, QChar(u'Ж'));
+    struct Case {
+        const char* name;
+        QString text;
+        std::string message; // empty: taken
+        QString selected;
+    };
+    const Case cases[] = {
+        {"a line of 16384 after a short one", QStringLiteral("uno\n") + full + QStringLiteral("Ω"),
+         "ATTENZIONE! Una riga del testo accetta al massimo 16383 caratteri.", QStringLiteral("Ω")},
+        {"a first line of 17000", full + QString(617, QChar(u'東')) + QStringLiteral("\ndue"),
+         "ATTENZIONE! Una riga del testo accetta al massimo 16383 caratteri.", QString(617, QChar(u'東'))},
+        {"32001 characters", full + QStringLiteral("\n") + full.left(15615) + QStringLiteral("àé"),
+         "ATTENZIONE! Il campo accetta al massimo 32000 caratteri.", QStringLiteral("é")},
+        {"two lines of 16383", full + QStringLiteral("\n") + full.left(15616), "", QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageRecorder::Texts().clear();
+        CInsertTestoDlg text;
+        Open(text);
+        auto* edit = static_cast<QPlainTextEdit*>(text.GetDlgItem(kEditTesto));
+        edit->setFocus();
+        edit->insertPlainText(c.text); // as a paste
+        ClickControl(text, IDOK);
+        if (c.message.empty()) {
+            EXPECT_TRUE(MessageRecorder::Texts().empty());
+            EXPECT_FALSE(text.isVisible());
+            EXPECT_TRUE(text.m_strText == c.text);
+            continue;
+        }
+        EXPECT_EQ(MessageRecorder::Texts(), std::vector<std::string>{c.message});
+        EXPECT_TRUE(text.isVisible());
+        EXPECT_TRUE(edit->hasFocus());
+        EXPECT_TRUE(edit->textCursor().selectedText() == c.selected)
+            << edit->textCursor().selectedText().size();
+        EXPECT_TRUE(edit->toPlainText() == c.text) << "nothing is cut";
+    }
 }
 
 TEST_F(TextInputDialogs, TheMultiLineTextShowsTheStyleFontAndDoesNotShrink) {

@@ -378,6 +378,47 @@ TEST_F(ObjectProperties, AMultiLineTextTakesTheEditedTextAsItsLines) {
     EXPECT_EQ(TestoMultiriga(record()), u"prima\r\nseconda");
 }
 
+// A line typed longer than its record keeps (the record's 16 bits hold 16,383 characters) kept all
+// its characters after those the record counts: the editor of Proprietà gets every one of them,
+// so that its OK cannot drop the rest.
+TEST_F(ObjectProperties, AMultiLineTextGivesTheEditorTheCharactersBeyondItsLineRecords) {
+    std::u16string line;
+    for (int i = 0; i < 17000; ++i)
+        line += static_cast<char16_t>(u'A' + i % 26);
+    struct Case {
+        const char* name;
+        std::u16string typed;  // as the text was split into its blocks
+        std::u16string edited; // what the editor gets
+    };
+    const Case cases[] = {
+        {"one long line", line, line},
+        {"a long line, then a short one", line + u"\nfine",
+         line.substr(0, kMaxCaratteriRigaTesto) + u"\r\n" + line.substr(kMaxCaratteriRigaTesto) + u"fine"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        geotest::Curva text(kTipoTesto);
+        SetReal(text.o, 96, 1);
+        std::vector<uint8_t> characters, table;
+        BlocchiTesto(c.typed.data(), static_cast<int32_t>(c.typed.size()), characters, table);
+        const auto n1 = static_cast<int32_t>(characters.size()), n2 = static_cast<int32_t>(table.size());
+        void* block = text.o.variabile;
+        Reallocate(block, n1 + n2);
+        text.o.variabile = static_cast<uint8_t*>(block);
+        text.o.dimVariabile = n1 + n2;
+        std::memcpy(text.o.variabile, characters.data(), characters.size());
+        std::memcpy(text.o.variabile + n1, table.data(), table.size());
+        std::memcpy(text.o.fissa + kOffTestoCaratteri, &n1, 4);
+        std::memcpy(text.o.fissa + kOffTestoTabella, &n2, 4);
+        ASSERT_EQ(RigheTesto(text.o)[0].caratteri, kMaxCaratteriRigaTesto);
+        const int32_t code = Add(text.o);
+        Open({code});
+        EXPECT_TRUE(TestoMultiriga(record()) == c.edited);
+        EXPECT_EQ(TestoMultiriga(record()).size(), c.edited.size());
+        LiberaTabelleProprieta(record());
+    }
+}
+
 // A typed value that would leave the object degenerate is refused with a message; the module and
 // its undo buffer stay as they were.
 TEST_F(ObjectProperties, DegenerateValuesAreRefusedAndTheObjectStaysAsItWas) {

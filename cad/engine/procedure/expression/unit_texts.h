@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+// Texts cross in the ANSI code page, as the variable texts they go into.
 struct UnitTextHooks {
     // Length in metres as text in the current linear unit, followed by the unit's name when asked.
     std::string (*formatLength)(double metres, bool withUnit) = nullptr;

@@ -50,7 +50,7 @@ void ConvertElement(const CCADVarValue& from, const uint8_t* source, const CCADV
         return;
     }
     case kVariabileTesto: {
-        std::u16string text = platform::AnsiToUtf16(from.FormatElement(source, false));
+        std::u16string text = from.FormatElementText(source, false);
         text.resize(
             std::min<size_t>(text.size(), to.entry.lunghezzaTesto > 0 ? to.entry.lunghezzaTesto - 1u : 0u));
         std::memcpy(target, text.data(), 2 * text.size());

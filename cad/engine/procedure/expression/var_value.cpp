@@ -202,44 +202,53 @@ std::string CCADVarValue::FormatElement(const uint8_t* element, bool withUnit) c
                             : units.formatAngle(v, false);
         return FormatGeneral(v);
     }
-    case kVariabileTesto: {
-        std::u16string text;
-        for (int32_t i = 0; i < entry.lunghezzaTesto; ++i) {
-            char16_t unit;
-            std::memcpy(&unit, element + 2 * i, 2);
-            if (unit == 0) break;
-            text.push_back(unit);
-        }
-        return platform::Utf16ToAnsi(text);
-    }
+    case kVariabileTesto:
+        return platform::Utf16ToAnsi(FormatElementText(element, withUnit));
     default:
         return {};
     }
 }
 
+std::u16string CCADVarValue::FormatElementText(const uint8_t* element, bool withUnit) const {
+    if (entry.tipo != kVariabileTesto) return platform::AnsiToUtf16(FormatElement(element, withUnit));
+    std::u16string text;
+    for (int32_t i = 0; i < entry.lunghezzaTesto; ++i) {
+        char16_t unit;
+        std::memcpy(&unit, element + 2 * i, 2);
+        if (unit == 0) break;
+        text.push_back(unit);
+    }
+    return text;
+}
+
 std::string CCADVarValue::FormatValue(bool withUnit, bool full) const {
-    if (!value) return kNonAssegnato;
+    return platform::Utf16ToAnsi(FormatValueText(withUnit, full));
+}
+
+std::u16string CCADVarValue::FormatValueText(bool withUnit, bool full) const {
+    if (!value) return platform::AnsiToUtf16(kNonAssegnato);
     const int32_t size = GetElementSize();
     const int32_t count = std::min(GetElementCount(), size > 0 ? entry.lunghezza / size : 0);
-    if (entry.dimensioni == 0) return count > 0 ? FormatElement(value, withUnit) : std::string();
-    std::string text;
+    if (entry.dimensioni == 0) return count > 0 ? FormatElementText(value, withUnit) : std::u16string();
+    std::u16string text;
     if (!full) {
         char address[16];
         const auto bits = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(value));
         const auto end = std::to_chars(address, address + sizeof address, bits, 16).ptr;
-        text = "0x" + std::string(static_cast<size_t>(8 - std::min<ptrdiff_t>(8, end - address)), '0') +
-               std::string(address, end) + " (";
+        text = platform::AnsiToUtf16(
+            "0x" + std::string(static_cast<size_t>(8 - std::min<ptrdiff_t>(8, end - address)), '0') +
+            std::string(address, end) + " (");
         const int32_t shown = std::min(count, kShortArrayElements);
         for (int32_t i = 0; i < shown; ++i) {
-            if (i > 0) text += ", ";
-            text += FormatElement(value + static_cast<size_t>(i) * size, withUnit);
+            if (i > 0) text += u", ";
+            text += FormatElementText(value + static_cast<size_t>(i) * size, withUnit);
         }
-        text += GetElementCount() > kShortArrayElements ? ", ...)" : ")";
+        text += GetElementCount() > kShortArrayElements ? u", ...)" : u")";
         return text;
     }
     if (entry.dimensioni == 1) {
         for (int32_t i = 0; i < std::min(count, kFullArrayElements); ++i)
-            text += FormatElement(value + static_cast<size_t>(i) * size, false) + ", ";
+            text += FormatElementText(value + static_cast<size_t>(i) * size, false) + u", ";
         return text;
     }
     for (int32_t i1 = entry.inferiore1; i1 <= entry.superiore1 && i1 < entry.inferiore1 + kFullArrayElements;
@@ -247,9 +256,9 @@ std::string CCADVarValue::FormatValue(bool withUnit, bool full) const {
         for (int32_t i2 = entry.inferiore2;
              i2 <= entry.superiore2 && i2 < entry.inferiore2 + kFullArrayElements; ++i2) {
             const uint8_t* element = ElementAt(i1, i2);
-            if (element) text += FormatElement(element, false) + ", ";
+            if (element) text += FormatElementText(element, false) + u", ";
         }
-        text += "\r\n";
+        text += u"\r\n";
     }
     return text;
 }
@@ -340,22 +349,15 @@ std::string ValidationRuleText(int32_t rule, double bound1, double bound2, bool 
     return "(" + single(c1, b1) + ") OR (" + single(c2, b2) + ")";
 }
 
-bool SetValueFromText(std::string_view text, int32_t& errorPos, CCADVarValue& variable, int32_t i1,
-                      int32_t i2) {
+namespace {
+
+// A typed integer, logical or real, read in the C locale and checked against the rule.
+bool SetValueFromTextNumber(std::string_view text, int32_t& errorPos, CCADVarValue& variable, int32_t i1,
+                            int32_t i2) {
     errorPos = 0;
     uint8_t* element = variable.ElementAt(i1, i2);
     if (!element) return false;
     const VoceVariabile& entry = variable.entry;
-    if (entry.tipo == kVariabileTesto) {
-        // The last unit of the element stays for the terminating zero.
-        std::u16string units = platform::AnsiToUtf16(text.substr(0, kMaxTypedText));
-        const size_t room = entry.lunghezzaTesto > 0 ? entry.lunghezzaTesto - 1u : 0u;
-        if (units.size() > room) units.resize(room);
-        std::memset(element, 0, 2 * static_cast<size_t>(entry.lunghezzaTesto));
-        std::memcpy(element, units.data(), 2 * units.size());
-        variable.entry.tick = platform::TickCount();
-        return true;
-    }
     const std::string trimmed = Trimmed(text);
     if (trimmed.empty()) {
         errorPos = -1;
@@ -397,6 +399,37 @@ bool SetValueFromText(std::string_view text, int32_t& errorPos, CCADVarValue& va
     } else {
         return false;
     }
+    variable.entry.tick = platform::TickCount();
+    return true;
+}
+
+} // namespace
+
+bool SetValueFromText(std::string_view text, int32_t& errorPos, CCADVarValue& variable, int32_t i1,
+                      int32_t i2) {
+    if (variable.entry.tipo == kVariabileTesto)
+        return SetValueFromText(platform::AnsiToUtf16(text.substr(0, kMaxTypedText)), errorPos, variable, i1,
+                                i2);
+    return SetValueFromTextNumber(text, errorPos, variable, i1, i2);
+}
+
+bool SetValueFromText(std::u16string_view text, int32_t& errorPos, CCADVarValue& variable, int32_t i1,
+                      int32_t i2) {
+    if (variable.entry.tipo != kVariabileTesto)
+        return SetValueFromTextNumber(platform::Utf16ToAnsi(text), errorPos, variable, i1, i2);
+    errorPos = 0;
+    uint8_t* element = variable.ElementAt(i1, i2);
+    if (!element) return false;
+    const VoceVariabile& entry = variable.entry;
+    // The element keeps UTF-16 units as typed, any script; its last unit stays for the
+    // terminating zero.
+    const size_t room = entry.lunghezzaTesto > 0 ? entry.lunghezzaTesto - 1u : 0u;
+    std::u16string_view units = text.substr(0, room);
+    // A character of two units is never cut in half.
+    if (units.size() < text.size() && !units.empty() && units.back() >= 0xD800 && units.back() <= 0xDBFF)
+        units.remove_suffix(1);
+    std::memset(element, 0, 2 * static_cast<size_t>(entry.lunghezzaTesto));
+    std::memcpy(element, units.data(), 2 * units.size());
     variable.entry.tick = platform::TickCount();
     return true;
 }

@@ -1,7 +1,9 @@
 // The work record of one module variable as the variable dialogs, the watch window and the
 // input blocks see it: the layout of its value, the texts of a value, of its type and of its
 // validation rule, the check of a value against the rule, a value typed as text, and the change
-// of a variable's type or shape that keeps its values. Texts are in the ANSI code page.
+// of a variable's type or shape that keeps its values. Texts are in the ANSI code page, but for
+// the values' own texts in UTF-16 (FormatValueText, FormatElementText and the UTF-16
+// SetValueFromText), through which a text variable shows and takes any script it stores.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +50,9 @@ class CCADVarValue {
 
     std::string FormatElement(const uint8_t* element, bool withUnit) const;
     std::string FormatValue(bool withUnit, bool full) const;
+    // The same texts in UTF-16: a text element as it is stored, every character kept.
+    std::u16string FormatElementText(const uint8_t* element, bool withUnit) const;
+    std::u16string FormatValueText(bool withUnit, bool full) const;
     std::string GetTypeName(int32_t language) const;
     std::string GetShortRuleText() const;
     int32_t RuleWord() const;
@@ -80,8 +85,12 @@ std::string ValidationRuleText(int32_t rule, double bound1, double bound2, bool 
                                std::string_view name);
 
 // Stores the text typed for element (i1, i2). False when it is refused; errorPos then tells how
-// many characters were read (-1 for an empty text).
+// many characters were read (-1 for an empty text). A text element takes what its length holds
+// (the rest is cut, never half a character); numbers are read in the C locale.
 bool SetValueFromText(std::string_view text, int32_t& errorPos, CCADVarValue& variable, int32_t i1,
+                      int32_t i2);
+// The same for a text in UTF-16: a text element keeps every character, whatever its script.
+bool SetValueFromText(std::u16string_view text, int32_t& errorPos, CCADVarValue& variable, int32_t i1,
                       int32_t i2);
 
 // A string-table text in the ANSI code page, its "%s" and "%d" filled in order with args.

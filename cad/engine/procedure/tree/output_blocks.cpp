@@ -9,6 +9,7 @@
 #include "cad/engine/procedure/expression/var_value.h"
 #include "cad/engine/procedure/tree/action_host.h" // the run-time errors of the input and output blocks
 #include "cad/engine/procedure/tree/code_text.h"
+#include "platform/core/codepage.h"
 
 namespace {
 
@@ -93,8 +94,9 @@ int32_t CCADPOutput::Execute(RunRecord& run) {
     if (!run.module || (RunViewValue(*run.module, kViewValueRidisegna) & 1) == 0) return 0;
     CCADVarValue variable;
     if (!LoadVariable(*run.module, varCode, variable)) return 0;
-    std::string line =
-        CodeTextFromAnsi(variable.GetName() + " = " + variable.FormatValue(false, true) + "\r\n");
+    // The value in UTF-8 from its own UTF-16 text, so that a text value shows every character.
+    std::string line = CodeTextFromAnsi(variable.GetName() + " = ") +
+                       platform::Utf16ToUtf8(variable.FormatValueText(false, true)) + "\r\n";
     if (!text.empty()) line = text + ' ' + line;
     if (g_services.appendOutput) g_services.appendOutput(line);
     return 0;

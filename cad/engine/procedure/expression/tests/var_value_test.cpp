@@ -246,6 +246,29 @@ TEST(VarValue, TypedTextKeepsRoomForTheTerminatingZeroOfItsElement) {
     EXPECT_FALSE(SetValueFromText("x", errorPos, var, 3, 0));
 }
 
+// A text element keeps its UTF-16 units whatever their script, shown back whole in UTF-16 (the
+// ANSI texts show what the code page has of them); a character of two units is never cut in
+// half; an integer turned into text becomes its digits.
+TEST(VarValue, TextValuesKeepAnyScriptInUtf16) {
+    CCADVarValue var;
+    var.SetOwnValue(VariableEntry(kVariabileTesto, 1, 1, 2, 0, 0, 10), u"t");
+    int32_t errorPos = 0;
+    ASSERT_TRUE(SetValueFromText(std::u16string_view(u"ЖΩ東àé"), errorPos, var, 1, 0));
+    ASSERT_TRUE(SetValueFromText(std::u16string_view(u"abcdefgh😀"), errorPos, var, 2, 0));
+    EXPECT_EQ(var.FormatElementText(var.ElementAt(1, 0), false), u"ЖΩ東àé");
+    EXPECT_EQ(var.FormatValueText(false, true), u"ЖΩ東àé, abcdefgh, ");
+    EXPECT_EQ(var.FormatValue(false, true), "???\xE0\xE9, abcdefgh, ");
+
+    CCADVarValue number;
+    number.SetOwnValue(VariableEntry(kVariabileIntera), u"n");
+    ASSERT_TRUE(SetValueFromText(std::u16string_view(u" 42 "), errorPos, number, 0, 0));
+    EXPECT_FALSE(SetValueFromText(std::u16string_view(u"4Ж"), errorPos, number, 0, 0));
+    EXPECT_EQ(errorPos, 1);
+    EXPECT_EQ(number.FormatValueText(false, false), u"42");
+    number.Redefine(kVariabileTesto, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, kRidefinisciConverti);
+    EXPECT_EQ(number.FormatValueText(false, false), u"42");
+}
+
 TEST(VarValue, RedefineCarriesValuesOver) {
     using M = expression_test::ExpressionModule;
     CCADVarValue texts;
