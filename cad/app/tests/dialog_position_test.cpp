@@ -143,8 +143,12 @@ TEST_F(DialogPosition, APlaceStoredOffTheScreenOpensInsideIt) {
             ASSERT_FALSE(at.isEmpty()) << "the dialog did not show";
             EXPECT_GE(at.left(), screen.left());
             EXPECT_GE(at.top(), screen.top());
-            if (at.width() <= screen.width()) EXPECT_LE(at.right(), screen.right());
-            if (at.height() <= screen.height()) EXPECT_LE(at.bottom(), screen.bottom());
+            if (at.width() <= screen.width()) {
+                EXPECT_LE(at.right(), screen.right());
+            }
+            if (at.height() <= screen.height()) {
+                EXPECT_LE(at.bottom(), screen.bottom());
+            }
         }
     }
 }
