@@ -506,6 +506,7 @@ BOOL CProcEditCaseDlg::OnCommand(int id, UINT notifyCode) {
         const int32_t value = TypedValue();
         if (InList(value, -1)) {
             ShellMessageBox(kMsgValoreEsistente, platform::MessageIcon::Exclamation);
+            SelectRefusedValue(GetDlgItem(kCaseValore));
         } else if (list) {
             auto* item = new QListWidgetItem(QString::number(value), list);
             item->setData(Qt::UserRole, value);
@@ -519,6 +520,7 @@ BOOL CProcEditCaseDlg::OnCommand(int id, UINT notifyCode) {
         if (row < 0 || !list) return TRUE;
         if (InList(value, row)) {
             ShellMessageBox(kMsgValoreEsistente, platform::MessageIcon::Exclamation);
+            SelectRefusedValue(GetDlgItem(kCaseValore));
         } else {
             list->item(row)->setText(QString::number(value));
             list->item(row)->setData(Qt::UserRole, value);

@@ -209,6 +209,10 @@ QString VariableTypeName(const CCADVarValue& variable) {
 
 bool StoreTypedValue(LVCellInfo& cell, CCADVarValue& variable, int32_t i1, int32_t i2, bool showMessage) {
     if (SetValueFromText(cell, variable, i1, i2)) return true;
+    // A refused number or logical value is selected whole in its cell, whatever the reason, so
+    // that the value typed next replaces it ("1,5" with only ",5" selected, then "1.5", would
+    // read "11.5" and be taken).
+    if (variable.entry.tipo != kVariabileTesto) cell.limit = -1;
     if (!showMessage) return false;
     // The same text stored into a copy without a rule tells a value that breaks the rule from a
     // text that is no value.
