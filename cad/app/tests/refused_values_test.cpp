@@ -6,6 +6,7 @@
 // comma and under C.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <clocale>
@@ -142,6 +143,42 @@ TEST_F(RefusedValues, ARefusedValueInADialogIsSelectedWholeAndReplacedByTheValue
             EXPECT_EQ(c.taken(module()), c.expected);
         }
     }
+}
+
+// Formato > Stili punto, a size of 0 typed in a new style and left with Tab: the table refuses it,
+// gives the field back the size it held, selected whole, and the size typed next replaces it.
+TEST_F(RefusedValues, AValueAStyleTableRefusesIsSelectedWholeAndReplacedByTheValueTypedNext) {
+    constexpr UINT kCmdPointStyles = 32778;
+    constexpr int kNew = 1135;
+    constexpr int kSize = 1126;
+    bool answered = false;
+    WhenModal<CDialog>([&](CDialog& dialog) {
+        answered = true;
+        dialogtest::ClickControl(dialog, kNew);
+        auto* field = qobject_cast<QLineEdit*>(dialog.GetDlgItem(kSize));
+        ASSERT_NE(field, nullptr);
+        const QString held = field->text();
+        QTest::mouseClick(field, Qt::LeftButton);
+        field->selectAll();
+        QTest::keyClicks(field, "0");
+        const size_t shown = messages.Texts().size();
+        QTest::keyClick(field, Qt::Key_Tab);
+        QCoreApplication::sendPostedEvents();
+        ASSERT_EQ(messages.Texts().size(), shown + 1) << "refused";
+        EXPECT_EQ(messages.Texts().back(), "Attenzione! Inserire un valore maggiore di 0.");
+        EXPECT_TRUE(field->hasFocus());
+        EXPECT_EQ(field->text(), held);
+        EXPECT_EQ(field->selectedText(), held) << "selected whole";
+        QTest::keyClicks(field, "2");
+        EXPECT_EQ(field->text(), "2") << "the value typed next replaces it";
+        QTest::keyClick(field, Qt::Key_Tab);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(messages.Texts().size(), shown + 1) << messages.Texts().back();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(kCmdPointStyles, 0), 0);
+    run.Idle();
+    EXPECT_TRUE(answered);
 }
 
 // Shift+F6, the value cell of a real variable: "1,5" with Return is refused and stays in the cell
