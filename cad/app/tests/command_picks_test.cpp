@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <clocale>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -210,11 +209,8 @@ TEST_F(CommandPicks, ARefusedValueIsSelectedWholeAndReplacedByTheValueTypedNext)
     const Case cases[] = {{"1,5", "1.5", 1.5}, {"2,25", "2.25", 2.25}, {"1.5abc", "1.5", 1.5}};
     for (const char* locale : {"it_IT.UTF-8", "de_DE.UTF-8", "C"}) {
         SCOPED_TRACE(locale);
-        std::optional<testsupport::DecimalCommaLocale> comma;
-        if (std::string(locale) != "C") {
-            comma.emplace(LC_ALL, locale);
-            ASSERT_TRUE(comma->set());
-        }
+        testsupport::CaseLocale set(LC_ALL, locale);
+        ASSERT_TRUE(set.set());
         for (const Case& c : cases) {
             SCOPED_TRACE(c.refused);
             const int32_t before = Objects();

@@ -11,7 +11,6 @@
 #include <QTest>
 #include <clocale>
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "cad/app/module_frame.h"
@@ -40,18 +39,6 @@ using apptest::RunningApp;
 using modalguard::WhenModal;
 
 constexpr const char* kLocales[] = {"it_IT.UTF-8", "de_DE.UTF-8", "C"};
-
-// The locale of a case for as long as it lives: one that writes decimals with a comma, or C.
-class CaseLocale {
-  public:
-    explicit CaseLocale(const char* name) {
-        if (std::string(name) != "C") comma_.emplace(LC_ALL, name);
-    }
-    bool set() const { return !comma_ || comma_->set(); }
-
-  private:
-    std::optional<testsupport::DecimalCommaLocale> comma_;
-};
 
 class RefusedValues : public ::testing::Test {
   protected:
@@ -113,7 +100,7 @@ TEST_F(RefusedValues, ARefusedValueInADialogIsSelectedWholeAndReplacedByTheValue
     };
     for (const char* locale : kLocales) {
         SCOPED_TRACE(locale);
-        CaseLocale set(locale);
+        testsupport::CaseLocale set(LC_ALL, locale);
         ASSERT_TRUE(set.set());
         for (const DialogCase& c : cases) {
             SCOPED_TRACE(c.name);
@@ -199,7 +186,7 @@ TEST_F(RefusedValues, ARefusedValueInTheVariablesGridIsSelectedWholeAndReplacedB
     const Case cases[] = {{"1,5", "1.5", 1.5}, {"2,25", "2.25", 2.25}, {"3.5x", "3.5", 3.5}};
     for (const char* locale : kLocales) {
         SCOPED_TRACE(locale);
-        CaseLocale set(locale);
+        testsupport::CaseLocale set(LC_ALL, locale);
         ASSERT_TRUE(set.set());
         for (const Case& c : cases) {
             SCOPED_TRACE(c.refused);
