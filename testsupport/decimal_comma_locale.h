@@ -5,6 +5,7 @@
 
 #include <clocale>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace testsupport {
@@ -25,6 +26,32 @@ class DecimalCommaLocale {
     int category_;
     std::string previous_;
     bool set_ = false;
+};
+
+// The locale of a test case while alive: "C", or a locale that writes decimals with a comma (then
+// set() tells whether it is there and does).
+class CaseLocale {
+  public:
+    CaseLocale(int category, const char* name) : category_(category) {
+        if (std::strcmp(name, "C") != 0) {
+            comma_.emplace(category, name);
+            return;
+        }
+        const char* current = std::setlocale(category, nullptr);
+        previous_ = current ? current : "C";
+        std::setlocale(category, "C");
+    }
+    ~CaseLocale() {
+        if (!comma_) std::setlocale(category_, previous_.c_str());
+    }
+    CaseLocale(const CaseLocale&) = delete;
+    CaseLocale& operator=(const CaseLocale&) = delete;
+    bool set() const { return !comma_ || comma_->set(); }
+
+  private:
+    int category_;
+    std::string previous_;
+    std::optional<DecimalCommaLocale> comma_;
 };
 
 } // namespace testsupport

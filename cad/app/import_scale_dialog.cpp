@@ -91,7 +91,7 @@ void CDXFImportScaleDlg::OnOK() {
     if (!edit || !ParseNumber(GetWindowText(edit), scale) || !(scale > 0)) {
         ShellMessageBox(ShellString(kMsgMaggioreDi).replace(QStringLiteral("%1"), QStringLiteral("0")),
                         platform::MessageIcon::Exclamation);
-        if (edit) edit->setFocus();
+        SelectRefusedValue(edit);
         return;
     }
     int32_t flags = 0;

@@ -219,10 +219,7 @@ BOOL CPrefScalaMonitorPage::OnKillActive() {
         double& value = values[i];
         if (!ParseScaleFactor(*fields[i].first, value) || value < kMinMonitorScale || value > kMaxMonitorScale) {
             MessageBeep(MB_ICONEXCLAMATION);
-            if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(fields[i].second))) {
-                edit->setFocus();
-                edit->selectAll();
-            }
+            SelectRefusedValue(GetDlgItem(fields[i].second));
             return FALSE;
         }
     }

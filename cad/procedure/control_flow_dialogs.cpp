@@ -67,6 +67,9 @@ constexpr int32_t kEtichettaIntera = 456; // "Espressione intera:"
 constexpr int32_t kMsgValoreEsistente = 930;
 constexpr int32_t kMsgNessunValore = 931;
 constexpr int32_t kMsgValoreInAltroCaso = 932;
+constexpr int32_t kMsgNessunaVariabileIntera = 551;
+constexpr int32_t kMsgNessunaVariabile = 561;
+constexpr int32_t kMsgScegliVariabile = 571;
 
 // Every variable shape: scalars, vectors and matrices.
 constexpr int32_t kTutteLeDimensioni = 7;
@@ -116,6 +119,16 @@ void FillVariables(CDialog& dialog, int id, RecordModulo* module, int32_t code, 
 int32_t ChosenVariable(const CDialog& dialog, int id) {
     auto* combo = qobject_cast<QComboBox*>(dialog.GetDlgItem(id));
     return combo && combo->currentIndex() >= 0 ? combo->currentData().toInt() : 0;
+}
+
+// OK with no variable chosen: the box says why (the module has none the block can take, or none
+// was chosen from the list) and the list gets the focus.
+bool RefuseNoVariable(const CDialog& dialog, int id, int32_t noneInModule) {
+    auto* combo = qobject_cast<QComboBox*>(dialog.GetDlgItem(id));
+    ShellMessageBox(combo && combo->count() > 0 ? kMsgScegliVariabile : noneInModule,
+                    platform::MessageIcon::Exclamation);
+    FocusField(dialog, id);
+    return false;
 }
 
 // Refuses an expression of the wrong type with message 284 after the field's name and the focus
@@ -241,7 +254,7 @@ QLineEdit* CProcEditAssDlg::GetExpressionEdit() const {
 
 bool CProcEditAssDlg::Confirm() {
     const int32_t code = ChosenVariable(*this, kAssVariabile);
-    if (code <= 0 || !module) return false;
+    if (code <= 0 || !module) return RefuseNoVariable(*this, kAssVariabile, kMsgNessunaVariabile);
     std::string coded;
     ExpressionTreePtr tree = CheckField(kAssEspressione, coded);
     if (!tree) return false;
@@ -303,7 +316,7 @@ QLineEdit* CProcEditDoDlg::GetExpressionEdit() const {
 
 bool CProcEditDoDlg::Confirm() {
     const int32_t code = ChosenVariable(*this, kDoVariabile);
-    if (code <= 0 || !module) return false;
+    if (code <= 0 || !module) return RefuseNoVariable(*this, kDoVariabile, kMsgNessunaVariabileIntera);
     // The loop variable may not appear in its own bounds.
     std::string coded[3];
     ExpressionTreePtr trees[3];
@@ -506,6 +519,7 @@ BOOL CProcEditCaseDlg::OnCommand(int id, UINT notifyCode) {
         const int32_t value = TypedValue();
         if (InList(value, -1)) {
             ShellMessageBox(kMsgValoreEsistente, platform::MessageIcon::Exclamation);
+            SelectRefusedValue(GetDlgItem(kCaseValore));
         } else if (list) {
             auto* item = new QListWidgetItem(QString::number(value), list);
             item->setData(Qt::UserRole, value);
@@ -519,6 +533,7 @@ BOOL CProcEditCaseDlg::OnCommand(int id, UINT notifyCode) {
         if (row < 0 || !list) return TRUE;
         if (InList(value, row)) {
             ShellMessageBox(kMsgValoreEsistente, platform::MessageIcon::Exclamation);
+            SelectRefusedValue(GetDlgItem(kCaseValore));
         } else {
             list->item(row)->setText(QString::number(value));
             list->item(row)->setData(Qt::UserRole, value);

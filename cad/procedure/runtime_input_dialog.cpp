@@ -185,7 +185,7 @@ void CProcDlgInput::OnConfirm() {
             valid = variable.ValidateReal(m_aReals[row], message);
         if (!valid) {
             ShellMessageBox(platform::AnsiToQString(message), platform::MessageIcon::Exclamation);
-            if (QWidget* field = GetDlgItem(kEntryId + static_cast<int>(row))) field->setFocus(Qt::OtherFocusReason);
+            SelectRefusedValue(GetDlgItem(kEntryId + static_cast<int>(row)));
             return;
         }
     }

@@ -76,7 +76,7 @@ void CImpostaGrigliaDlg::OnOK() {
     for (int i = 0; i < 3; ++i) {
         if (m_dStep[i] > 0) continue;
         ShellMessageBox(kMsgGreaterThanZero, platform::MessageIcon::Exclamation);
-        if (QWidget* edit = GetDlgItem(kIdSteps[i])) edit->setFocus(Qt::OtherFocusReason);
+        SelectRefusedValue(GetDlgItem(kIdSteps[i]));
         return;
     }
     for (int i = 0; i < 3; ++i) {

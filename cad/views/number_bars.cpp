@@ -28,6 +28,7 @@
 #include "cad/views/cad_messages.h"
 #include "cad/views/value_dialogs.h"
 #include "platform/ui/beep.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/frame_wnd.h"
 #include "platform/ui/resource_strings.h"
 #include "platform/ui/win_app.h"
@@ -426,8 +427,7 @@ void CInputNumDlg::FocusCurrentField() {
     SelectAllFromStart(edit);
 }
 
-bool CInputNumDlg::ReadNumber(const QString& text, int kind, double& number, int& failAt) const {
-    failAt = 0;
+bool CInputNumDlg::ReadNumber(const QString& text, int kind, double& number) const {
     bool ok = false;
     if (kind == kAngolo) {
         ok = g_pCurrentAngleUnit && ParseAngle(*g_pCurrentAngleUnit, text, number,
@@ -437,19 +437,11 @@ bool CInputNumDlg::ReadNumber(const QString& text, int kind, double& number, int
         const char* end = bytes.data() + bytes.size();
         const auto [stop, error] = std::from_chars(bytes.data(), end, number);
         ok = error == std::errc() && stop == end;
-        if (!ok)
-            failAt = error == std::errc()
-                         ? static_cast<int>(QString::fromUtf8(bytes.data(), stop - bytes.data()).size())
-                         : 0;
         if (ok && kind == kLunghezza) number *= ApplicationUnits().m_unitLinear.m_dFactor;
     }
     // Infinite or undefined values (typed "inf", or beyond the range of a real) are not numbers
     // a command can use.
-    if (ok && !std::isfinite(number)) {
-        ok = false;
-        failAt = 0;
-    }
-    return ok;
+    return ok && std::isfinite(number);
 }
 
 QString CInputNumDlg::FieldName(int id) const {
@@ -465,18 +457,14 @@ QString CInputNumDlg::FieldName(int id) const {
 bool CInputNumDlg::ParseField(int id, double& value, int kind) {
     QLineEdit* edit = Edit(id);
     if (!edit) return false;
-    const QString raw = edit->text();
-    const QString text = raw.trimmed();
-    const int lead = static_cast<int>(raw.indexOf(text.isEmpty() ? QString() : text.left(1)));
-    int failAt = 0;
+    const QString text = edit->text().trimmed();
     double number = 0;
-    if (!text.isEmpty() && ReadNumber(text, kind, number, failAt)) {
+    if (!text.isEmpty() && ReadNumber(text, kind, number)) {
         value = number;
         return true;
     }
     MessageBeep(0x30);
     edit->setFocus();
-    edit->setCursorPosition(std::max(0, lead) + failAt);
     m_nCurrentField = id;
     const int32_t why = kind == kAngolo ? kMsgAngoloNonValido : kMsgNumeroNonValido;
     if (CMessageWnd* target = Target()) target->SendMessage(WM_SETMESSAGESTRING, why, 0);
@@ -491,17 +479,11 @@ bool CInputNumDlg::ParseField(int id, double& value, int kind) {
         QString withPoints = text;
         withPoints.replace(QLatin1Char(','), QLatin1Char('.'));
         double unused = 0;
-        int unusedAt = 0;
-        if (text.contains(QLatin1Char(',')) && ReadNumber(withPoints, kind, unused, unusedAt))
+        if (text.contains(QLatin1Char(',')) && ReadNumber(withPoints, kind, unused))
             message += QStringLiteral("\nIl separatore decimale è il punto: \"%1\".").arg(withPoints);
     }
     ShellMessageBox(message, platform::MessageIcon::Exclamation);
-    edit->setFocus();
-    // What could not be read is selected, the caret where reading stopped: the next keys
-    // replace it instead of joining it.
-    const int stop = std::max(0, lead) + failAt;
-    const int length = static_cast<int>(raw.size());
-    edit->setSelection(length, std::min(stop, length) - length);
+    SelectRefusedValue(edit);
     return false;
 }
 
@@ -594,13 +576,8 @@ bool CInputNumDlg::Commit() {
             text += QStringLiteral("\nIl fattore di scala va da %1 a %2.")
                         .arg(QString::number(kScalaMinima, 'g', 15), QString::number(kScalaMassima, 'f', 0));
         ShellMessageBox(text, platform::MessageIcon::Exclamation);
-        // The refused value is selected in its field, so that the value typed next replaces it
-        // instead of joining it ("0" then "-1e-9" would read "0-1e-9").
-        if (QLineEdit* first = Edit(kNumInput1)) {
-            m_nCurrentField = kNumInput1;
-            first->setFocus();
-            SelectAllFromStart(first);
-        }
+        m_nCurrentField = kNumInput1;
+        SelectRefusedValue(Edit(kNumInput1));
     }
     return message == 0;
 }

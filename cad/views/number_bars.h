@@ -86,7 +86,7 @@ class CInputNumDlg : public CWnd {
     void PlaceControls();
     QString FormatLabel(int form, int mode, int system) const;
     bool ParseField(int id, double& value, int kind);
-    bool ReadNumber(const QString& text, int kind, double& number, int& failAt) const;
+    bool ReadNumber(const QString& text, int kind, double& number) const;
     // The name the label gives the field ("X (mm)"), for the messages about it.
     QString FieldName(int id) const;
     bool ReadFields();

@@ -298,7 +298,7 @@ BOOL CStampaCAD::OnCommand(int id, UINT notifyCode) {
         if (!ok || value <= 0) {
             if (isVisible()) {
                 ShellMessageBox(kMsgScalaPositiva, platform::MessageIcon::Exclamation);
-                if (QWidget* edit = GetDlgItem(kScaleEdit)) edit->setFocus();
+                SelectRefusedValue(GetDlgItem(kScaleEdit));
             }
             PrintSettingsBlock s = Settings();
             s.fixedScale = ok ? value : 0.0;

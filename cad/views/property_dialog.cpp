@@ -330,10 +330,7 @@ void CInputPropArrayIndex::OnOK() {
             const int32_t index = m_strIndex[g].trimmed().toInt(&ok);
             if (!ok || index < m_nLower[g] || index > m_nUpper[g]) {
                 QApplication::beep();
-                if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(kIdIndexEdit[g]))) {
-                    edit->setFocus();
-                    edit->selectAll();
-                }
+                SelectRefusedValue(GetDlgItem(kIdIndexEdit[g]));
                 return;
             }
             links[g] = CodificaIndiceDiretto(m_nLower[g], index);

@@ -239,7 +239,7 @@ BOOL CStylePreviewDlg::OnCommand(int id, UINT notifyCode) {
         if (edit && !(ParseNumber(GetWindowText(edit), typed) && typed > 0)) {
             ShellMessageBox(kPreviewMsgValorePositivo, platform::MessageIcon::Exclamation);
             SetWindowText(edit, QString::number(m_dScale, 'g', 15));
-            edit->setFocus();
+            SelectRefusedValue(edit);
         }
         RepaintArea();
         return TRUE;

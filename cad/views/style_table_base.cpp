@@ -313,7 +313,9 @@ double CTableDlg::LinearFactor() {
 }
 
 void CTableDlg::FocusControl(int id) {
-    if (QWidget* control = GetDlgItem(id)) control->setFocus(Qt::OtherFocusReason);
+    // The controls focused here hold a value just refused or a name to type: the value is selected
+    // whole, so that the keys typed next replace it instead of joining it.
+    SelectRefusedValue(GetDlgItem(id));
 }
 
 void CTableDlg::EnableControl(int id, bool enable) {

@@ -298,6 +298,7 @@ class CTableDlg : public CCADDialog {
     static double StepInUnits(double value, int32_t delta, double factor);
     // Metres per unit of the current linear unit.
     static double LinearFactor();
+    // Puts the keyboard on control id, its value selected whole (a value refused, a name to type).
     void FocusControl(int id);
     // Enables or disables a control of the template (id 0: none).
     void EnableControl(int id, bool enable);

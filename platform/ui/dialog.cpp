@@ -1,6 +1,7 @@
 #include "platform/ui/dialog.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -165,11 +166,26 @@ QWidget* CDataExchange::PrepareEditCtrl(int id) {
 
 void CDataExchange::Fail() {
     if (m_bSaveAndValidate && m_pLastControl) {
-        m_pLastControl->setFocus(Qt::OtherFocusReason);
         if (m_bLastWasEdit)
-            if (auto* edit = qobject_cast<QLineEdit*>(m_pLastControl)) edit->selectAll();
+            SelectRefusedValue(m_pLastControl);
+        else
+            m_pLastControl->setFocus(Qt::OtherFocusReason);
     }
     throw CUserException();
+}
+
+void SelectRefusedValue(QWidget* control) {
+    if (!control) return;
+    control->setFocus(Qt::OtherFocusReason);
+    auto* edit = qobject_cast<QLineEdit*>(control);
+    if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->isEditable())
+        edit = combo->lineEdit();
+    if (edit) {
+        const int length = static_cast<int>(edit->text().size());
+        edit->setSelection(length, -length);
+    } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(control)) {
+        spin->selectAll();
+    }
 }
 
 QString GetWindowText(const QWidget* control) {

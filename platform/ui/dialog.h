@@ -37,7 +37,8 @@ class CDataExchange {
     // The control about to be exchanged, remembered for Fail; nullptr when missing.
     QWidget* PrepareCtrl(int id);
     QWidget* PrepareEditCtrl(int id);
-    // Ends the exchange: the focus goes to the control prepared last (an edit's text selected).
+    // Ends the exchange: the focus goes to the control prepared last (an edit's value selected
+    // whole, as SelectRefusedValue does).
     [[noreturn]] void Fail();
 
     CDialog* m_pDlgWnd;
@@ -51,6 +52,13 @@ class CDataExchange {
 // The text a control shows, for every kind of control; an empty text for none.
 QString GetWindowText(const QWidget* control);
 void SetWindowText(QWidget* control, const QString& text);
+
+// Puts the keyboard on a field whose typed value was refused and selects the value whole, the
+// caret at its start (a value longer than its field shows its beginning), whatever the reason
+// of the refusal: the keys typed next replace it instead of joining what is left of it ("1,5"
+// with only ",5" selected, then "1.5", would read "11.5" and be taken). Edits, editable combo
+// boxes and spin boxes; any other control only takes the focus. Nothing for none.
+void SelectRefusedValue(QWidget* control);
 
 // Exchanges of standard controls. A missing control exchanges nothing.
 void DDX_Text(CDataExchange* pDX, int id, QString& value);

@@ -196,6 +196,55 @@ TEST_F(CommandPicks, ACommaTypedForThePointIsRefusedWithItsReason) {
     }
 }
 
+// Inserisci > Linea with the first X typed in the bar as "1,5", "2,25" or "1.5abc" and Return: the
+// bar refuses it and selects it whole, so that the value typed next replaces it ("1.5" once
+// joined what was left into "11.5" and was taken), under locales that write decimals with a comma
+// and under C. The point confirmed then lands at the value typed after the refusal.
+TEST_F(CommandPicks, ARefusedValueIsSelectedWholeAndReplacedByTheValueTypedNext) {
+    struct Case {
+        const char* refused;
+        const char* typed;
+        double x;
+    };
+    const Case cases[] = {{"1,5", "1.5", 1.5}, {"2,25", "2.25", 2.25}, {"1.5abc", "1.5", 1.5}};
+    for (const char* locale : {"it_IT.UTF-8", "de_DE.UTF-8", "C"}) {
+        SCOPED_TRACE(locale);
+        testsupport::CaseLocale set(LC_ALL, locale);
+        ASSERT_TRUE(set.set());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.refused);
+            const int32_t before = Objects();
+            Choose(kMenuLinea);
+            ASSERT_TRUE(Running());
+            QLineEdit* field = Field(kNumInput1);
+            QTest::mouseClick(field, Qt::LeftButton);
+            field->selectAll();
+            QTest::keyClicks(field, QString::fromLatin1(c.refused));
+            const size_t shown = messages.texts().size();
+            QTest::keyClick(field, Qt::Key_Return);
+            Settle();
+            ASSERT_EQ(messages.texts().size(), shown + 1) << "refused with its reason";
+            ASSERT_TRUE(Running());
+            EXPECT_TRUE(field->hasFocus());
+            EXPECT_EQ(field->selectedText(), QString::fromLatin1(c.refused));
+            QTest::keyClicks(field, QString::fromLatin1(c.typed));
+            EXPECT_EQ(field->text(), QString::fromLatin1(c.typed));
+            Field(kNumInput2)->setText(QStringLiteral("0.04"));
+            Field(kNumInput3)->setText(QStringLiteral("0"));
+            QTest::mouseClick(qobject_cast<QPushButton*>(Bar()->GetDlgItem(kNumOk)), Qt::LeftButton);
+            Settle();
+            EXPECT_EQ(messages.texts().size(), shown + 1) << "the value typed next is taken without a word";
+            ASSERT_TRUE(Running());
+            ClickAt(0.06, 0.04);
+            QTest::keyClick(view, Qt::Key_Escape);
+            run.Idle();
+            ASSERT_EQ(Objects(), before + 1);
+            EXPECT_NEAR(LastOrigin().x, c.x, 1e-12);
+            EXPECT_NEAR(LastOrigin().y, 0.04, 1e-12);
+        }
+    }
+}
+
 // Modifica > Scala of a circle with the factor typed in the bar as 0 or -1e-9: the circle stays
 // and the box says which field, what was typed and which factors the command takes.
 TEST_F(CommandPicks, AScaleFactorOutOfRangeIsRefusedWithItsReason) {

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -150,13 +151,11 @@ TEST_F(NumberBar, TypedTextsGiveTheCommandsPointsAndValues) {
     EXPECT_EQ(LeggiValoriRicordati(grc).s701, 0.25) << "the typed zoom scale is remembered";
 }
 
-TEST_F(NumberBar, UnreadableTextsAreRefusedWhereReadingStopped) {
+TEST_F(NumberBar, UnreadableTextsAreRefusedAndSelectedWhole) {
     struct Case {
         const char* text;
-        int caret;
     };
-    const Case cases[] = {{"12.5abc", 4}, {"1,5", 1},   {"", 0},   {"abc", 0},
-                          {"inf", 0},     {"1e999", 0}, {"nan", 0}};
+    const Case cases[] = {{"12.5abc"}, {"1,5"}, {"2,25"}, {""}, {"abc"}, {"inf"}, {"1e999"}, {"nan"}};
     AddPoint({0, 0, 0});
     Step(100, 0x1101);
     for (const Case& c : cases) {
@@ -169,9 +168,9 @@ TEST_F(NumberBar, UnreadableTextsAreRefusedWhereReadingStopped) {
         record().numericValues[0] = 42;
         EXPECT_FALSE(bar.Commit());
         EXPECT_EQ(platform::MessageBeepCount(), beeps + 1);
-        EXPECT_EQ(Find(1600)->cursorPosition(), c.caret);
-        EXPECT_EQ(Find(1600)->selectedText(), QString::fromLatin1(c.text).mid(c.caret))
-            << "what could not be read is replaced by the next keys";
+        EXPECT_EQ(Find(1600)->cursorPosition(), 0) << "the field shows the value's beginning";
+        EXPECT_EQ(Find(1600)->selectedText(), QString::fromLatin1(c.text))
+            << "the whole value is replaced by the next keys, not what is left of it";
         EXPECT_TRUE(Find(1600)->hasFocus());
         EXPECT_EQ(record().numericValues[0], 42) << "nothing reaches the record";
         EXPECT_EQ(main.status, std::vector<int>{244}) << "the status bar says why";
@@ -182,7 +181,9 @@ TEST_F(NumberBar, UnreadableTextsAreRefusedWhereReadingStopped) {
         const std::string name = field.section(',', 0, 0).toStdString();
         const std::string typed = *c.text ? "\"" + std::string(c.text) + "\"." : "nessun valore.";
         std::string expected = "ATTENZIONE! Numero non valido.\nCampo " + name + ": " + typed;
-        if (std::string(c.text) == "1,5") expected += "\nIl separatore decimale è il punto: \"1.5\".";
+        if (std::strchr(c.text, ','))
+            expected += "\nIl separatore decimale è il punto: \"" +
+                        QString::fromLatin1(c.text).replace(',', '.').toStdString() + "\".";
         EXPECT_EQ(shown, expected);
     }
     EXPECT_EQ(messages.Texts().size(), std::size(cases));
