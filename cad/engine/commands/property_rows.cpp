@@ -257,8 +257,17 @@ bool RigheTipo(const OggettoEspanso& o, std::vector<Voce>& v) {
     }
     case kTipoQuota: {
         const int32_t flags = kRigaPositiva | kRigaNonLegabile;
-        v.push_back(Reale(12161, 12163, 96, Regola::kPositivoOUno, Limite::kNessuno, kUnitaRigaLunghezza, flags));
-        v.push_back(Reale(12162, 12164, 104, Regola::kPositivoOUno, Limite::kNessuno, kUnitaRigaNumero, flags));
+        // The distance is drawn as the radius of the angular, radius and diameter kinds. The linear,
+        // coordinate and leader kinds measure their points alone: their distance only places the
+        // node that turns the dimension (its length from the first point to the direction point),
+        // so it is shown read-only rather than taken and never drawn.
+        const int32_t kind = o.fissa[kOffQuotaTipo];
+        const bool drawn = kind == kQuotaAngolare || kind == kQuotaAngolareBase || kind == kQuotaRaggio ||
+                           kind == kQuotaDiametro;
+        v.push_back(Reale(12161, 12163, 96, Regola::kPositivoOUno, Limite::kNessuno, kUnitaRigaLunghezza,
+                          drawn ? flags : flags | kRigaSolaLettura));
+        v.push_back(
+            Reale(12162, 12164, 104, Regola::kPositivoOUno, Limite::kNessuno, kUnitaRigaNumero, flags));
         return true;
     }
     case kTipoRiempimento: {
@@ -454,6 +463,10 @@ void BlocchiMultiriga(const OggettoEspanso& o, int32_t& n1, int32_t& n2) {
     n2 = static_cast<int32_t>(std::clamp<int64_t>(ReadWord(o.fissa + kOffTestoTabella), 0, total - n1));
 }
 
+// How far the displaced corners stretch the picture: the proportion of the mean width over the
+// mean height of the frame, over the proportion the picture was read with (fixed part, beside
+// the size of its data; the variable part is the picture data itself). 1 for an undeformed
+// picture, and for a frame or proportion that gives no number.
 double Deformazione(const OggettoEspanso& o) {
     const uint8_t* f = o.fissa;
     const double q = ReadReal(f + kOffImmagineProporzione);

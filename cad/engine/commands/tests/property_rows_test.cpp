@@ -12,6 +12,7 @@
 #include "cad/engine/database/variables.h"
 #include "cad/engine/geometry/angle.h"
 #include "cad/engine/geometry/parametric_objects.h"
+#include "cad/engine/render/dimension_extents.h"
 
 namespace property_rows_test {
 
@@ -131,9 +132,19 @@ const Caso kCasi[] = {
          const double end[3] = {-1, 0, 0};
          std::memcpy(o.variabile + 16 + 24, end, 24);
      }},
-    {"dimension distance of 0 becomes 1", kTipoQuota,
-     [](OggettoEspanso& o) { SetReal(o, 96, 2), SetReal(o, 104, 1); }, 12161, 0,
-     [](OggettoEspanso& o) { SetReal(o, 96, 1); }},
+    {"angular dimension distance of 0 becomes 1", kTipoQuota,
+     [](OggettoEspanso& o) {
+         SetReal(o, 96, 2), SetReal(o, 104, 1), o.fissa[kOffQuotaTipo] = kQuotaAngolare;
+     },
+     12161, 0, [](OggettoEspanso& o) { SetReal(o, 96, 1); }},
+    {"radius dimension distance", kTipoQuota,
+     [](OggettoEspanso& o) { SetReal(o, 96, 2), SetReal(o, 104, 1), o.fissa[kOffQuotaTipo] = kQuotaRaggio; },
+     12161, 0.5, [](OggettoEspanso& o) { SetReal(o, 96, 0.5); }},
+    // A linear dimension measures its points alone: its distance, which is not drawn, is shown
+    // and not taken.
+    {"linear dimension distance is kept", kTipoQuota,
+     [](OggettoEspanso& o) { SetReal(o, 96, 2), SetReal(o, 104, 1), o.fissa[kOffQuotaTipo] = kQuotaLineare; },
+     12161, 4, [](OggettoEspanso&) {}},
     {"dimension style scale", kTipoQuota, [](OggettoEspanso& o) { SetReal(o, 96, 2), SetReal(o, 104, 1); },
      12162, 2.5, [](OggettoEspanso& o) { SetReal(o, 104, 2.5); }},
     {"hatch scale", kTipoRiempimento,
