@@ -34,6 +34,7 @@
 #include "cad/shell/unit_records.h"
 #include "cad/views/cad_view.h"
 #include "cad/views/property_dialog.h"
+#include "cad/views/spin_button.h"
 #include "cad/views/tests/modal_guard.h"
 #include "platform/gdi/raster_dc.h"
 #include "testsupport/dialog_test_support.h"
@@ -167,6 +168,7 @@ TEST_F(PropertyCommand, APointsScaleShowsEveryDigitItHolds) {
 // ---- the walk of every field of every kind -------------------------------------------------------
 
 constexpr UINT kCmdZoomExtents = 32826;
+constexpr int kSpin = 1418; // the element arrows
 
 QString gSavePath;
 bool AnswerWithSavePath(const FileDialogRequest&, FileDialogAnswer& answer) {
@@ -186,6 +188,7 @@ struct Exception {
     const char* label;
     Shows shows;
     const char* why;
+    int element = 0; // the element whose row it is (0: any, or the object's own row)
 };
 
 // One object kind: how it is made, the dialog's title, the read-only rows whose text is known,
@@ -197,6 +200,7 @@ struct Kind {
     std::vector<std::pair<const char*, const char*>> shownReadOnly;
     std::vector<Exception> exceptions;
     const char* laterTitle = nullptr; // the title once a field has changed the object's name
+    int elements = 0;                 // elements shown one at a time (polylines, dimensions)
 };
 
 struct ShownRow {
@@ -219,8 +223,9 @@ bool IsAction(const QString& name) {
 
 // The value typed into a field: another value the row takes as it is (inside its limits).
 QString NewValue(const QString& name, const QString& shown) {
-    if (name == QLatin1String("Stringa")) return shown + QStringLiteral("X");
-    const double v = Number(shown);
+    bool number = false;
+    const double v = Number(shown, &number);
+    if (name == QLatin1String("Stringa") || !number) return shown + QStringLiteral("X");
     const auto n = static_cast<int>(std::lround(v));
     if (name == QLatin1String("Lorg")) return QString::number(n % 9 + 1);
     if (name == QLatin1String("NL")) return QString::number(n + 1);
@@ -380,6 +385,12 @@ const Exception kWidth1 = {"spLI", Shows::kBox, "a single curve's widths are dra
 const Exception kWidth2 = {"spLF", Shows::kBox, "a single curve's widths are drawn once it is a polyline"};
 // The boundary of a fill keeps its own place in the module; the fill's frame places its pattern
 // or shading.
+// The walk's dimension style draws its lines and marks and no text, so the text rows of its
+// points are taken and kept without a text to move.
+const Exception kTextAlong = {"dTtesto", Shows::kNothing, "the walk's dimension style draws no text"};
+const Exception kTextAcross = {"dNtesto", Shows::kNothing, "the walk's dimension style draws no text"};
+const Exception kTextTurn = {"dXYtesto", Shows::kNothing, "the walk's dimension style draws no text"};
+const Exception kTextOwn = {"Sostituisce Testo", Shows::kNothing, "the walk's dimension style draws no text"};
 constexpr const char* kFillFrame = "the boundary of a fill keeps its own place";
 constexpr const char* kFillPlane = "a shading is laid in its boundary's plane, which a turn about x or y keeps";
 
@@ -404,17 +415,27 @@ const std::vector<Kind>& Kinds() {
          {kZ, kWidth1, kWidth2, {"zz", Shows::kNothing, "a circle turned about its centre is the same circle"}}},
         {"ellipse", plain(kTipoEllisse), "Proprietà Ellisse", {}, {kZ, kWidth1, kWidth2}},
         {"polygon", plain(kTipoPoligono), "Proprietà Poligono circoscritto", {}, {kZ, kWidth1, kWidth2}},
-        {"polyline", plain(kTipoPolilinea), "Proprietà Polilinea", {}, {kZ}},
+        {"polyline", plain(kTipoPolilinea), "Proprietà Polilinea", {}, {kZ}, nullptr, 3},
         {"linear dimension",
          [](RecordDocumento&) { return Dimension(kQuotaLineare, 10, {{0.0, 1.0}, {10.0, 1.0}}); },
          "Proprietà Quota",
          {{"Ds", "10.000 m"}},
-         {kZ}},
+         {kZ, kTextAlong, kTextAcross, kTextTurn, kTextOwn},
+         nullptr,
+         2},
         {"radius dimension",
          [](RecordDocumento&) { return Dimension(kQuotaRaggio, 2, {{4.0, 0.0}, {6.0, 1.0}}); },
          "Proprietà Quota",
          {},
-         {kZ}},
+         {kZ,
+          kTextAlong,
+          kTextAcross,
+          kTextTurn,
+          kTextOwn,
+          // The first point of a radius dimension is the knee of its leader, on the x axis.
+          {"YR", Shows::kNothing, "the knee of a radius dimension is drawn on its x axis", 1}},
+         nullptr,
+         2},
         {"solid fill",
          [](RecordDocumento&) { return Fill(false); },
          "Proprietà Riempimento",
@@ -523,6 +544,11 @@ class PropertyWalk : public PropertyCommand {
         }
         return rows;
     }
+    // Element k of the object shown, by the element arrows.
+    static void StepTo(CInputPropertyDlg& dialog, int k) {
+        for (int i = 0; i < k; ++i)
+            ASSERT_TRUE(PressSpinArrow(dialog.GetDlgItem(kSpin), true));
+    }
     // The rows of the object as Proprietà shows them, the dialog cancelled.
     std::vector<ShownRow> Look(const Kind& kind) {
         std::vector<ShownRow> rows;
@@ -585,7 +611,7 @@ TEST_F(PropertyWalk, EveryFieldOfEveryKindIsTakenDrawnSavedAndReopened) {
             SCOPED_TRACE(row.name.toStdString());
             Shows shows = Shows::kPicture;
             for (const Exception& e : kind.exceptions)
-                if (row.name == QLatin1String(e.label)) shows = e.shows;
+                if (row.name == QLatin1String(e.label) && e.element == 0) shows = e.shows;
             // The object as Zoom > Esteso shows it, and the change seen in that same view.
             Choose(kCmdZoomExtents);
             const QImage before = Drawn();
@@ -615,6 +641,41 @@ TEST_F(PropertyWalk, EveryFieldOfEveryKindIsTakenDrawnSavedAndReopened) {
                                     std::memcmp(boxBefore.massimo, boxAfter.massimo, sizeof boxBefore.massimo) != 0;
             if (shows == Shows::kPicture) EXPECT_GT(apptest::DifferentPixels(before, after), 0) << "not drawn";
             if (shows == Shows::kBox) EXPECT_TRUE(boxChanged) << "the extents did not change";
+        }
+
+        // The elements, each reached with the element arrows: every field typed, taken and drawn.
+        for (int element = 1; element <= kind.elements; ++element) {
+            SCOPED_TRACE(testing::Message() << "element " << element);
+            std::vector<ShownRow> shown;
+            Choose(kCmdZoomExtents);
+            Properties(OnTheObject(Drawn()), [&](CInputPropertyDlg& dialog) {
+                StepTo(dialog, element);
+                shown = All(dialog);
+                dialogtest::ClickControl(dialog, 1564);
+            });
+            ASSERT_FALSE(shown.empty());
+            for (const ShownRow& row : shown) {
+                if (row.readOnly) continue;
+                SCOPED_TRACE(row.name.toStdString());
+                Shows shows = Shows::kPicture;
+                for (const Exception& e : kind.exceptions)
+                    if (row.name == QLatin1String(e.label) && (e.element == 0 || e.element == element))
+                        shows = e.shows;
+                Choose(kCmdZoomExtents);
+                const QImage before = Drawn();
+                bool taken = false;
+                Properties(OnTheObject(before), [&](CInputPropertyDlg& dialog) {
+                    StepTo(dialog, element);
+                    const int i = RowNamed(dialog, row.name);
+                    ASSERT_GE(i, 0);
+                    const QString value = NewValue(row.name, GetWindowText(dialog.GetDlgItem(kFirstValue + i)));
+                    dialogtest::TypeInto(dialog, kFirstValue + i, value);
+                    dialogtest::ClickControl(dialog, kOk);
+                    taken = !dialog.isVisible();
+                });
+                EXPECT_TRUE(taken);
+                if (shows == Shows::kPicture) EXPECT_GT(apptest::DifferentPixels(before, Drawn()), 0) << "not drawn";
+            }
         }
 
         // Every value typed is what Proprietà shows (an action switch shows 0 again).
