@@ -384,5 +384,69 @@ TEST_F(ZoomDrawn, EstesoAndTuttoShowTheWholeArcOfAnAngularDimension) {
     }
 }
 
+// A linear dimension under the first wall whose lines reach far on paper: its dimension line runs
+// D = 2 cm of paper past both extension lines and the extension lines D below it, beyond the
+// measured points and wider than the margins of the fit. After Zoom > Esteso and Zoom > Tutto the
+// window shows those ends drawn: every point of them (their very tips aside) falls on a pixel of
+// the window that is drawn.
+TEST_F(ZoomDrawn, EstesoAndTuttoShowTheWholeLinesOfALinearDimension) {
+    constexpr double kPaper = 0.02;
+    OggettoEspanso dimension = DimensionThrough(kQuotaLineare, 0, -1, 10, {{0.0, 1.0}, {10.0, 1.0}});
+    RecordStileQuota style;
+    uint8_t* slot = dimension.fissa + LayoutTipoOggetto(kTipoQuota)->slot[kIndiceQuota];
+    std::memcpy(&style, slot, sizeof style);
+    style.MD = 0; // D is dm on paper whatever the view's rules
+    style.dm = kPaper;
+    style.T2 = 0; // no gaps behind the texts
+    style.ST.hc = 0.1;
+    std::memcpy(slot, &style, sizeof style);
+    Insert(dimension);
+    TerminateOggetto(dimension);
+    // The ends beyond the measured points, D in the drawing: the dimension line from -D to 0 and
+    // from 10 to 10 + D at y -1, the extension lines at x 0 and 10 from y -1 down to -1 - D.
+    const struct Part {
+        const char* what;
+        double x1, y1, x2, y2; // in D from the corner they start at
+        double x0, y0;
+    } parts[] = {
+        {"the dimension line before the first extension line", -1, 0, 0, 0, 0, -1},
+        {"the dimension line after the last extension line", 0, 0, 1, 0, 10, -1},
+        {"the first extension line below the dimension line", 0, 0, 0, -1, 0, -1},
+        {"the last extension line below the dimension line", 0, 0, 0, -1, 10, -1},
+    };
+    for (const UINT command : {kCmdZoomExtents, kCmdZoomAll}) {
+        const double shown[3] = {-2, -2, 1.0};
+        SetVistaGRC(frame->m_pModule->grc, shown, 11);
+        Repaint();
+        const Shown fitted = Press(command);
+        const QImage& picture = fitted.picture;
+        const double D = kPaper / fitted.scale;
+        const QRgb background = picture.pixel(picture.width() - 1, picture.height() - 1);
+        for (const Part& part : parts) {
+            SCOPED_TRACE(std::string(command == kCmdZoomAll ? "Zoom > Tutto, " : "Zoom > Esteso, ") +
+                         part.what);
+            int outside = 0, undrawn = 0;
+            for (int step = 5; step <= 95; ++step) {
+                const double t = step / 100.0;
+                const QPoint p = PixelOf(part.x0 + D * (part.x1 + t * (part.x2 - part.x1)),
+                                         part.y0 + D * (part.y1 + t * (part.y2 - part.y1)));
+                if (!picture.rect().contains(p)) {
+                    ++outside;
+                    continue;
+                }
+                bool drawn = false;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const QPoint q = p + QPoint(dx, dy);
+                        drawn = drawn || (picture.rect().contains(q) && picture.pixel(q) != background);
+                    }
+                undrawn += drawn ? 0 : 1;
+            }
+            EXPECT_EQ(outside, 0);
+            EXPECT_EQ(undrawn, 0);
+        }
+    }
+}
+
 } // namespace
 } // namespace zoom_extents_test

@@ -651,11 +651,9 @@ void Riempimento(Contesto& c) {
     CostruisciFillSelezione(c.module, c.r, (options & 2) != 0 ? 1 : 0);
 }
 
-// Picture fields after the frame: width and height, the four corner shifts, the proportion and
-// the byte length of the picture data (which the variable part holds).
+// Picture fields after the frame: width and height, then the four corner shifts.
 constexpr int32_t kOffImmagineSpostamenti = 112;
 constexpr int32_t kDimImmagineSpostamenti = 64;
-constexpr int32_t kOffImmagineProporzione = 176;
 
 void Immagine(Contesto& c) {
     OggettoEspanso& o = c.o;

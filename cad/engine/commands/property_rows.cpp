@@ -23,6 +23,8 @@
 #include "cad/engine/geometry/rotation.h"
 #include "cad/engine/geometry/surface_cleanup.h"
 #include "cad/engine/geometry/type_change.h"
+#include "cad/engine/render/dimension_extents.h"
+#include "cad/engine/render/picture_drawing.h"
 #include "cad/services/engine_services.h"
 
 namespace {
@@ -255,8 +257,17 @@ bool RigheTipo(const OggettoEspanso& o, std::vector<Voce>& v) {
     }
     case kTipoQuota: {
         const int32_t flags = kRigaPositiva | kRigaNonLegabile;
-        v.push_back(Reale(12161, 12163, 96, Regola::kPositivoOUno, Limite::kNessuno, kUnitaRigaLunghezza, flags));
-        v.push_back(Reale(12162, 12164, 104, Regola::kPositivoOUno, Limite::kNessuno, kUnitaRigaNumero, flags));
+        // The distance is drawn as the radius of the angular, radius and diameter kinds. The linear,
+        // coordinate and leader kinds measure their points alone: their distance only places the
+        // node that turns the dimension (its length from the first point to the direction point),
+        // so it is shown read-only rather than taken and never drawn.
+        const int32_t kind = o.fissa[kOffQuotaTipo];
+        const bool drawn = kind == kQuotaAngolare || kind == kQuotaAngolareBase || kind == kQuotaRaggio ||
+                           kind == kQuotaDiametro;
+        v.push_back(Reale(12161, 12163, 96, Regola::kPositivoOUno, Limite::kNessuno, kUnitaRigaLunghezza,
+                          drawn ? flags : flags | kRigaSolaLettura));
+        v.push_back(
+            Reale(12162, 12164, 104, Regola::kPositivoOUno, Limite::kNessuno, kUnitaRigaNumero, flags));
         return true;
     }
     case kTipoRiempimento: {
@@ -452,15 +463,23 @@ void BlocchiMultiriga(const OggettoEspanso& o, int32_t& n1, int32_t& n2) {
     n2 = static_cast<int32_t>(std::clamp<int64_t>(ReadWord(o.fissa + kOffTestoTabella), 0, total - n1));
 }
 
+// How far the displaced corners stretch the picture: the proportion of the mean width over the
+// mean height of the frame, over the proportion the picture was read with (fixed part, beside
+// the size of its data; the variable part is the picture data itself). 1 for an undeformed
+// picture, and for a frame or proportion that gives no number.
 double Deformazione(const OggettoEspanso& o) {
     const uint8_t* f = o.fissa;
-    double q = 0;
-    if (o.variabile && o.dimVariabile >= 8) q = ReadReal(o.variabile);
+    const double q = ReadReal(f + kOffImmagineProporzione);
     auto d = [f](int32_t corner, int32_t axis) { return ReadReal(f + 112 + 16 * (corner - 1) + 8 * axis); };
     const double k = (ReadReal(f + 104) + (d(3, 1) + d(4, 1) - d(1, 1) - d(2, 1)) / 2) * q;
     if (k == 0 || !std::isfinite(k)) return 1.0;
-    return (ReadReal(f + 96) + (d(2, 0) - d(1, 0) + d(3, 0) - d(4, 0)) / 2) / k;
+    const double def = (ReadReal(f + 96) + (d(2, 0) - d(1, 0) + d(3, 0) - d(4, 0)) / 2) / k;
+    return std::isfinite(def) ? def : 1.0;
 }
+// How far the displaced corners stretch the picture: the proportion of the mean width over the
+// mean height of the frame, over the proportion the picture was read with (fixed part, beside
+// the size of its data; the variable part is the picture data itself). 1 for an undeformed
+// picture, and for a frame or proportion that gives no number.
 
 void MettiValore(TabellaProprieta& t, int32_t k, const Voce& v, RecordDocumento& d, const OggettoEspanso& o,
                  const double (&misure)[5]) {
@@ -676,8 +695,8 @@ int32_t Riempi(RecordDocumento& d, RecordInput& r) {
     p.typeNameId = NomeTipo(o);
     t.captionId = p.typeNameId;
     p.elementCount = NumElementi(o);
-    p.pictureData =
-        o.tipo == kTipoImmagine && o.variabile && o.dimVariabile >= 16 ? o.variabile + 12 : nullptr;
+    // The picture data begin with the picture's kind, which the dialog names in its title.
+    p.pictureData = o.tipo == kTipoImmagine && o.variabile && o.dimVariabile >= 4 ? o.variabile : nullptr;
     if (o.tipo == kTipoTesto) {
         int32_t n1 = 0, n2 = 0;
         BlocchiMultiriga(o, n1, n2);

@@ -71,6 +71,8 @@ void AccumulaAttributiOModulo(const VoceLayer& voce, int32_t (&accumulatore)[3])
 
 // The mode-byte bit of a reversed arc and of a mirrored module instance.
 inline constexpr int32_t kModoSpecchiato = 2;
+// Point field: the size factor of its symbol.
+inline constexpr int32_t kOffPuntoFattore = 96;
 // Module instance fields.
 inline constexpr int32_t kOffModuloScala = 96;
 inline constexpr int32_t kOffModuloTipo = 120;

@@ -14,7 +14,6 @@ using namespace ridotto;
 
 namespace {
 
-constexpr int32_t kOffPuntoFattore = 96;
 constexpr int32_t kOffPuntoColore = 120;
 constexpr int32_t kOffPuntoStile = 128;
 constexpr double kLatoPunto = 0.0003; // the dot: a fixed stroke, whatever the point's size

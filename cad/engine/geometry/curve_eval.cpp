@@ -348,7 +348,9 @@ void PoligonoToNodi(const uint8_t* fissa, Vettore3* nodi) {
 }
 
 void LimitiPunto(const uint8_t* fissa, Vettore3* angoli) {
-    const double s = RealeFissa(fissa, 128);
+    // The symbol is drawn at the style's size times the point's own size factor.
+    const double fattore = RealeFissa(fissa, kOffPuntoFattore);
+    const double s = RealeFissa(fissa, 128) * (std::isfinite(fattore) && fattore > 0 ? fattore : 1.0);
     const double percento = std::max(fissa[149], fissa[150]);
     const double c = percento * s / 100.0 * 0.5;
     angoli[0] = {c, c, 0};

@@ -18,6 +18,8 @@
 #include "cad/engine/render/data_report.h"
 #include "cad/engine/render/dimension_parts.h"
 #include "cad/engine/render/dimension_style_scale.h"
+#include "cad/engine/render/grc_access.h"
+#include "cad/engine/render/repaint.h"
 
 namespace {
 
@@ -25,6 +27,8 @@ using quota_parti::kPassoBase;
 using quota_parti::kRovesciata;
 // The two reals xp and yp at the head of a point's body.
 constexpr int32_t kDimCorpoMinimo = 16;
+// SetAttributiOggetto's mode that takes the switches from the view's rules and the object's mode.
+constexpr int32_t kAttributiDaVista = 2;
 
 bool Polare(int32_t kind) {
     return kind == kQuotaAngolare || kind == kQuotaAngolareBase;
@@ -73,6 +77,24 @@ double Apertura(double sweep, double end) {
     return NormalizzaAngoloSegno(sweep, end >= 0 ? 0 : 1);
 }
 
+// D as the dimension is drawn: whether a style in paper units keeps its size depends on the
+// view's per-object switch, which the drawing sets for each object from the view's rules and the
+// object's own mode. The switch is set so for this object while D is taken, and the view's
+// switches are left as they were (the extents may be asked for between the drawing of two
+// objects).
+double DimensioneDisegnata(uint8_t* grc, OggettoEspanso& quota, const RecordStileQuota& style,
+                           double factor) {
+    if (!grc) return DimensioneStileQuota(grc, style, factor);
+    const int32_t switches[3] = {grc::Int(grc, kGRCAttributoColori), grc::Int(grc, kGRCAttributoSpessori),
+                                 grc::Int(grc, kGRCAttributoDimensioni)};
+    SetAttributiOggetto(grc, quota, kAttributiDaVista);
+    const double D = DimensioneStileQuota(grc, style, factor);
+    grc::SetInt(grc, kGRCAttributoColori, switches[0]);
+    grc::SetInt(grc, kGRCAttributoSpessori, switches[1]);
+    grc::SetInt(grc, kGRCAttributoDimensioni, switches[2]);
+    return D;
+}
+
 } // namespace
 
 void QuotaNodi(const OggettoEspanso& quota, Vettore3* nodes) {
@@ -94,7 +116,7 @@ void LimitiQuota(RecordModulo& module, OggettoEspanso& quota, Vettore3* points, 
     uint8_t* f = quota.fissa;
 
     RecordStileQuota style = StileQuota(module, quota, layout);
-    style.dm = DimensioneStileQuota(module.grc, style, RealeFissa(f, kOffQuotaScalaStile));
+    style.dm = DimensioneDisegnata(module.grc, quota, style, RealeFissa(f, kOffQuotaScalaStile));
     std::memcpy(f + layout.slot[kIndiceQuota], &style, sizeof style);
 
     const int32_t kind = f[kOffQuotaTipo];
@@ -133,4 +155,14 @@ void LimitiQuota(RecordModulo& module, OggettoEspanso& quota, Vettore3* points, 
             if (kind == kQuotaLineareBase) points[count++] = {0, i * b, 0};
         }
     }
+}
+
+void PuntiArcoQuota(double r, double start, double sweep, std::vector<Vettore3>& points) {
+    if (!std::isfinite(r) || !std::isfinite(start) || !std::isfinite(sweep)) return;
+    points.push_back({r * std::cos(start), r * std::sin(start), 0});
+    points.push_back({r * std::cos(start + sweep), r * std::sin(start + sweep), 0});
+    Vettore3 quarters[4];
+    int32_t count = 0;
+    QuartiArco(r, start, sweep, quarters, count);
+    points.insert(points.end(), quarters, quarters + count);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct OggettoEspanso;
 struct RecordModulo;
@@ -32,9 +33,16 @@ void QuotaNodi(const OggettoEspanso& quota, Vettore3* nodes);
 
 // Refreshes the dimension's own style from the module's dimension-style table when its style
 // code is positive, sets the style's size to D (the size rule of ScalaStileQuota with the
-// dimension's multiplier, through the module's view record) and writes the points that bound
+// dimension's multiplier, through the module's view record, whose per-object switch for sizes in
+// paper units is taken for this dimension as its drawing takes it; the view's switches are left
+// as they were) and writes the points that bound
 // the dimension: 2 n + 2, and n more for the baseline kinds 70 and 80; the arcs of the angular
 // kinds 20 and 80 add the points of the quarter turns they pass (up to 4 n). Stacked baseline
 // lines lie below the first one when the dimension is reversed, as they are drawn. points must
 // hold 7 n + 2 points; count receives the number written (fewer when the list cannot be read).
 void LimitiQuota(RecordModulo& module, OggettoEspanso& quota, Vettore3* points, int32_t& count);
+
+// Appends the points that bound an arc of radius r about the dimension's origin, from the angle
+// start over the signed sweep (radians), as the dimension's arcs are drawn: its two ends and the
+// points of the quarter turns it passes. Nothing for values that are not numbers.
+void PuntiArcoQuota(double r, double start, double sweep, std::vector<Vettore3>& points);

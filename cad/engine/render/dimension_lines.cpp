@@ -31,6 +31,12 @@ constexpr uint8_t kEstensioneFinale = 4;
 
 OsservatoreLineeQuota g_observer;
 
+// The walks below also run without a view record (grc null), to hand the segments and arcs they
+// would draw to the observer alone: nothing is drawn, no pen is made, and every element passes.
+bool Fermato(const uint8_t* grc) {
+    return grc && grc::Stopped(grc);
+}
+
 // Points that are not numbers come from damaged data: such a part is skipped.
 bool Finiti(std::initializer_list<double> values) {
     for (double v : values)
@@ -39,15 +45,15 @@ bool Finiti(std::initializer_list<double> values) {
 }
 
 void Segmento(uint8_t* grc, const DatiQuota& q, double x1, double y1, double x2, double y2) {
-    if (grc::Stopped(grc) || !Finiti({x1, y1, x2, y2})) return;
+    if (Fermato(grc) || !Finiti({x1, y1, x2, y2})) return;
     if (g_observer.linea) g_observer.linea(g_observer.context, x1, y1, x2, y2);
-    QuotaLinea(grc, q.origine, q.matrice, x1, y1, x2, y2);
+    if (grc) QuotaLinea(grc, q.origine, q.matrice, x1, y1, x2, y2);
 }
 
 void Arco(uint8_t* grc, const DatiQuota& q, double radius, double start, double sweep) {
-    if (grc::Stopped(grc) || !Finiti({radius, start, sweep})) return;
+    if (Fermato(grc) || !Finiti({radius, start, sweep})) return;
     if (g_observer.arco) g_observer.arco(g_observer.context, radius, start, sweep);
-    QuotaArco(grc, q.origine, q.matrice, radius, start, sweep);
+    if (grc) QuotaArco(grc, q.origine, q.matrice, radius, start, sweep);
 }
 
 double Passo(const DatiQuota& q, double sign) {
@@ -100,19 +106,22 @@ void EstensioneFinale(uint8_t* grc, const DatiQuota& q, double px, double py, do
 // One extension line of group k: base B on the dimension line, unit normal w toward the point,
 // signed distance d of the point. The baseline kinds never give their first line the automatic
 // length.
-void LineaEstensione(uint8_t* grc, const DatiQuota& q, int32_t k, double bx, double by, double wx, double wy, double d,
-                     bool automatic) {
-    if (grc::Stopped(grc)) return;
+void LineaEstensione(uint8_t* grc, const DatiQuota& q, int32_t k, double bx, double by, double wx, double wy,
+                     double d, bool automatic) {
+    if (Fermato(grc)) return;
     const GruppoLineeQuota& group = q.stile.SG[k - 1];
     const double g = Passo(q, d);
-    if (grc::Int(grc, kGRCModoColore) == kColoriOggetto) SetColoreGRC(grc, RecordStileColore{group.C1, group.C2});
-    RecordStileLinea linea;
-    InitStileLinea(linea);
-    linea.MD = static_cast<uint8_t>(kContornoPieno | (q.stile.MD & kModoDimensioneCarta));
-    linea.sp = SpessoreDaCodice(q.D(), group.L1, 1);
-    StileLinea(grc, linea);
     PennaLinea pen;
-    CreatePenLine(grc, pen);
+    if (grc) {
+        if (grc::Int(grc, kGRCModoColore) == kColoriOggetto)
+            SetColoreGRC(grc, RecordStileColore{group.C1, group.C2});
+        RecordStileLinea linea;
+        InitStileLinea(linea);
+        linea.MD = static_cast<uint8_t>(kContornoPieno | (q.stile.MD & kModoDimensioneCarta));
+        linea.sp = SpessoreDaCodice(q.D(), group.L1, 1);
+        StileLinea(grc, linea);
+        CreatePenLine(grc, pen);
+    }
     if (group.ME & kParteOltre) {
         const double a = group.R[2] * g, b = group.L2 * g;
         Segmento(grc, q, bx - a * wx, by - a * wy, bx - b * wx, by - b * wy);
@@ -122,7 +131,7 @@ void LineaEstensione(uint8_t* grc, const DatiQuota& q, int32_t k, double bx, dou
         const double b = automatic && (group.ME & kLunghezzaAutomatica) ? d + group.L4 * g : group.L3 * g;
         Segmento(grc, q, bx + a * wx, by + a * wy, bx + b * wx, by + b * wy);
     }
-    DeletePenLine(grc, pen);
+    if (grc) DeletePenLine(grc, pen);
 }
 
 // The extension line of a point of a linear (10, 30) or angular (20) chain.
@@ -146,6 +155,7 @@ double Riduci(double angle) {
 
 // The element filter's answer for element c of n; false also when it stopped the pass.
 bool Passa(uint8_t* grc, int32_t c, int32_t n) {
+    if (!grc) return true;
     int32_t draw = 1;
     FiltroElemento(grc, c, n, draw);
     return draw != 0 && !grc::Stopped(grc);
@@ -180,7 +190,7 @@ void LineeQuota(uint8_t* grc, const OggettoEspanso& quota, const DatiQuota& q) {
         const DatiQuota r = SenzaSpazi(q);
         double xa = 0, ya = 0;
         for (int32_t c = 1; c <= n; ++c) {
-            if (grc::Stopped(grc)) return;
+            if (Fermato(grc)) return;
             double x = 0, y = 0;
             if (!PuntoQuota(quota, c, x, y)) return;
             const double xPrima = xa, yPrima = ya;
@@ -200,7 +210,7 @@ void LineeQuota(uint8_t* grc, const OggettoEspanso& quota, const DatiQuota& q) {
 
     double xa = 0, ya = 0;
     for (int32_t c = 1; c <= n; ++c) {
-        if (grc::Stopped(grc)) return;
+        if (Fermato(grc)) return;
         double xp = 0, yp = 0;
         if (!PuntoQuota(quota, c, xp, yp)) return;
         const double xPrima = xa, yPrima = ya;
@@ -251,38 +261,12 @@ void LineeQuota(uint8_t* grc, const OggettoEspanso& quota, const DatiQuota& q) {
     }
 }
 
-} // namespace
-
-OsservatoreLineeQuota SetOsservatoreLineeQuota(const OsservatoreLineeQuota& observer) {
-    const OsservatoreLineeQuota before = g_observer;
-    g_observer = observer;
-    return before;
-}
-
-void QuotaTrattoIntermedio(uint8_t* grc, int32_t p, const uint8_t* fissa, int32_t q, double x, double y, double vx,
-                           double vy, double length, double sign) {
-    if (!fissa || p < 1 || p > 3 || q < 1 || q > 3) return;
-    DatiQuota d;
-    d.Leggi(fissa);
-    TrattoMedio(grc, d, p, q, x, y, vx, vy, length, sign);
-}
-
-void QuotaArcoIntermedio(uint8_t* grc, int32_t p, const uint8_t* fissa, int32_t q, double x, double y,
-                         double sweep, double sign) {
-    if (!fissa || p < 1 || p > 3 || q < 1 || q > 3) return;
-    DatiQuota d;
-    d.Leggi(fissa);
-    ArcoMedio(grc, d, p, q, x, y, sweep, sign);
-}
-
-void QuotaLineeEstensione(uint8_t* grc, OggettoEspanso& quota) {
-    DatiQuota q;
-    if (!q.Leggi(quota)) return;
+void LineeEstensione(uint8_t* grc, const OggettoEspanso& quota, const DatiQuota& q) {
     if (q.tipo == kQuotaRaggio || q.tipo == kQuotaDiametro || q.tipo == kQuotaDirettrice) return;
     const int32_t n = q.n;
     double xa = 0, ya = 0;
     for (int32_t c = 1; c <= n; ++c) {
-        if (grc::Stopped(grc)) return;
+        if (Fermato(grc)) return;
         double xp = 0, yp = 0;
         if (!PuntoQuota(quota, c, xp, yp)) return;
         const double xPrima = xa, yPrima = ya;
@@ -318,6 +302,35 @@ void QuotaLineeEstensione(uint8_t* grc, OggettoEspanso& quota) {
     }
 }
 
+} // namespace
+
+OsservatoreLineeQuota SetOsservatoreLineeQuota(const OsservatoreLineeQuota& observer) {
+    const OsservatoreLineeQuota before = g_observer;
+    g_observer = observer;
+    return before;
+}
+
+void QuotaTrattoIntermedio(uint8_t* grc, int32_t p, const uint8_t* fissa, int32_t q, double x, double y,
+                           double vx, double vy, double length, double sign) {
+    if (!fissa || p < 1 || p > 3 || q < 1 || q > 3) return;
+    DatiQuota d;
+    d.Leggi(fissa);
+    TrattoMedio(grc, d, p, q, x, y, vx, vy, length, sign);
+}
+
+void QuotaArcoIntermedio(uint8_t* grc, int32_t p, const uint8_t* fissa, int32_t q, double x, double y,
+                         double sweep, double sign) {
+    if (!fissa || p < 1 || p > 3 || q < 1 || q > 3) return;
+    DatiQuota d;
+    d.Leggi(fissa);
+    ArcoMedio(grc, d, p, q, x, y, sweep, sign);
+}
+
+void QuotaLineeEstensione(uint8_t* grc, OggettoEspanso& quota) {
+    DatiQuota q;
+    if (q.Leggi(quota)) LineeEstensione(grc, quota, q);
+}
+
 void QuotaLineeQuota(uint8_t* grc, OggettoEspanso& quota) {
     DatiQuota q;
     if (!q.Leggi(quota)) return;
@@ -332,4 +345,13 @@ void QuotaLineeQuota(uint8_t* grc, OggettoEspanso& quota) {
     CreatePenLine(grc, pen);
     LineeQuota(grc, quota, q);
     DeletePenLine(grc, pen);
+}
+
+void QuotaTratti(const OggettoEspanso& quota, const OsservatoreLineeQuota& sink) {
+    DatiQuota q;
+    if (!q.Leggi(quota)) return;
+    const OsservatoreLineeQuota before = SetOsservatoreLineeQuota(sink);
+    LineeEstensione(nullptr, quota, q);
+    LineeQuota(nullptr, quota, q);
+    SetOsservatoreLineeQuota(before);
 }

@@ -22,8 +22,8 @@ void QuotaLineeQuota(uint8_t* grc, OggettoEspanso& quota);
 // (x, y) along the unit direction (vx, vy) over length, shortened at its start by the gap R2 of
 // extension-line group p and at its end by the gap R1 of group q (p, q 1..3), both in percent of
 // D times the direction sign. fissa is the dimension's whole fixed part.
-void QuotaTrattoIntermedio(uint8_t* grc, int32_t p, const uint8_t* fissa, int32_t q, double x, double y, double vx,
-                           double vy, double length, double sign);
+void QuotaTrattoIntermedio(uint8_t* grc, int32_t p, const uint8_t* fissa, int32_t q, double x, double y,
+                           double vx, double vy, double length, double sign);
 
 // The middle arc of one span about the frame's origin when L1 has bit value 2: radius the
 // distance of (x, y) from the origin, from the angle of (x, y) over sweep, shortened by the same
@@ -40,3 +40,9 @@ struct OsservatoreLineeQuota {
 };
 // Installs the observer and returns the one before.
 OsservatoreLineeQuota SetOsservatoreLineeQuota(const OsservatoreLineeQuota& observer);
+
+// Hands every segment and arc that the two line drawers above would draw for the dimension to
+// sink, in frame coordinates, drawing nothing and making no pen; every element counts, whatever a
+// view's element filter would pass. The dimension's own style must already hold its size D (as
+// LimitiQuota leaves it), so that the parts sized in percent of D are where they are drawn.
+void QuotaTratti(const OggettoEspanso& quota, const OsservatoreLineeQuota& sink);

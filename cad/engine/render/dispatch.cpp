@@ -235,7 +235,10 @@ void DrawPoint(RecordModulo& module, uint8_t* grc, OggettoEspanso& object) {
     LoadColours(module, grc, object, layout);
     LoadTableStyle<RecordStilePunto>(module, object, layout, kIndicePunto, EspandiStilePunto, InitStilePunto);
     auto style = grc::Get<RecordStilePunto>(object.fissa, layout->slot[kIndicePunto]);
-    ScalaStilePunto(grc, style, 1.0);
+    // The point's own size factor (what Proprietà and the scale command change) sizes its symbol,
+    // as a fill's scale sizes its pattern; a factor that is not above 0 draws the style's size.
+    const double factor = grc::Real(object.fissa, kOffPuntoFattore);
+    ScalaStilePunto(grc, style, std::isfinite(factor) && factor > 0 ? factor : 1.0);
     StileLineaPunto(grc, style);
     PennaLinea pen;
     CreatePenLine(grc, pen);

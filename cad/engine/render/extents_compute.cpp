@@ -27,6 +27,7 @@
 #include "cad/engine/geometry/tie_placement.h"
 #include "cad/engine/render/data_report.h"
 #include "cad/engine/render/dimension_extents.h"
+#include "cad/engine/render/dimension_lines.h"
 #include "cad/engine/render/dispatch.h"
 #include "cad/engine/render/fill_extents.h"
 #include "cad/engine/render/grc_access.h"
@@ -235,6 +236,20 @@ bool SamplePoints(RecordModulo& module, OggettoEspanso& o, std::vector<Vettore3>
         int32_t count = 0;
         LimitiQuota(module, o, p.data(), count);
         p.resize(static_cast<size_t>(std::clamp(count, 0, static_cast<int32_t>(p.size()))));
+        // The points bound the measured points and the dimension line's course; the lines reach
+        // beyond them by sizes of the style (the dimension line's extensions past its first and
+        // last extension line, the extension lines' parts past the dimension line or past their
+        // points): their ends are taken as drawn, with the style's size that LimitiQuota left.
+        QuotaTratti(o, OsservatoreLineeQuota{[](void* to, double x1, double y1, double x2, double y2) {
+                                                 auto& points = *static_cast<std::vector<Vettore3>*>(to);
+                                                 points.push_back({x1, y1, 0});
+                                                 points.push_back({x2, y2, 0});
+                                             },
+                                             [](void* to, double radius, double start, double sweep) {
+                                                 auto& points = *static_cast<std::vector<Vettore3>*>(to);
+                                                 PuntiArcoQuota(radius, start, sweep, points);
+                                             },
+                                             &p});
         return true;
     }
     case kTipoRiempimento: {

@@ -11,7 +11,10 @@
 struct RecordModulo;
 struct OggettoEspanso;
 
-// Fixed-part fields of the picture object.
+// Fixed-part fields of the picture object: the proportion (width over height) of the picture as
+// it was read, and the byte size of the picture data, which the variable part holds (its kind
+// word first).
+inline constexpr int32_t kOffImmagineProporzione = 176;
 inline constexpr int32_t kOffImmagineDimDati = 184;
 
 // The painter that DisegnaImmagine calls: module, frame corners in pixels, clip polygon in

@@ -12,6 +12,7 @@
 #include "cad/engine/database/variables.h"
 #include "cad/engine/geometry/angle.h"
 #include "cad/engine/geometry/parametric_objects.h"
+#include "cad/engine/render/dimension_extents.h"
 
 namespace property_rows_test {
 
@@ -131,9 +132,19 @@ const Caso kCasi[] = {
          const double end[3] = {-1, 0, 0};
          std::memcpy(o.variabile + 16 + 24, end, 24);
      }},
-    {"dimension distance of 0 becomes 1", kTipoQuota,
-     [](OggettoEspanso& o) { SetReal(o, 96, 2), SetReal(o, 104, 1); }, 12161, 0,
-     [](OggettoEspanso& o) { SetReal(o, 96, 1); }},
+    {"angular dimension distance of 0 becomes 1", kTipoQuota,
+     [](OggettoEspanso& o) {
+         SetReal(o, 96, 2), SetReal(o, 104, 1), o.fissa[kOffQuotaTipo] = kQuotaAngolare;
+     },
+     12161, 0, [](OggettoEspanso& o) { SetReal(o, 96, 1); }},
+    {"radius dimension distance", kTipoQuota,
+     [](OggettoEspanso& o) { SetReal(o, 96, 2), SetReal(o, 104, 1), o.fissa[kOffQuotaTipo] = kQuotaRaggio; },
+     12161, 0.5, [](OggettoEspanso& o) { SetReal(o, 96, 0.5); }},
+    // A linear dimension measures its points alone: its distance, which is not drawn, is shown
+    // and not taken.
+    {"linear dimension distance is kept", kTipoQuota,
+     [](OggettoEspanso& o) { SetReal(o, 96, 2), SetReal(o, 104, 1), o.fissa[kOffQuotaTipo] = kQuotaLineare; },
+     12161, 4, [](OggettoEspanso&) {}},
     {"dimension style scale", kTipoQuota, [](OggettoEspanso& o) { SetReal(o, 96, 2), SetReal(o, 104, 1); },
      12162, 2.5, [](OggettoEspanso& o) { SetReal(o, 104, 2.5); }},
     {"hatch scale", kTipoRiempimento,
@@ -299,24 +310,45 @@ TEST_F(ObjectProperties, AModuleInstanceShowsTheNameOfTheModuleItPlaces) {
     EXPECT_EQ(Table().rows[Row(12301) - 1].flags, kRigaSolaLettura);
 }
 
-// The picture's data (its proportion, the block's length, then the block beginning with the
-// picture's kind) reaches the dialog, and "Def." relates the deformed proportion to the stored one.
+// The picture's data (the block beginning with the picture's kind) reaches the dialog, and
+// "Def." relates the deformed proportion to the proportion stored beside the data's size, as a
+// picture placed by the insert command holds them.
 TEST_F(ObjectProperties, APictureHandsItsDataAndShowsItsDeformation) {
-    geotest::Curva picture(kTipoImmagine);
-    SetReal(picture.o, 96, 2), SetReal(picture.o, 104, 1), SetReal(picture.o, 128, 0.2);
-    const double proportion = 2;
-    const int32_t words[3] = {8, 7, 0};
-    Reallocate(picture.o.variabile, 20);
-    picture.o.dimVariabile = 20;
-    std::memcpy(picture.o.variabile, &proportion, 8);
-    std::memcpy(picture.o.variabile + 8, words, 12);
-    SetWord(picture.o, LayoutTipoOggetto(kTipoImmagine)->dimVariabile, 20);
-    Open({Add(picture.o)});
-    ASSERT_NE(Fields().pictureData, nullptr);
-    int32_t kind = 0;
-    std::memcpy(&kind, Fields().pictureData, 4);
-    EXPECT_EQ(kind, 7);
-    EXPECT_NEAR(ValoreRealeRiga(Table(), Row(12261)), (2 + 0.1) / (1 * 2), kTol);
+    struct Case {
+        const char* what;
+        int32_t kind;
+        const char* data; // what follows the kind word, as the picture file begins
+        double width, height, proportion, shiftX2;
+        double def;
+    };
+    const Case cases[] = {
+        {"a bitmap as it was placed", 2, "BM\x36\x10\0\0", 2, 1, 2, 0, 1},
+        {"a JPEG as it was placed", 4, "\xFF\xD8\xFF\xE0", 3, 2, 1.5, 0, 1},
+        {"a TIFF stretched at its second corner", 3, "II*\0\x08", 2, 1, 2, 0.2, (2 + 0.1) / (1 * 2)},
+        {"a metafile placed twice as wide", 1, "\x01\0\0\0", 4, 1, 2, 0, 2},
+        {"a picture without a proportion", 2, "BM", 2, 1, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        geotest::Curva picture(kTipoImmagine);
+        SetReal(picture.o, 96, c.width), SetReal(picture.o, 104, c.height),
+            SetReal(picture.o, 128, c.shiftX2);
+        SetReal(picture.o, 176, c.proportion);
+        const int32_t size = 4 + 8;
+        Reallocate(picture.o.variabile, size);
+        picture.o.dimVariabile = size;
+        std::memcpy(picture.o.variabile, &c.kind, 4);
+        std::memcpy(picture.o.variabile + 4, c.data, 8);
+        SetWord(picture.o, LayoutTipoOggetto(kTipoImmagine)->dimVariabile, size);
+        Open({Add(picture.o)});
+        ASSERT_NE(Fields().pictureData, nullptr);
+        int32_t kind = 0;
+        std::memcpy(&kind, Fields().pictureData, 4);
+        EXPECT_EQ(kind, c.kind);
+        EXPECT_NEAR(ValoreRealeRiga(Table(), Row(12261)), c.def, kTol);
+        EXPECT_EQ(Table().rows[Row(12261) - 1].flags, kRigaSolaLettura);
+        LiberaTabelleProprieta(record());
+    }
 }
 
 TEST_F(ObjectProperties, APolylineOfOneElementShowsItsClosedFlagReadOnly) {

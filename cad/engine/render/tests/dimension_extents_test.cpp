@@ -86,7 +86,8 @@ class DimensionExtents : public ::testing::Test {
         ASSERT_NE(module, nullptr);
         // D = ms x 1 / 0.5: a multiplier of 2 gives D = 4.
         SetField<double>(module->grc, Stored(kGRCScale), 0.5);
-        SetField<int32_t>(module->grc, kGRCAttributoDimensioni, 0);
+        // The view's rule for sizes in paper units: not honoured for any object.
+        SetField<int32_t>(module->grc, Stored(kGRCRegolaDimensioni), 0);
     }
     void TearDown() override { TerminateDocumento(document); }
 
@@ -252,7 +253,9 @@ TEST_F(DimensionExtents, StyleSizeIsDividedByTheScaleUnlessKeptAndHonoured) {
     const Case cases[] = {{0, 0, 4}, {1, 0, 4}, {0, 1, 4}, {1, 1, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "MD " << int{c.md} << " switch " << c.honoured);
-        SetField<int32_t>(module->grc, kGRCAttributoDimensioni, c.honoured);
+        // The view's rule, from which the switch is set for the dimension as it is drawn.
+        SetField<int32_t>(module->grc, Stored(kGRCRegolaDimensioni), c.honoured);
+        SetField<int32_t>(module->grc, kGRCAttributoDimensioni, 1 - c.honoured);
         Quota q(kQuotaLineareBase, 0, 2);
         RecordStileQuota style = q.Style();
         style.MD = c.md;
@@ -262,6 +265,8 @@ TEST_F(DimensionExtents, StyleSizeIsDividedByTheScaleUnlessKeptAndHonoured) {
         const std::vector<Vettore3> p = Points(q);
         EXPECT_DOUBLE_EQ(q.Style().dm, c.d);
         EXPECT_DOUBLE_EQ(p[5].y, 50 * c.d * 0.02);
+        // The switch the drawing of another object left is neither read nor changed.
+        EXPECT_EQ(Field<int32_t>(module->grc, kGRCAttributoDimensioni), 1 - c.honoured);
     }
 }
 

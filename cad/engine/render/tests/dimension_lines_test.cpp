@@ -48,7 +48,6 @@ class DimensionLines : public Canvas {
         Canvas::SetUp();
         SetModeDraw(grc, kModoOggetti);
         SetField<int32_t>(grc, kGRCColorePenna, 0);
-        OsservatoreLineeQuota observer;
         observer.linea = [](void* c, double x1, double y1, double x2, double y2) {
             static_cast<DimensionLines*>(c)->tratti.push_back({x1, y1, x2, y2});
         };
@@ -76,6 +75,7 @@ class DimensionLines : public Canvas {
 
     std::vector<Tratto> tratti;
     std::vector<Arco> archi;
+    OsservatoreLineeQuota observer; // keeps what the drawers hand over in tratti and archi
     OsservatoreLineeQuota before;
 };
 
@@ -468,6 +468,59 @@ TEST_F(DimensionLines, UnusableNumbersDrawWithoutHarm) {
     for (const Arco& a : archi)
         EXPECT_TRUE(std::isfinite(a.r) && std::isfinite(a.start) && std::isfinite(a.sweep))
             << a.r << ", " << a.start << ", " << a.sweep;
+}
+
+// What the extents take of the lines: the same segments and arcs as the two drawers hand to the
+// drawing, for every kind and with every element (the element filter left aside), and nothing
+// drawn.
+TEST_F(DimensionLines, TheLinesHandedToTheExtentsAreTheLinesDrawn) {
+    const struct Caso {
+        const char* what;
+        int32_t kind;
+        std::vector<std::pair<double, double>> points;
+        double ds;
+    } cases[] = {
+        {"linear chain", kQuotaLineare, {{20, 10}, {60, 30}, {150, -5}}, 0},
+        {"coordinate", kQuotaCoordinata, {{0, 20}, {40, 10}}, 0},
+        {"linear from a base line", kQuotaLineareBase, {{30, 10}, {90, 20}}, 0},
+        {"angular chain", kQuotaAngolare, {{30, 0.2}, {60, 1.2}}, 50},
+        {"angular from a base line", kQuotaAngolareBase, {{30, 0.4}, {60, 1.4}}, 50},
+        {"radius", kQuotaRaggio, {{70, 0}, {90, 20}}, 50},
+        {"diameter", kQuotaDiametro, {{70, 0}, {90, 20}}, 50},
+        {"leader", kQuotaDirettrice, {{30, 30}, {60, 30}}, 0},
+    };
+    for (const Caso& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dimensione d(c.kind, c.points, c.ds, {20, 100, 0});
+        d.stile.L1 = 7;
+        d.stile.L3 = 8;
+        d.stile.L4 = 6;
+        d.stile.L5 = 20;
+        for (GruppoLineeQuota& g : d.stile.SG) {
+            g.ME = 7;
+            g.L2 = 9;
+            g.L3 = 4;
+            g.L4 = 3;
+            g.R[0] = g.R[1] = 1;
+        }
+        Clear();
+        QuotaLineeEstensione(grc, d.Pronta());
+        QuotaLineeQuota(grc, d.o);
+        const std::vector<Tratto> drawn = tratti;
+        const std::vector<Arco> arcs = archi;
+        ASSERT_FALSE(drawn.empty());
+        Clear();
+        const int32_t inked = Inked();
+        QuotaTratti(d.o, observer);
+        ExpectTratti(tratti, drawn);
+        ASSERT_EQ(archi.size(), arcs.size());
+        for (size_t i = 0; i < arcs.size(); ++i) {
+            EXPECT_NEAR(archi[i].r, arcs[i].r, 1e-9);
+            EXPECT_NEAR(archi[i].start, arcs[i].start, 1e-9);
+            EXPECT_NEAR(archi[i].sweep, arcs[i].sweep, 1e-9);
+        }
+        EXPECT_EQ(Inked(), inked) << "nothing is drawn for the extents";
+    }
 }
 
 } // namespace

@@ -56,7 +56,7 @@ class DimensionFillExtents : public ::testing::Test {
         InsertNewModulo(document, drawing, kModuloDisegno, u"Disegno");
         ASSERT_NE(drawing, nullptr);
         SetField<double>(drawing->grc, Stored(kGRCScale), 0.5);
-        SetField<int32_t>(drawing->grc, kGRCAttributoDimensioni, 0);
+        SetField<int32_t>(drawing->grc, Stored(kGRCRegolaDimensioni), 0);
     }
     void TearDown() override { TerminateDocumento(document); }
 
@@ -90,9 +90,11 @@ void AddDimensionPoint(OggettoEspanso& o, double xp, double yp) {
     AccessElemQU(o, pos, header, body, kAccessoAggiungi);
 }
 
-TEST_F(DimensionFillExtents, DimensionBoxHoldsItsPointsThroughItsFrame) {
+TEST_F(DimensionFillExtents, DimensionBoxHoldsItsPointsAndLinesThroughItsFrame) {
     // A linear dimension from (0,0) over x = 3 and 5, with a point 1 above the line, turned a
-    // quarter turn at (100, 50): locally x 0..5, y 0..1.
+    // quarter turn at (100, 50): locally its points span x 0..5, y 0..1. The default style's
+    // lines (D = 1 / 0.5 = 2) reach further: the dimension line 100 % of D past both extension
+    // lines (x 1..7), the extension lines 100 % of D below it (y -2); locally x 0..7, y -2..1.
     OggettoEspanso o;
     CreateOggettoTipo(o, kTipoQuota);
     Frame(o, {100, 50, 0}, std::numbers::pi / 2);
@@ -105,12 +107,14 @@ TEST_F(DimensionFillExtents, DimensionBoxHoldsItsPointsThroughItsFrame) {
     AddDimensionPoint(o, 3, 0);
     AddDimensionPoint(o, 5, 1);
     const Limiti box = BoxOf(o);
-    ExpectBox(box, {99, 50, 0}, {100, 55, 0});
+    ExpectBox(box, {99, 50, 0}, {102, 57, 0});
     EXPECT_EQ(box.tick, kTickPermanente);
 }
 
 TEST_F(DimensionFillExtents, StackedBaselineDimensionReachesItsTopLine) {
-    // Kind 70, spacing L5 = 50 of D = 1 / 0.5 = 2: the third line lies 2 x 2 = 4 up.
+    // Kind 70, spacing L5 = 50 of D = 1 / 0.5 = 2: the third line lies 2 x 2 = 4 up. The lines
+    // reach 100 % of D (2) further: the dimension lines from x -2 to 8, the first extension line
+    // above the top line to y 6, the lower ends of the points' extension lines to y -2.
     OggettoEspanso o;
     CreateOggettoTipo(o, kTipoQuota);
     Frame(o, {0, 0, 0}, 0);
@@ -125,7 +129,7 @@ TEST_F(DimensionFillExtents, StackedBaselineDimensionReachesItsTopLine) {
     AddDimensionPoint(o, 1, 0);
     AddDimensionPoint(o, 2, 0);
     AddDimensionPoint(o, 6, 0);
-    ExpectBox(BoxOf(o), {0, 0, 0}, {6, 4, 0});
+    ExpectBox(BoxOf(o), {-2, -2, 0}, {8, 6, 0});
 }
 
 TEST_F(DimensionFillExtents, FillBoxIsItsBoundariesBoxWithoutTheFillFrameAppliedAgain) {
