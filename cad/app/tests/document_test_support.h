@@ -21,6 +21,7 @@
 #include "cad/engine/database/file_header.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
+#include "cad/shell/unit_records.h"
 #include "platform/core/file.h"
 #include "platform/core/message_box.h"
 #include "platform/ui/profile.h"
@@ -189,8 +190,11 @@ class MessageObserver {
 };
 
 // Writes a whole document file of kind at path from document's engine body and the current
-// units, as the program writes one.
+// units, as the program writes one. A test process that never started the program holds no units
+// yet: it takes those a new document takes, so that the file reads back without a reset notice.
 inline bool WriteDocumentAt(const std::string& path, Document& document, int32_t kind = 10001) {
+    const CurrentUnits& units = ApplicationUnits();
+    if (!IsLinearUnitSound(units.m_unitLinear) || !IsAngleUnitSound(units.m_unitAngle)) InitUnitSettings();
     File file(path);
     try {
         WriteDocumentFile(file.handle(), nullptr, document.record, kind);
