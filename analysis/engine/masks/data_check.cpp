@@ -1,6 +1,8 @@
 // The data check before an analysis.
 #include "analysis/engine/masks/data_check.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -9,6 +11,7 @@
 #include "analysis/engine/masks/action_masks.h"
 #include "analysis/engine/masks/arrangement_masks.h"
 #include "analysis/engine/masks/boundary_masks.h"
+#include "analysis/engine/masks/component_masks.h"
 #include "analysis/engine/masks/mask_forms.h"
 #include "analysis/engine/masks/material_parameter_checks.h"
 #include "analysis/engine/masks/section_checks.h"
@@ -21,6 +24,7 @@
 #include "analysis/engine/store/error_list.h"
 #include "analysis/engine/store/project_record.h"
 #include "analysis/engine/store/section_point.h"
+#include "analysis/engine/store/section_shapes.h"
 #include "analysis/engine/store/texts.h"
 #include "analysis/engine/store/units.h"
 #include "analysis/engine/store/value_range.h"
@@ -164,9 +168,10 @@ std::u16string Ascii(const char* text) {
 
 // A value that is no number (NaN, infinite, or beyond what a mask takes) is told, named by its row
 // (0: a value of a form) and its name, and set to fresh, the value of a new project or of a cell
-// left blank: the forms and the analyses then read a number the user sees and can mend.
-void ResetNotANumber(ErrorList& list, int32_t row, const char* name, double& value, double fresh) {
-    if (IsKeptReal(value)) return;
+// left blank: the forms and the analyses then read a number the user sees and can mend. True when
+// the value was reset.
+bool ResetNotANumber(ErrorList& list, int32_t row, const std::u16string& name, double& value, double fresh) {
+    if (IsKeptReal(value)) return false;
     value = fresh;
     char shown[32] = {};
     std::snprintf(shown, sizeof shown, "%g", fresh);
@@ -178,8 +183,49 @@ void ResetNotANumber(ErrorList& list, int32_t row, const char* name, double& val
         line.assign(prefix, static_cast<size_t>(length));
         line += u' ';
     }
-    line += Filled(kValueReset, {Ascii(name), Ascii(shown)});
+    line += Filled(kValueReset, {name, Ascii(shown)});
     ErrorListAddText(list, line.data(), static_cast<int32_t>(line.size()), kEntryError);
+    return true;
+}
+
+bool ResetNotANumber(ErrorList& list, int32_t row, const char* name, double& value, double fresh) {
+    return ResetNotANumber(list, row, Ascii(name), value, fresh);
+}
+
+// The same for a real stored at at, at any alignment.
+bool ResetStoredReal(ErrorList& list, int32_t row, const std::u16string& name, uint8_t* at, double fresh) {
+    double value = 0;
+    std::memcpy(&value, at, 8);
+    if (!ResetNotANumber(list, row, name, value, fresh)) return false;
+    std::memcpy(at, &value, 8);
+    return true;
+}
+
+// False when any of count reals stored from at on is no number.
+bool AllKept(const uint8_t* at, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        double value = 0;
+        std::memcpy(&value, at + 8 * i, 8);
+        if (!IsKeptReal(value)) return false;
+    }
+    return true;
+}
+
+// A real column of a grid's rows: its place in the row and its name.
+struct RealColumn {
+    int32_t offset;
+    const char16_t* name;
+};
+
+// The reals of rows rows of rowBytes from at on, told and set to 0 (a cell left blank) row by row;
+// true when any was reset.
+bool ResetGridRows(ErrorList& list, uint8_t* at, int32_t rows, int32_t rowBytes,
+                   std::initializer_list<RealColumn> columns) {
+    bool reset = false;
+    for (int32_t r = 1; r <= rows; ++r)
+        for (const RealColumn& column : columns)
+            reset |= ResetStoredReal(list, r, column.name, at + int64_t{r - 1} * rowBytes + column.offset, 0.0);
+    return reset;
 }
 
 // The lists of actions the domains and the shear verification read: their reals, row by row, as
@@ -235,6 +281,157 @@ void ResetDocumentReals(ErrorList& list) {
         ResetNotANumber(list, 0, "Ctg(teta)", doc.shearParameters[0], 0.0);
         ResetNotANumber(list, 0, "alfa", doc.shearParameters[1], 0.0);
     }
+    {
+        // The thermal values of the boundary take the values AUTO SET DATI of their mask gives.
+        ErrorHeadings headings(list, kMaskBoundaryThermal);
+        double given[9];
+        std::memcpy(given, doc.boundaryThermal, sizeof given);
+        InitPTFro();
+        double fresh[9];
+        std::memcpy(fresh, doc.boundaryThermal, sizeof fresh);
+        std::memcpy(doc.boundaryThermal, given, sizeof given);
+        static constexpr const char16_t* kNames[9] = {
+            u"Cc fronte caldo",  u"Ci fronte caldo",  u"Ti fronte caldo",    u"Beta",
+            u"Cc fronte freddo", u"Ci fronte freddo", u"Ti fronte freddo",   u"Cc 2\u00B0 fronte caldo",
+            u"Ci 2\u00B0 fronte caldo"};
+        for (int32_t k = 0; k < 9; ++k)
+            ResetNotANumber(list, 0, kNames[k], doc.boundaryThermal[k], fresh[k]);
+    }
+    {
+        // Factors no form sets: those of a new project. The concrete sections' design strengths
+        // follow the cube-to-cylinder factor.
+        ErrorHeadings headings(list, 0);
+        ResetNotANumber(list, 0, "coefficiente del calcestruzzo", doc.concreteFactor, 1.0);
+        if (ResetNotANumber(list, 0, "rapporto tra resistenza cilindrica e cubica", doc.cubeCylinderFactor, 0.83))
+            UpdateFckSez();
+    }
+}
+
+constexpr int32_t kSectionTitle = 10000;  // + section 1-10, "SEZIONE GEOMETRICA 1 (BASE)"
+constexpr int32_t kBarGroupTitle = 10010; // + group 1-2, "ARMATURE GRUPPO 1"
+constexpr int32_t kTendonTitle = 10013;   // "CAVI DI PRECOMPRESSIONE"
+
+// The short name of a label ("B   =[§V] [§UdM], larghezza sezione" gives "B").
+std::u16string LabelName(int32_t label) {
+    char16_t text[kTextCapacity] = {};
+    GetUCString(label, text, kTextCapacity);
+    std::u16string name(text);
+    name = name.substr(0, name.find(u'='));
+    while (!name.empty() && name.back() == u' ')
+        name.pop_back();
+    return name;
+}
+
+// The stored copy of a component record: read whole, changed, and written back over its packet.
+template <typename Record> struct StoredRecord {
+    int32_t code;
+    uint8_t* data = nullptr;
+    int32_t size = 0;
+    std::unique_ptr<Record> record = std::make_unique<Record>();
+    explicit StoredRecord(int32_t packet) : code(packet) {
+        int32_t a = 0, b = 0;
+        data = GetBoxPacket(size, a, code, b);
+        if (data) std::memcpy(record.get(), data, std::min<size_t>(static_cast<size_t>(size), sizeof(Record)));
+    }
+    uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(record.get()); }
+    void Store() {
+        std::memcpy(data, record.get(), std::min<size_t>(static_cast<size_t>(size), sizeof(Record)));
+    }
+};
+
+// The coordinates of the sections (the vertices of a drawn one, the parameters of a standard
+// shape), of the bars and of the tendons, with their areas and the values of their fields, row by
+// row under the component's title, set to 0 as a blank cell of their grid. The outline of a
+// standard shape and the bars and tendons of fields are made anew from what they are made of, as
+// their masks make them.
+void ResetComponentReals(ErrorList& list) {
+    for (int32_t s = 1; s <= kSectionCount; ++s) {
+        int32_t code = 0;
+        GetCodeGGEO(s, code);
+        StoredRecord<SezGeoRecord> stored(code);
+        if (!stored.data) continue;
+        ErrorHeadings headings(list, kSectionTitle + s);
+        SezGeoElement& element = stored.record->element;
+        uint8_t* vertices = stored.Bytes() + offsetof(SezGeoRecord, element) + offsetof(SezGeoElement, vertices);
+        uint8_t* dimensions =
+            stored.Bytes() + offsetof(SezGeoRecord, element) + offsetof(SezGeoElement, dimensions);
+        const int32_t type = element.shapeType;
+        const int32_t count = std::clamp<int32_t>(element.vertexCount, 0, kSezGeoMaxVertices);
+        bool reset = false;
+        if (type == 1001) {
+            reset = ResetGridRows(list, vertices, count, 16, {{0, u"x"}, {8, u"y"}});
+        } else if (type >= 1002 && type <= 1014) {
+            const int32_t parameters = std::clamp<int32_t>(element.dimensionCount, 0, 20);
+            bool shapeReset = false;
+            for (int32_t number = 1; number <= parameters; ++number) {
+                // The vertex count of an inscribed polygon is a whole number.
+                if (type == 1008 && number == 4) continue;
+                shapeReset |= ResetStoredReal(list, number, LabelName(ShapeParameterLabel(type, number)),
+                                              dimensions + 8 * (number - 1), 0.0);
+            }
+            if (shapeReset || !AllKept(vertices, 2 * count)) {
+                int32_t made = element.vertexCount;
+                GetSezGeoNV(dimensions, made, type);
+                element.vertexCount = made;
+                if (made >= kPolygonMinVertices && made <= kPolygonMaxVertices) GetSezGeoXY(dimensions, vertices, type);
+                reset = true;
+            }
+        }
+        if (reset) stored.Store();
+    }
+    for (int32_t g = 1; g <= kBarGroups; ++g) {
+        int32_t code = 0;
+        GetCodeGARM(g, code);
+        StoredRecord<SezArmRecord> stored(code);
+        if (!stored.data) continue;
+        ErrorHeadings headings(list, kBarGroupTitle + g);
+        SezArmElement& element = stored.record->element;
+        uint8_t* bars = stored.Bytes() + offsetof(SezArmElement, bars);
+        uint8_t* fields = stored.Bytes() + offsetof(SezArmElement, layouts);
+        const int32_t count = std::clamp<int32_t>(element.barCount, 0, 1000);
+        bool reset = false;
+        if (element.arrangementType == 2001) {
+            reset = ResetGridRows(list, bars, count, 24, {{0, u"x"}, {8, u"y"}, {16, u"A"}});
+        } else if (element.arrangementType == 2002) {
+            reset = ResetGridRows(list, fields, std::clamp<int32_t>(element.layoutCount, 0, 100), 48,
+                                  {{8, u"Diametro"}, {16, u"Xo"}, {24, u"Yo"}, {32, u"dX"}, {40, u"dY"}});
+            if (reset || !AllKept(bars, 3 * count)) {
+                GeneraCampiArmature(element);
+                reset = true;
+            }
+        }
+        if (reset) stored.Store();
+    }
+    {
+        int32_t code = 0;
+        GetCodeGCAV(1, code);
+        StoredRecord<SezCavRecord> stored(code);
+        if (!stored.data) return;
+        ErrorHeadings headings(list, kTendonTitle);
+        SezCavElement& element = stored.record->element;
+        uint8_t* tendons = stored.Bytes() + offsetof(SezCavElement, tendons);
+        uint8_t* fields = stored.Bytes() + offsetof(SezCavElement, layouts);
+        const int32_t count = std::clamp<int32_t>(element.tendonCount, 0, 120);
+        bool reset = false;
+        if (element.arrangementType == 3001) {
+            reset = ResetGridRows(list, tendons, count, 40,
+                                  {{0, u"x"}, {8, u"y"}, {16, u"A"}, {24, u"Alfa"}, {32, u"Sigma"}});
+        } else if (element.arrangementType == 3002) {
+            reset = ResetGridRows(list, fields, std::clamp<int32_t>(element.layoutCount, 0, 16), 64,
+                                  {{8, u"A"},
+                                   {16, u"Alfa"},
+                                   {24, u"Sigma"},
+                                   {32, u"Xo"},
+                                   {40, u"Yo"},
+                                   {48, u"dX"},
+                                   {56, u"dY"}});
+            if (reset || !AllKept(tendons, 5 * count)) {
+                GeneraCampiCavi(element);
+                reset = true;
+            }
+        }
+        if (reset) stored.Store();
+    }
 }
 
 // The unit records: a category whose factor no unit dialog would take (0, negative, not a number:
@@ -270,11 +467,17 @@ void ResetUnits(ErrorList& list) {
 } // namespace
 
 void ControlOpenedProject(uint32_t sectionsWithoutThermal) {
+    // The thermal values of the boundary, once any of them was given (a value that is no number is
+    // no value given).
+    bool boundaryHeld = false;
+    for (const double value : DOC().boundaryThermal)
+        if (IsKeptReal(value) && value != 0.0) boundaryHeld = true;
     ErrorList list{};
     ErrorListInit(list);
     ResetUnits(list);
     ResetActionLists(list);
     ResetDocumentReals(list);
+    ResetComponentReals(list);
     // A mended project is no longer the file's: closing it asks whether to save it.
     if (list.errorCount > 0) DOC().savedFlag = 0;
     {
@@ -306,10 +509,6 @@ void ControlOpenedProject(uint32_t sectionsWithoutThermal) {
         LoadSezCav(*tendons, code, present);
         if (present == 1) CheckHeldStatic(list, kSectionCount + kBarGroups + 1, tendons->tables, 6);
     }
-    // The thermal values of the boundary, once any of them was given.
-    bool boundaryHeld = false;
-    for (const double value : DOC().boundaryThermal)
-        if (value != 0.0) boundaryHeld = true;
     if (boundaryHeld) ControlPTFro(list);
     if (list.errorCount > 0) ErrorListShow(list, kDataCheckTitle, 1);
     ErrorListFree(list);
