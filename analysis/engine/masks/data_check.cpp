@@ -224,7 +224,8 @@ bool ResetGridRows(ErrorList& list, uint8_t* at, int32_t rows, int32_t rowBytes,
     bool reset = false;
     for (int32_t r = 1; r <= rows; ++r)
         for (const RealColumn& column : columns)
-            reset |= ResetStoredReal(list, r, column.name, at + int64_t{r - 1} * rowBytes + column.offset, 0.0);
+            reset |=
+                ResetStoredReal(list, r, column.name, at + int64_t{r - 1} * rowBytes + column.offset, 0.0);
     return reset;
 }
 
@@ -291,8 +292,8 @@ void ResetDocumentReals(ErrorList& list) {
         std::memcpy(fresh, doc.boundaryThermal, sizeof fresh);
         std::memcpy(doc.boundaryThermal, given, sizeof given);
         static constexpr const char16_t* kNames[9] = {
-            u"Cc fronte caldo",  u"Ci fronte caldo",  u"Ti fronte caldo",    u"Beta",
-            u"Cc fronte freddo", u"Ci fronte freddo", u"Ti fronte freddo",   u"Cc 2\u00B0 fronte caldo",
+            u"Cc fronte caldo",        u"Ci fronte caldo",  u"Ti fronte caldo",  u"Beta",
+            u"Cc fronte freddo",       u"Ci fronte freddo", u"Ti fronte freddo", u"Cc 2\u00B0 fronte caldo",
             u"Ci 2\u00B0 fronte caldo"};
         for (int32_t k = 0; k < 9; ++k)
             ResetNotANumber(list, 0, kNames[k], doc.boundaryThermal[k], fresh[k]);
@@ -302,7 +303,8 @@ void ResetDocumentReals(ErrorList& list) {
         // follow the cube-to-cylinder factor.
         ErrorHeadings headings(list, 0);
         ResetNotANumber(list, 0, "coefficiente del calcestruzzo", doc.concreteFactor, 1.0);
-        if (ResetNotANumber(list, 0, "rapporto tra resistenza cilindrica e cubica", doc.cubeCylinderFactor, 0.83))
+        if (ResetNotANumber(list, 0, "rapporto tra resistenza cilindrica e cubica", doc.cubeCylinderFactor,
+                            0.83))
             UpdateFckSez();
     }
 }
@@ -331,7 +333,8 @@ template <typename Record> struct StoredRecord {
     explicit StoredRecord(int32_t packet) : code(packet) {
         int32_t a = 0, b = 0;
         data = GetBoxPacket(size, a, code, b);
-        if (data) std::memcpy(record.get(), data, std::min<size_t>(static_cast<size_t>(size), sizeof(Record)));
+        if (data)
+            std::memcpy(record.get(), data, std::min<size_t>(static_cast<size_t>(size), sizeof(Record)));
     }
     uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(record.get()); }
     void Store() {
@@ -352,7 +355,8 @@ void ResetComponentReals(ErrorList& list) {
         if (!stored.data) continue;
         ErrorHeadings headings(list, kSectionTitle + s);
         SezGeoElement& element = stored.record->element;
-        uint8_t* vertices = stored.Bytes() + offsetof(SezGeoRecord, element) + offsetof(SezGeoElement, vertices);
+        uint8_t* vertices =
+            stored.Bytes() + offsetof(SezGeoRecord, element) + offsetof(SezGeoElement, vertices);
         uint8_t* dimensions =
             stored.Bytes() + offsetof(SezGeoRecord, element) + offsetof(SezGeoElement, dimensions);
         const int32_t type = element.shapeType;
@@ -364,16 +368,18 @@ void ResetComponentReals(ErrorList& list) {
             const int32_t parameters = std::clamp<int32_t>(element.dimensionCount, 0, 20);
             bool shapeReset = false;
             for (int32_t number = 1; number <= parameters; ++number) {
-                // The vertex count of an inscribed polygon is a whole number.
+                // The vertex count of an inscribed polygon is a whole number. A parameter is one
+                // value of the shape's page, named by its label.
                 if (type == 1008 && number == 4) continue;
-                shapeReset |= ResetStoredReal(list, number, LabelName(ShapeParameterLabel(type, number)),
+                shapeReset |= ResetStoredReal(list, 0, LabelName(ShapeParameterLabel(type, number)),
                                               dimensions + 8 * (number - 1), 0.0);
             }
             if (shapeReset || !AllKept(vertices, 2 * count)) {
                 int32_t made = element.vertexCount;
                 GetSezGeoNV(dimensions, made, type);
                 element.vertexCount = made;
-                if (made >= kPolygonMinVertices && made <= kPolygonMaxVertices) GetSezGeoXY(dimensions, vertices, type);
+                if (made >= kPolygonMinVertices && made <= kPolygonMaxVertices)
+                    GetSezGeoXY(dimensions, vertices, type);
                 reset = true;
             }
         }
