@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "analysis/engine/masks/action_masks.h"
@@ -313,6 +314,26 @@ constexpr int32_t kSectionTitle = 10000;  // + section 1-10, "SEZIONE GEOMETRICA
 constexpr int32_t kBarGroupTitle = 10010; // + group 1-2, "ARMATURE GRUPPO 1"
 constexpr int32_t kTendonTitle = 10013;   // "CAVI DI PRECOMPRESSIONE"
 
+// The pages of the initial strains ("DEFORMAZIONI ELASTICHE SEZIONE 1", "... ARMATURE 1") and the
+// labels of ez, cx and cy.
+constexpr int32_t kFirstSectionStrains = 10121;
+constexpr int32_t kFirstBarStrains = 10131;
+constexpr int32_t kStrainLabels[3] = {12056, 12057, 12058};
+
+// The forms of a value of every section: their title, the base of their labels (section s's is
+// labelBase + s) and the value's place in the section's record.
+struct SectionForm {
+    int32_t title;
+    int32_t labelBase;
+    size_t offset;
+};
+constexpr SectionForm kSectionForms[] = {
+    {10070, 12450, offsetof(SezGeoRecord, cavityCe)},
+    {10071, 12400, offsetof(SezGeoRecord, cavityCc)},
+    {10072, 12410, offsetof(SezGeoRecord, cavityCi)},
+    {10073, 12420, offsetof(SezGeoRecord, freeWater)},
+};
+
 // The short name of a label ("B   =[§V] [§UdM], larghezza sezione" gives "B").
 std::u16string LabelName(int32_t label) {
     char16_t text[kTextCapacity] = {};
@@ -344,7 +365,8 @@ template <typename Record> struct StoredRecord {
 
 // The coordinates of the sections (the vertices of a drawn one, the parameters of a standard
 // shape), of the bars and of the tendons, with their areas and the values of their fields, row by
-// row under the component's title, set to 0 as a blank cell of their grid. The outline of a
+// row under the component's title, and the initial strains and the thermal values of the sections'
+// forms under the title of their page or form, set to 0 as a blank cell. The outline of a
 // standard shape and the bars and tendons of fields are made anew from what they are made of, as
 // their masks make them.
 void ResetComponentReals(ErrorList& list) {
@@ -353,7 +375,8 @@ void ResetComponentReals(ErrorList& list) {
         GetCodeGGEO(s, code);
         StoredRecord<SezGeoRecord> stored(code);
         if (!stored.data) continue;
-        ErrorHeadings headings(list, kSectionTitle + s);
+        std::optional<ErrorHeadings> headings;
+        headings.emplace(list, kSectionTitle + s);
         SezGeoElement& element = stored.record->element;
         uint8_t* vertices =
             stored.Bytes() + offsetof(SezGeoRecord, element) + offsetof(SezGeoElement, vertices);
@@ -383,6 +406,20 @@ void ResetComponentReals(ErrorList& list) {
                 reset = true;
             }
         }
+        headings.reset();
+        // The initial strains of the section's page, and its values in the forms of the thermal
+        // values of the sections (emission, air convection and radiation, free water).
+        {
+            ErrorHeadings strains(list, kFirstSectionStrains + s - 1);
+            for (int32_t k = 0; k < 3; ++k)
+                reset |= ResetStoredReal(list, 0, LabelName(kStrainLabels[k]),
+                                         stored.Bytes() + offsetof(SezGeoRecord, initialStrain) + 8 * k, 0.0);
+        }
+        for (const SectionForm& form : kSectionForms) {
+            ErrorHeadings values(list, form.title);
+            reset |=
+                ResetStoredReal(list, 0, LabelName(form.labelBase + s), stored.Bytes() + form.offset, 0.0);
+        }
         if (reset) stored.Store();
     }
     for (int32_t g = 1; g <= kBarGroups; ++g) {
@@ -390,7 +427,8 @@ void ResetComponentReals(ErrorList& list) {
         GetCodeGARM(g, code);
         StoredRecord<SezArmRecord> stored(code);
         if (!stored.data) continue;
-        ErrorHeadings headings(list, kBarGroupTitle + g);
+        std::optional<ErrorHeadings> headings;
+        headings.emplace(list, kBarGroupTitle + g);
         SezArmElement& element = stored.record->element;
         uint8_t* bars = stored.Bytes() + offsetof(SezArmElement, bars);
         uint8_t* fields = stored.Bytes() + offsetof(SezArmElement, layouts);
@@ -405,6 +443,13 @@ void ResetComponentReals(ErrorList& list) {
                 GeneraCampiArmature(element);
                 reset = true;
             }
+        }
+        headings.reset();
+        {
+            ErrorHeadings strains(list, kFirstBarStrains + g - 1);
+            for (int32_t k = 0; k < 3; ++k)
+                reset |= ResetStoredReal(list, 0, LabelName(kStrainLabels[k]),
+                                         stored.Bytes() + offsetof(SezArmRecord, initialStrain) + 8 * k, 0.0);
         }
         if (reset) stored.Store();
     }
