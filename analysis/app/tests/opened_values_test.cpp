@@ -376,6 +376,10 @@ TEST_F(OpenedValuesInstalled, ADamagedUnitOrAnActionThatIsNoNumberIsToldAndReset
     PutBarsAndTendons();
     InitPTFro();
     DOC().boundaryThermal[kHotFaceCi] = 0.6543;
+    // An initial axial strain and the free water of the column.
+    section->initialStrain[0] = 1.25e-4;
+    section->freeWater = 15.25;
+    PutBoxPacket(section.get(), sizeof *section, 0, 1001, 1);
     Command(57604, QStringLiteral("Pilastro.pxr")); // "Sa&lva con nome..."
     ASSERT_EQ(frame->windowTitle(), QStringLiteral("PXR - Pilastro.pxr"));
     const QByteArray bytes = SavedBytes(root, "Pilastro.pxr");
@@ -471,6 +475,18 @@ TEST_F(OpenedValuesInstalled, ADamagedUnitOrAnActionThatIsNoNumberIsToldAndReset
              EXPECT_NEAR(ComponentReal(1002, kVertices, 16, 1, 2) - ComponentReal(1002, kVertices, 16, 4, 2),
                          0.1, 1e-12);
          }},
+        {"Deformazione.pxr",
+         bytes.indexOf(RealBytes(1.25e-4)),
+         nan,
+         {QStringLiteral("DEFORMAZIONI ELASTICHE SEZIONE 1"),
+          QStringLiteral("ez, valore non numerico (NaN o infinito), posto uguale a 0")},
+         [] { EXPECT_EQ(PacketReal(1001, offsetof(SezGeoRecord, initialStrain)), 0.0); }},
+        {"Acqua.pxr",
+         bytes.indexOf(RealBytes(15.25)),
+         std::numeric_limits<double>::infinity(),
+         {QStringLiteral("QUANTITA' DI ACQUA LIBERA NEL CALCESTRUZZO"),
+          QStringLiteral("Materiale sezione 1: H2O, valore non numerico (NaN o infinito), posto uguale a 0")},
+         [] { EXPECT_EQ(PacketReal(1001, offsetof(SezGeoRecord, freeWater)), 0.0); }},
         {"Barra.pxr",
          bytes.indexOf(RealBytes(3.14e-4)),
          -std::numeric_limits<double>::infinity(),
