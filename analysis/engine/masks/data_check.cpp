@@ -15,6 +15,7 @@
 #include "analysis/engine/masks/component_masks.h"
 #include "analysis/engine/masks/mask_forms.h"
 #include "analysis/engine/masks/material_parameter_checks.h"
+#include "analysis/engine/masks/material_type_masks.h"
 #include "analysis/engine/masks/section_checks.h"
 #include "analysis/engine/masks/section_components_mask.h"
 #include "analysis/engine/masks/section_geometry_mask.h"
@@ -345,6 +346,36 @@ std::u16string LabelName(int32_t label) {
     return name;
 }
 
+constexpr int32_t kConcreteDesignStrength = 276; // fck, in the material element
+
+// The values of a material element at at that its mask of typeMask shows, told under the heading
+// in place and set to 0; true when any was reset.
+bool ResetMaterialValues(ErrorList& list, uint8_t* at, int32_t typeMask) {
+    bool reset = false;
+    for (const MaterialValue& value : MaterialValues(typeMask)) {
+        // The design strength of concrete is the cube strength's, made anew with it.
+        if (typeMask == kMaterialConcrete && value.byte == kConcreteDesignStrength) continue;
+        reset |= ResetStoredReal(list, value.row, value.label != 0 ? LabelName(value.label) : value.name,
+                                 at + value.byte, 0.0);
+    }
+    return reset;
+}
+
+// The material mask of a section's material kind (1 concrete, 2 structural steel, 3 generic
+// resisting); 0 for a kind without one.
+int32_t SectionMaterialMask(int32_t kind) {
+    switch (kind) {
+    case 1:
+        return kMaterialConcrete;
+    case 2:
+        return kMaterialSteel;
+    case 3:
+        return kMaterialGeneric;
+    default:
+        return 0;
+    }
+}
+
 // The stored copy of a component record: read whole, changed, and written back over its packet.
 template <typename Record> struct StoredRecord {
     int32_t code;
@@ -363,13 +394,41 @@ template <typename Record> struct StoredRecord {
     }
 };
 
+// The tendons' grid (the tendons, or their fields and the tendons made of them) and material
+// values, told under their title and set to 0.
+void ResetTendonReals(ErrorList& list, StoredRecord<SezCavRecord>& stored) {
+    ErrorHeadings headings(list, kTendonTitle);
+    SezCavElement& element = stored.record->element;
+    uint8_t* tendons = stored.Bytes() + offsetof(SezCavElement, tendons);
+    uint8_t* fields = stored.Bytes() + offsetof(SezCavElement, layouts);
+    const int32_t count = std::clamp<int32_t>(element.tendonCount, 0, 120);
+    bool reset = false;
+    if (element.arrangementType == 3001) {
+        reset = ResetGridRows(list, tendons, count, 40,
+                              {{0, u"x"}, {8, u"y"}, {16, u"A"}, {24, u"Alfa"}, {32, u"Sigma"}});
+    } else if (element.arrangementType == 3002) {
+        reset = ResetGridRows(
+            list, fields, std::clamp<int32_t>(element.layoutCount, 0, 16), 64,
+            {{8, u"A"}, {16, u"Alfa"}, {24, u"Sigma"}, {32, u"Xo"}, {40, u"Yo"}, {48, u"dX"}, {56, u"dY"}});
+        if (reset || !AllKept(tendons, 5 * count)) {
+            GeneraCampiCavi(element);
+            reset = true;
+        }
+    }
+    reset |= ResetMaterialValues(list, stored.Bytes() + offsetof(SezCavRecord, material), kMaterialTendons);
+    if (reset) stored.Store();
+}
+
 // The coordinates of the sections (the vertices of a drawn one, the parameters of a standard
 // shape), of the bars and of the tendons, with their areas and the values of their fields, row by
-// row under the component's title, and the initial strains and the thermal values of the sections'
-// forms under the title of their page or form, set to 0 as a blank cell. The outline of a
+// row under the component's title with the values of the component's material mask, and the
+// initial strains and the thermal values of the sections' forms under the title of their page or
+// form, set to 0 as a blank cell. The outline of a
 // standard shape and the bars and tendons of fields are made anew from what they are made of, as
 // their masks make them.
 void ResetComponentReals(ErrorList& list) {
+    // The design strength of concrete follows its cube strength once a material value is reset.
+    bool materials = false;
     for (int32_t s = 1; s <= kSectionCount; ++s) {
         int32_t code = 0;
         GetCodeGGEO(s, code);
@@ -405,6 +464,13 @@ void ResetComponentReals(ErrorList& list) {
                     GetSezGeoXY(dimensions, vertices, type);
                 reset = true;
             }
+        }
+        // The material values of the section's material mask.
+        if (const int32_t mask = SectionMaterialMask(stored.record->materialKind)) {
+            const bool material =
+                ResetMaterialValues(list, stored.Bytes() + offsetof(SezGeoRecord, material), mask);
+            materials |= material;
+            reset |= material;
         }
         headings.reset();
         // The initial strains of the section's page, and its values in the forms of the thermal
@@ -444,6 +510,7 @@ void ResetComponentReals(ErrorList& list) {
                 reset = true;
             }
         }
+        reset |= ResetMaterialValues(list, stored.Bytes() + offsetof(SezArmRecord, material), kMaterialBars);
         headings.reset();
         {
             ErrorHeadings strains(list, kFirstBarStrains + g - 1);
@@ -457,32 +524,9 @@ void ResetComponentReals(ErrorList& list) {
         int32_t code = 0;
         GetCodeGCAV(1, code);
         StoredRecord<SezCavRecord> stored(code);
-        if (!stored.data) return;
-        ErrorHeadings headings(list, kTendonTitle);
-        SezCavElement& element = stored.record->element;
-        uint8_t* tendons = stored.Bytes() + offsetof(SezCavElement, tendons);
-        uint8_t* fields = stored.Bytes() + offsetof(SezCavElement, layouts);
-        const int32_t count = std::clamp<int32_t>(element.tendonCount, 0, 120);
-        bool reset = false;
-        if (element.arrangementType == 3001) {
-            reset = ResetGridRows(list, tendons, count, 40,
-                                  {{0, u"x"}, {8, u"y"}, {16, u"A"}, {24, u"Alfa"}, {32, u"Sigma"}});
-        } else if (element.arrangementType == 3002) {
-            reset = ResetGridRows(list, fields, std::clamp<int32_t>(element.layoutCount, 0, 16), 64,
-                                  {{8, u"A"},
-                                   {16, u"Alfa"},
-                                   {24, u"Sigma"},
-                                   {32, u"Xo"},
-                                   {40, u"Yo"},
-                                   {48, u"dX"},
-                                   {56, u"dY"}});
-            if (reset || !AllKept(tendons, 5 * count)) {
-                GeneraCampiCavi(element);
-                reset = true;
-            }
-        }
-        if (reset) stored.Store();
+        if (stored.data) ResetTendonReals(list, stored);
     }
+    if (materials) UpdateFckSez();
 }
 
 // The unit records: a category whose factor no unit dialog would take (0, negative, not a number:
