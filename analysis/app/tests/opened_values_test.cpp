@@ -379,6 +379,7 @@ TEST_F(OpenedValuesInstalled, ADamagedUnitOrAnActionThatIsNoNumberIsToldAndReset
     // An initial axial strain and the free water of the column.
     section->initialStrain[0] = 1.25e-4;
     section->freeWater = 15.25;
+    section->material.parameters[0] = 31.5e6; // Rck
     PutBoxPacket(section.get(), sizeof *section, 0, 1001, 1);
     Command(57604, QStringLiteral("Pilastro.pxr")); // "Sa&lva con nome..."
     ASSERT_EQ(frame->windowTitle(), QStringLiteral("PXR - Pilastro.pxr"));
@@ -474,6 +475,16 @@ TEST_F(OpenedValuesInstalled, ADamagedUnitOrAnActionThatIsNoNumberIsToldAndReset
                  EXPECT_EQ(ComponentReal(1002, kVertices, 16, row, 1), 0.15) << row;
              EXPECT_NEAR(ComponentReal(1002, kVertices, 16, 1, 2) - ComponentReal(1002, kVertices, 16, 4, 2),
                          0.1, 1e-12);
+         }},
+        // The cube strength of the column's concrete; its design strength follows.
+        {"Rck.pxr",
+         bytes.indexOf(RealBytes(31.5e6)),
+         nan,
+         {QStringLiteral("SEZIONE GEOMETRICA 1 (BASE)"),
+          QStringLiteral("Rck, valore non numerico (NaN o infinito), posto uguale a 0")},
+         [] {
+             EXPECT_EQ(PacketReal(1001, kConcreteStrengths), 0.0);
+             EXPECT_EQ(PacketReal(1001, kConcreteStrengths + 8), 0.0);
          }},
         {"Deformazione.pxr",
          bytes.indexOf(RealBytes(1.25e-4)),
