@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "analysis/engine/calc/shear_data.h"
 #include "analysis/engine/masks/action_masks.h"
 #include "analysis/engine/masks/arrangement_masks.h"
 #include "analysis/engine/masks/boundary_masks.h"
@@ -529,6 +530,46 @@ void ResetComponentReals(ErrorList& list) {
     if (materials) UpdateFckSez();
 }
 
+// The entered part of the shear verification's data, kept with the document: its reals under the
+// verification's title, a leg of the stirrups named by its row, set to 0 as a blank cell.
+void ResetShearData(ErrorList& list) {
+    int32_t size = 0, a = 0, b = 0;
+    uint8_t* data = GetBoxPacket(size, a, kBoxShearData, b);
+    if (!data || size <= 0) return;
+    const int32_t kept = std::min(size, kShearDataSaved);
+    ErrorHeadings headings(list, kShearMask);
+    struct Field {
+        int32_t label;
+        size_t offset;
+    };
+    static constexpr Field kFields[] = {
+        {12321, offsetof(DatiTaglio, Fck)},   {12322, offsetof(DatiTaglio, Fcd)},
+        {12323, offsetof(DatiTaglio, Fctd)},  {12051, offsetof(DatiTaglio, Cs)},
+        {12328, offsetof(DatiTaglio, V)},     {12324, offsetof(DatiTaglio, Fyk)},
+        {12325, offsetof(DatiTaglio, Fyd)},   {12334, offsetof(DatiTaglio, Ha1)},
+        {12335, offsetof(DatiTaglio, Ha2)},   {12336, offsetof(DatiTaglio, He1)},
+        {12337, offsetof(DatiTaglio, He2)},   {12343, offsetof(DatiTaglio, DNegT)},
+        {12344, offsetof(DatiTaglio, DPosT)}, {12345, offsetof(DatiTaglio, ZNegT)},
+        {12346, offsetof(DatiTaglio, ZPosT)},
+    };
+    for (const Field& field : kFields)
+        if (static_cast<int32_t>(field.offset) + 8 <= kept)
+            ResetStoredReal(list, 0, LabelName(field.label), data + field.offset, 0.0);
+    static constexpr Field kLegFields[] = {
+        {12365, offsetof(BraccioStaffa, Diametro)},
+        {12366, offsetof(BraccioStaffa, Passo)},
+        {12367, offsetof(BraccioStaffa, X)},
+        {12368, offsetof(BraccioStaffa, Y)},
+        {12369, offsetof(BraccioStaffa, Inclinazione)},
+    };
+    for (int32_t leg = 0; leg < kShearLegs; ++leg)
+        for (const Field& field : kLegFields) {
+            const size_t at = offsetof(DatiTaglio, Bracci) + sizeof(BraccioStaffa) * leg + field.offset;
+            if (static_cast<int32_t>(at) + 8 <= kept)
+                ResetStoredReal(list, leg + 1, LabelName(field.label), data + at, 0.0);
+        }
+}
+
 // The unit records: a category whose factor no unit dialog would take (0, negative, not a number:
 // every length would then be shown as 0 or infinite and every typed one stored as 0) takes the
 // record a new project starts from, and is told.
@@ -573,6 +614,7 @@ void ControlOpenedProject(uint32_t sectionsWithoutThermal) {
     ResetActionLists(list);
     ResetDocumentReals(list);
     ResetComponentReals(list);
+    ResetShearData(list);
     // A mended project is no longer the file's: closing it asks whether to save it.
     if (list.errorCount > 0) DOC().savedFlag = 0;
     {

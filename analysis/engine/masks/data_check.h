@@ -32,8 +32,9 @@ void ControlloDati(const int32_t& group, int32_t& refused);
 // lists (N-Mx-My axial forces, reference action, verification and shear actions), the document's
 // forms (mesh size, exposure time, shear parameters), the section, bar and tendon grids (vertices,
 // shape parameters, positions, areas and field values; an outline or the bars of fields are made
-// anew from them), the initial strains and the sections' thermal forms (emission, air convection
-// and radiation, free water) it is set to 0, a blank cell; a thermal value of the boundary takes the
+// anew from them), the components' material masks, the initial strains, the sections' thermal
+// forms (emission, air convection and radiation, free water) and the shear verification's data it
+// is set to 0, a blank cell; a thermal value of the boundary takes the
 // value AUTO SET DATI of its mask gives, and the concrete and cube-to-cylinder factors, which no form
 // sets, those of a new project.
 void ControlOpenedProject(uint32_t sectionsWithoutThermal);
