@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "analysis/app/record_form_dialog.h"
+#include "analysis/engine/calc/shear_data.h"
 #include "analysis/engine/masks/action_masks.h"
 #include "analysis/engine/masks/material_tables.h"
 #include "analysis/engine/store/bar_layouts.h"
@@ -381,6 +382,11 @@ TEST_F(OpenedValuesInstalled, ADamagedUnitOrAnActionThatIsNoNumberIsToldAndReset
     section->freeWater = 15.25;
     section->material.parameters[0] = 31.5e6; // Rck
     PutBoxPacket(section.get(), sizeof *section, 0, 1001, 1);
+    // The shear verification's data: the pitch of the second leg of the stirrups.
+    DatiTaglio shear{};
+    shear.Bracci[1].Presente = 1;
+    shear.Bracci[1].Passo = 0.1525;
+    PutBoxPacket(&shear, kShearDataSaved, 0, kBoxShearData, 0);
     Command(57604, QStringLiteral("Pilastro.pxr")); // "Sa&lva con nome..."
     ASSERT_EQ(frame->windowTitle(), QStringLiteral("PXR - Pilastro.pxr"));
     const QByteArray bytes = SavedBytes(root, "Pilastro.pxr");
@@ -485,6 +491,16 @@ TEST_F(OpenedValuesInstalled, ADamagedUnitOrAnActionThatIsNoNumberIsToldAndReset
          [] {
              EXPECT_EQ(PacketReal(1001, kConcreteStrengths), 0.0);
              EXPECT_EQ(PacketReal(1001, kConcreteStrengths + 8), 0.0);
+         }},
+        {"Staffa.pxr",
+         bytes.indexOf(RealBytes(0.1525)),
+         nan,
+         {QStringLiteral("VERIFICA A TAGLIO"),
+          QStringLiteral("Riga 2: p, valore non numerico (NaN o infinito), posto uguale a 0")},
+         [] {
+             EXPECT_EQ(PacketReal(kBoxShearData, offsetof(DatiTaglio, Bracci) + sizeof(BraccioStaffa) +
+                                                     offsetof(BraccioStaffa, Passo)),
+                       0.0);
          }},
         {"Deformazione.pxr",
          bytes.indexOf(RealBytes(1.25e-4)),
