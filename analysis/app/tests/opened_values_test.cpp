@@ -631,6 +631,24 @@ TEST_F(OpenedValuesInstalled, ADamagedUnitOrAnActionThatIsNoNumberInTheOwnBlockO
              nan + "\r\n",
          {QStringLiteral("Ti fronte freddo, valore non numerico (NaN o infinito), posto uguale a 293.15")},
          [] { EXPECT_EQ(DOC().boundaryThermal[kColdFaceTemperature], 293.15); }},
+        // The y of the column's third vertex.
+        {"Vertice.FdS",
+         "Modifica=1001," + QByteArray::number(static_cast<int>(sizeof(SezGeoRecord))) +
+             "\r\nByte=" + QByteArray::number(static_cast<qsizetype>(kVertices + 40)) + "," + nan + "\r\n",
+         {QStringLiteral("Riga 3: y, valore non numerico (NaN o infinito), posto uguale a 0")},
+         [] { EXPECT_EQ(ComponentReal(1001, kVertices, 16, 3, 2), 0.0); }},
+        // The shear verification's data, made by the block.
+        {"Staffa.FdS",
+         "Pacchetto=4101,0,0," + QByteArray::number(kShearDataSaved) + "\r\nByte=" +
+             QByteArray::number(
+                 static_cast<qsizetype>(offsetof(DatiTaglio, Bracci) + offsetof(BraccioStaffa, Passo))) +
+             "," + nan + "\r\n",
+         {QStringLiteral("Riga 1: p, valore non numerico (NaN o infinito), posto uguale a 0")},
+         [] {
+             EXPECT_EQ(
+                 PacketReal(kBoxShearData, offsetof(DatiTaglio, Bracci) + offsetof(BraccioStaffa, Passo)),
+                 0.0);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
