@@ -15,12 +15,16 @@
 #include <memory>
 
 #include "analysis/app/record_form_dialog.h"
+#include "analysis/engine/calc/shear_data.h"
 #include "analysis/engine/masks/action_masks.h"
 #include "analysis/engine/masks/material_tables.h"
+#include "analysis/engine/store/bar_layouts.h"
 #include "analysis/engine/store/boundary.h"
 #include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/component_records.h"
+#include "analysis/engine/store/document_file.h"
 #include "analysis/engine/store/project_record.h"
+#include "analysis/engine/store/section_shapes.h"
 #include "analysis/engine/store/units.h"
 #include "app_fixture.h"
 #include "document_probe_process.h"
@@ -285,14 +289,24 @@ void PutRows(int32_t code, int32_t rowBytes, const std::vector<std::vector<doubl
                  code, 0);
 }
 
-// The real of column (1-based) of row (1-based) of a row list as the project holds it.
-double StoredReal(int32_t code, int32_t rowBytes, int32_t row, int32_t column) {
+// The real at byte at of packet code as the project holds it; -1 when there is none.
+double PacketReal(int32_t code, size_t at) {
     int32_t size = 0, a = 0, b = 0;
     const uint8_t* data = GetBoxPacket(size, a, code, b);
     double value = -1.0;
-    const int32_t at = (row - 1) * rowBytes + (column - 1) * 8;
-    if (data && at + 8 <= size) std::memcpy(&value, data + at, 8);
+    if (data && at + 8 <= static_cast<size_t>(size)) std::memcpy(&value, data + at, 8);
     return value;
+}
+
+// The real of column (1-based) of row (1-based) of a row list as the project holds it.
+double StoredReal(int32_t code, int32_t rowBytes, int32_t row, int32_t column) {
+    return PacketReal(code, static_cast<size_t>((row - 1) * rowBytes + (column - 1) * 8));
+}
+
+// The reals of a row of a component's grid: the vertex (16 bytes), bar (24) or tendon (40) row
+// (1-based) from the list at offset of the record of packet code.
+double ComponentReal(int32_t code, size_t list, int32_t rowBytes, int32_t row, int32_t column) {
+    return PacketReal(code, list + static_cast<size_t>((row - 1) * rowBytes + (column - 1) * 8));
 }
 
 // The project of an installed PXR: its units file (lengths in centimetres) read by a new project.
@@ -313,8 +327,41 @@ class OpenedValuesInstalled : public OpenedValues {
         DOC().meshSize[0] = 0.0125;
         DOC().meshSize[1] = 0.0175;
     }
+    // Two bars of group 1 by their list, and a field of two tendons, stored.
+    void PutBarsAndTendons() {
+        auto bars = std::make_unique<SezArmRecord>();
+        bars->element.arrangementType = 2001;
+        bars->element.barCount = 2;
+        const double rows[2][3] = {{0.05, 0.05, 2.01e-4}, {0.25, 0.05, 3.14e-4}};
+        std::memcpy(bars->element.bars, rows, sizeof rows);
+        PutBoxPacket(bars.get(), sizeof *bars, 0, 2001, 1);
+        auto tendons = std::make_unique<SezCavRecord>();
+        tendons->element.arrangementType = 3002;
+        tendons->element.layoutCount = 1;
+        const CampoCav field{1, 2, 1.4e-4, 0.0, 1.0e9, 0.1, 0.2345, 0.1, 0.0};
+        std::memcpy(tendons->element.layouts[0], &field, sizeof field);
+        GeneraCavi(field, tendons->element.tendons);
+        tendons->element.tendonCount = 2;
+        PutBoxPacket(tendons.get(), sizeof *tendons, 0, 3001, 1);
+        // Section 2, a rectangle by its parameters (Xo, Yo, B, H).
+        auto inner = std::make_unique<SezGeoRecord>();
+        inner->materialKind = 1;
+        inner->element.shapeType = 1003;
+        inner->element.dimensionCount = 4;
+        const double parameters[4] = {0.15, 0.15, 0.1234, 0.1};
+        std::memcpy(inner->element.dimensions, parameters, sizeof parameters);
+        int32_t count = 0;
+        GetSezGeoNV(inner->element.dimensions, count, 1003);
+        inner->element.vertexCount = count;
+        GetSezGeoXY(inner->element.dimensions, inner->element.vertices, 1003);
+        PutBoxPacket(inner.get(), sizeof *inner, 0, 1002, 1);
+    }
     std::unique_ptr<SezGeoRecord> section;
 };
+
+constexpr size_t kVertices = offsetof(SezGeoRecord, element) + offsetof(SezGeoElement, vertices);
+constexpr size_t kConcreteStrengths =
+    offsetof(SezGeoRecord, material) + offsetof(MaterialElement, parameters);
 
 const QString kLengthReset =
     QString::fromUtf8("Unità di misura Lunghezza (cm): fattore di scala nullo, negativo o non "
@@ -326,6 +373,21 @@ const QString kLengthReset =
 // unit of a new project, 0), so that lengths are shown and typed in centimetres again.
 TEST_F(OpenedValuesInstalled, ADamagedUnitOrAnActionThatIsNoNumberIsToldAndResetHoweverTheProjectIsOpened) {
     PutColumnWithActions();
+    // Bars, tendons by a field, and the boundary's thermal values with a radiation coefficient of
+    // its own.
+    PutBarsAndTendons();
+    InitPTFro();
+    DOC().boundaryThermal[kHotFaceCi] = 0.6543;
+    // An initial axial strain and the free water of the column.
+    section->initialStrain[0] = 1.25e-4;
+    section->freeWater = 15.25;
+    section->material.parameters[0] = 31.5e6; // Rck
+    PutBoxPacket(section.get(), sizeof *section, 0, 1001, 1);
+    // The shear verification's data: the pitch of the second leg of the stirrups.
+    DatiTaglio shear{};
+    shear.Bracci[1].Presente = 1;
+    shear.Bracci[1].Passo = 0.1525;
+    PutBoxPacket(&shear, kShearDataSaved, 0, kBoxShearData, 0);
     Command(57604, QStringLiteral("Pilastro.pxr")); // "Sa&lva con nome..."
     ASSERT_EQ(frame->windowTitle(), QStringLiteral("PXR - Pilastro.pxr"));
     const QByteArray bytes = SavedBytes(root, "Pilastro.pxr");
@@ -369,6 +431,111 @@ TEST_F(OpenedValuesInstalled, ADamagedUnitOrAnActionThatIsNoNumberIsToldAndReset
          [] {
              EXPECT_EQ(DOC().meshSize[0], 0.0);
              EXPECT_EQ(DOC().meshSize[1], 0.0175);
+         }},
+        // The concrete factor and the cube-to-cylinder factor follow each other in the file.
+        {"Calcestruzzo.pxr",
+         bytes.indexOf(RealBytes(1.0) + RealBytes(0.83)),
+         nan,
+         {QStringLiteral(
+             "coefficiente del calcestruzzo, valore non numerico (NaN o infinito), posto uguale a 1")},
+         [] { EXPECT_EQ(DOC().concreteFactor, 1.0); }},
+        {"Cilindrica.pxr",
+         bytes.indexOf(RealBytes(1.0) + RealBytes(0.83)) + 8,
+         std::numeric_limits<double>::infinity(),
+         {QStringLiteral("rapporto tra resistenza cilindrica e cubica, valore non numerico (NaN o infinito), "
+                         "posto uguale a 0.83")},
+         [] {
+             EXPECT_EQ(DOC().cubeCylinderFactor, 0.83);
+             // The design strength of the concrete section follows the factor.
+             EXPECT_EQ(PacketReal(1001, kConcreteStrengths + 8), PacketReal(1001, kConcreteStrengths) * 0.83);
+         }},
+        {"Frontiera.pxr",
+         bytes.indexOf(RealBytes(0.6543)),
+         nan,
+         {QStringLiteral("PARAMETRI TERMICI FRONTIERA"),
+          QStringLiteral("Ci fronte caldo, valore non numerico (NaN o infinito), posto uguale a 0.7")},
+         [] {
+             EXPECT_EQ(DOC().boundaryThermal[kHotFaceCi], 0.7);
+             EXPECT_EQ(DOC().boundaryThermal[kHotFaceCc], 25.0);
+         }},
+        // The y of the drawn section's third vertex, (0.3, 0.3).
+        {"Vertice.pxr",
+         bytes.indexOf(RealBytes(0.0) + RealBytes(0.0) + RealBytes(0.3) + RealBytes(0.0) + RealBytes(0.3) +
+                       RealBytes(0.3) + RealBytes(0.0) + RealBytes(0.3)) +
+             40,
+         nan,
+         {QStringLiteral("SEZIONE GEOMETRICA 1 (BASE)"),
+          QStringLiteral("Riga 3: y, valore non numerico (NaN o infinito), posto uguale a 0")},
+         [] {
+             EXPECT_EQ(ComponentReal(1001, kVertices, 16, 3, 1), 0.3);
+             EXPECT_EQ(ComponentReal(1001, kVertices, 16, 3, 2), 0.0);
+         }},
+        // The width of the rectangle: its outline is made anew from its parameters.
+        {"Forma.pxr",
+         bytes.indexOf(RealBytes(0.1234)),
+         nan,
+         {QStringLiteral("SEZIONE GEOMETRICA 2"),
+          QStringLiteral("B, valore non numerico (NaN o infinito), posto uguale a 0")},
+         [] {
+             // A rectangle of no width at x = 0.15, 0.1 high.
+             for (int32_t row = 1; row <= 4; ++row)
+                 EXPECT_EQ(ComponentReal(1002, kVertices, 16, row, 1), 0.15) << row;
+             EXPECT_NEAR(ComponentReal(1002, kVertices, 16, 1, 2) - ComponentReal(1002, kVertices, 16, 4, 2),
+                         0.1, 1e-12);
+         }},
+        // The cube strength of the column's concrete; its design strength follows.
+        {"Rck.pxr",
+         bytes.indexOf(RealBytes(31.5e6)),
+         nan,
+         {QStringLiteral("SEZIONE GEOMETRICA 1 (BASE)"),
+          QStringLiteral("Rck, valore non numerico (NaN o infinito), posto uguale a 0")},
+         [] {
+             EXPECT_EQ(PacketReal(1001, kConcreteStrengths), 0.0);
+             EXPECT_EQ(PacketReal(1001, kConcreteStrengths + 8), 0.0);
+         }},
+        {"Staffa.pxr",
+         bytes.indexOf(RealBytes(0.1525)),
+         nan,
+         {QStringLiteral("VERIFICA A TAGLIO"),
+          QStringLiteral("Riga 2: p, valore non numerico (NaN o infinito), posto uguale a 0")},
+         [] {
+             EXPECT_EQ(PacketReal(kBoxShearData, offsetof(DatiTaglio, Bracci) + sizeof(BraccioStaffa) +
+                                                     offsetof(BraccioStaffa, Passo)),
+                       0.0);
+         }},
+        {"Deformazione.pxr",
+         bytes.indexOf(RealBytes(1.25e-4)),
+         nan,
+         {QStringLiteral("DEFORMAZIONI ELASTICHE SEZIONE 1"),
+          QStringLiteral("ez, valore non numerico (NaN o infinito), posto uguale a 0")},
+         [] { EXPECT_EQ(PacketReal(1001, offsetof(SezGeoRecord, initialStrain)), 0.0); }},
+        {"Acqua.pxr",
+         bytes.indexOf(RealBytes(15.25)),
+         std::numeric_limits<double>::infinity(),
+         {QStringLiteral("QUANTITA' DI ACQUA LIBERA NEL CALCESTRUZZO"),
+          QStringLiteral("Materiale sezione 1: H2O, valore non numerico (NaN o infinito), posto uguale a 0")},
+         [] { EXPECT_EQ(PacketReal(1001, offsetof(SezGeoRecord, freeWater)), 0.0); }},
+        {"Barra.pxr",
+         bytes.indexOf(RealBytes(3.14e-4)),
+         -std::numeric_limits<double>::infinity(),
+         {QStringLiteral("ARMATURE GRUPPO 1"),
+          QStringLiteral("Riga 2: A, valore non numerico (NaN o infinito), posto uguale a 0")},
+         [] {
+             EXPECT_EQ(ComponentReal(2001, offsetof(SezArmElement, bars), 24, 2, 3), 0.0);
+             EXPECT_EQ(ComponentReal(2001, offsetof(SezArmElement, bars), 24, 2, 1), 0.25);
+             EXPECT_EQ(ComponentReal(2001, offsetof(SezArmElement, bars), 24, 1, 3), 2.01e-4);
+         }},
+        // The Yo of the tendon field: the field's tendons are made anew at y = 0.
+        {"Cavo.pxr",
+         bytes.indexOf(RealBytes(1.0e9) + RealBytes(0.1) + RealBytes(0.2345)) + 16,
+         nan,
+         {QStringLiteral("CAVI DI PRECOMPRESSIONE"),
+          QStringLiteral("Riga 1: Yo, valore non numerico (NaN o infinito), posto uguale a 0")},
+         [] {
+             for (int32_t row = 1; row <= 2; ++row) {
+                 EXPECT_EQ(ComponentReal(3001, offsetof(SezCavElement, tendons), 40, row, 2), 0.0);
+                 EXPECT_EQ(ComponentReal(3001, offsetof(SezCavElement, tendons), 40, row, 1), 0.1 * row);
+             }
          }},
     };
     for (const Case& c : cases) {
@@ -454,6 +621,35 @@ TEST_F(OpenedValuesInstalled, ADamagedUnitOrAnActionThatIsNoNumberInTheOwnBlockO
          "Modifica=4004,272\r\nByte=136," + nan + "\r\n",
          {QStringLiteral("Riga 2: Nz, valore non numerico (NaN o infinito), posto uguale a 0")},
          [] { EXPECT_EQ(StoredReal(4004, kAxialForceRowBytes, 2, 1), 0.0); }},
+        {"Cilindrica.FdS",
+         "Documento=" + QByteArray::number(offsetof(DocGlobalBlock, cubeCylinderFactor)) + "," + nan + "\r\n",
+         {QStringLiteral("rapporto tra resistenza cilindrica e cubica, valore non numerico (NaN o infinito), "
+                         "posto uguale a 0.83")},
+         [] { EXPECT_EQ(DOC().cubeCylinderFactor, 0.83); }},
+        {"Frontiera.FdS",
+         "Documento=" +
+             QByteArray::number(offsetof(DocGlobalBlock, boundaryThermal) + 8 * kColdFaceTemperature) + "," +
+             nan + "\r\n",
+         {QStringLiteral("Ti fronte freddo, valore non numerico (NaN o infinito), posto uguale a 293.15")},
+         [] { EXPECT_EQ(DOC().boundaryThermal[kColdFaceTemperature], 293.15); }},
+        // The y of the column's third vertex.
+        {"Vertice.FdS",
+         "Modifica=1001," + QByteArray::number(static_cast<int>(sizeof(SezGeoRecord))) +
+             "\r\nByte=" + QByteArray::number(static_cast<qsizetype>(kVertices + 40)) + "," + nan + "\r\n",
+         {QStringLiteral("Riga 3: y, valore non numerico (NaN o infinito), posto uguale a 0")},
+         [] { EXPECT_EQ(ComponentReal(1001, kVertices, 16, 3, 2), 0.0); }},
+        // The shear verification's data, made by the block.
+        {"Staffa.FdS",
+         "Pacchetto=4101,0,0," + QByteArray::number(kShearDataSaved) + "\r\nByte=" +
+             QByteArray::number(
+                 static_cast<qsizetype>(offsetof(DatiTaglio, Bracci) + offsetof(BraccioStaffa, Passo))) +
+             "," + nan + "\r\n",
+         {QStringLiteral("Riga 1: p, valore non numerico (NaN o infinito), posto uguale a 0")},
+         [] {
+             EXPECT_EQ(
+                 PacketReal(kBoxShearData, offsetof(DatiTaglio, Bracci) + offsetof(BraccioStaffa, Passo)),
+                 0.0);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -67,30 +67,18 @@ void BarFieldsToMask(uint8_t* rows, int32_t count) {
 
 void BarFieldsToMemory(const uint8_t* rows, int32_t count) {
     g_bars.layoutCount = count;
-    int32_t bars = 0;
     for (size_t i = 0; i < Rows(count, kBarFieldRows); ++i) {
         CampoArm field = Read<CampoArm>(rows + 48 * i);
         field.Diametro = Read<int32_t>(rows + 48 * i + 8) / 1000.0;
         std::memcpy(g_bars.layouts[i], &field, sizeof field);
-        // A field that would pass the limit is left out; later fields may still fit.
-        if (field.NumBarre < 0 || bars + field.NumBarre > kMaxBars) continue;
-        GeneraArmature(field, reinterpret_cast<uint8_t*>(g_bars.bars) + 24 * bars);
-        bars += field.NumBarre;
     }
-    g_bars.barCount = bars;
+    GeneraCampiArmature(g_bars);
 }
 
 void TendonFieldsToMemory(const uint8_t* rows, int32_t count) {
     g_tendons.layoutCount = count;
     std::memcpy(g_tendons.layouts, rows, Rows(count, kTendonFieldRows) * 64);
-    int32_t tendons = 0;
-    for (size_t i = 0; i < Rows(count, kTendonFieldRows); ++i) {
-        const CampoCav field = Read<CampoCav>(g_tendons.layouts[i]);
-        if (field.NumCavi < 0 || tendons + field.NumCavi > kMaxTendons) continue;
-        GeneraCavi(field, reinterpret_cast<uint8_t*>(g_tendons.tendons) + 40 * tendons);
-        tendons += field.NumCavi;
-    }
-    g_tendons.tendonCount = tendons;
+    GeneraCampiCavi(g_tendons);
 }
 
 void ArmExchange(MaskDescriptor& descriptor, const int32_t& direction) {
@@ -167,6 +155,29 @@ void CavCheck(ErrorList& list, MaskDescriptor& descriptor) {
 }
 
 } // namespace
+
+void GeneraCampiArmature(SezArmElement& element) {
+    int32_t bars = 0;
+    for (size_t i = 0; i < Rows(element.layoutCount, kBarFieldRows); ++i) {
+        const CampoArm field = Read<CampoArm>(element.layouts[i]);
+        // A field that would pass the limit is left out; later fields may still fit.
+        if (field.NumBarre < 0 || bars + field.NumBarre > kMaxBars) continue;
+        GeneraArmature(field, reinterpret_cast<uint8_t*>(element.bars) + 24 * bars);
+        bars += field.NumBarre;
+    }
+    element.barCount = bars;
+}
+
+void GeneraCampiCavi(SezCavElement& element) {
+    int32_t tendons = 0;
+    for (size_t i = 0; i < Rows(element.layoutCount, kTendonFieldRows); ++i) {
+        const CampoCav field = Read<CampoCav>(element.layouts[i]);
+        if (field.NumCavi < 0 || tendons + field.NumCavi > kMaxTendons) continue;
+        GeneraCavi(field, reinterpret_cast<uint8_t*>(element.tendons) + 40 * tendons);
+        tendons += field.NumCavi;
+    }
+    element.tendonCount = tendons;
+}
 
 SezArmElement& ElemSezArm() {
     return g_bars;

@@ -16,6 +16,11 @@ inline constexpr int32_t kArrangementHeaderBytes = 182;
 inline constexpr int32_t kMaxBars = 100;
 inline constexpr int32_t kMaxTendons = 80;
 
+// The bars (tendons) of an arrangement by fields made anew from its fields, as storing the field
+// page makes them: a field that would pass the limit is left out.
+void GeneraCampiArmature(SezArmElement& element);
+void GeneraCampiCavi(SezCavElement& element);
+
 SezArmElement& ElemSezArm();
 SezCavElement& ElemSezCav();
 

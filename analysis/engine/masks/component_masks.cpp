@@ -62,6 +62,17 @@ constexpr ShapePage kShapes[] = {
     {1013, 18064, {18211, 18212, 18216, 18215, 18214, 18219, 18235}},
 };
 
+} // namespace
+
+int32_t ShapeParameterLabel(int32_t type, int32_t number) {
+    for (const ShapePage& shape : kShapes)
+        if (shape.type == type && number >= 1 && number <= static_cast<int32_t>(shape.labels.size()))
+            return shape.labels[static_cast<size_t>(number - 1)];
+    return 0;
+}
+
+namespace {
+
 void GeometryPage(MaskDescriptor& d, int32_t command) {
     const SezGeoElement& element = ElemSezGeo();
     const int32_t type = element.shapeType;

@@ -14,6 +14,10 @@ void InputSezGeo_Mask(MaskDescriptor& descriptor, const int32_t& command, const 
 void InputSezArm_Mask(MaskDescriptor& descriptor, const int32_t& command, const int32_t& page);
 void InputSezCav_Mask(MaskDescriptor& descriptor, const int32_t& command, const int32_t& page);
 
+// The label of parameter number (1-based) of a standard shape's page ("B   =[§V] [§UdM], larghezza
+// sezione"); 0 for a type or a number the page has not.
+int32_t ShapeParameterLabel(int32_t type, int32_t number);
+
 // Entries; result 1 when the user finished with "Fine" and the record was stored, 0 otherwise.
 // A command outside the entry's range is fatal.
 void InputSezGeo(const int32_t& command, int32_t& result);

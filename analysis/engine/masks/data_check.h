@@ -27,8 +27,14 @@ void ControlloDati(const int32_t& group, int32_t& refused);
 // such block): those tables never came from the file, and are told as the thermal analysis would
 // tell them.
 // Values whose damage no mask could show are also mended here, each told in the same list: a unit
-// whose factor its dialog would refuse takes the unit a new project starts from, and a real of the
-// action lists (N-Mx-My axial forces, reference action, verification and shear actions) or of the
-// document's forms (mesh size, exposure time, shear parameters) that is not a number is set to 0,
-// named by its row.
+// whose factor its dialog would refuse takes the unit a new project starts from, and a real that is
+// not a number is named by its row (or its name in a form) and set as where it is set: in the action
+// lists (N-Mx-My axial forces, reference action, verification and shear actions), the document's
+// forms (mesh size, exposure time, shear parameters), the section, bar and tendon grids (vertices,
+// shape parameters, positions, areas and field values; an outline or the bars of fields are made
+// anew from them), the components' material masks, the initial strains, the sections' thermal
+// forms (emission, air convection and radiation, free water) and the shear verification's data it
+// is set to 0, a blank cell; a thermal value of the boundary takes the
+// value AUTO SET DATI of its mask gives, and the concrete and cube-to-cylinder factors, which no form
+// sets, those of a new project.
 void ControlOpenedProject(uint32_t sectionsWithoutThermal);

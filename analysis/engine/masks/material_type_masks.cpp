@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "analysis/engine/masks/mask_checks.h"
 #include "analysis/engine/masks/mask_forms.h"
@@ -473,6 +474,25 @@ template <int32_t Type> void CheckWorkElement(ErrorList& list, MaskDescriptor&) 
 }
 
 } // namespace
+
+std::vector<MaterialValue> MaterialValues(int32_t typeMask) {
+    std::vector<MaterialValue> values;
+    if (typeMask == kMaterialGeneric) {
+        for (int32_t row = 1; row <= kGenericBytes / 16; ++row) {
+            values.push_back({row, 0, u"Epsilon", kValues + 16 * (row - 1)});
+            values.push_back({row, 0, u"Sigma", kValues + 16 * (row - 1) + 8});
+        }
+        return values;
+    }
+    for (const Family* family : {&kConcrete, &kSteel, &kBars, &kTendons}) {
+        if (family->typeMask != typeMask) continue;
+        for (int32_t i = 0; i < family->valueCount; ++i) {
+            const ValueColumn& v = family->values[static_cast<size_t>(i)];
+            values.push_back({0, v.label, nullptr, v.byte});
+        }
+    }
+    return values;
+}
 
 const MaterialTypeRoutines* FindMaterialType(int32_t typeMask) {
     if (typeMask < kMaterialConcrete || typeMask > kMaterialTendons) return nullptr;

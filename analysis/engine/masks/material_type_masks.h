@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct ErrorList;
 struct MaskDescriptor;
@@ -50,6 +51,17 @@ struct MaterialTypeRoutines {
 };
 // nullptr for another type.
 const MaterialTypeRoutines* FindMaterialType(int32_t typeMask);
+
+// A real a material mask of the type shows: its row (1-6 in the generic material's grid, else 0),
+// the label of its column (0 in the grid, named then by name) and its byte in the element.
+struct MaterialValue {
+    int32_t row;
+    int32_t label;
+    const char16_t* name;
+    int32_t byte;
+};
+// Empty for another type.
+std::vector<MaterialValue> MaterialValues(int32_t typeMask);
 
 // Plugs the five types into the mask checks.
 void InstallMaterialTypeMaskRoutines();
