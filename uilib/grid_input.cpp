@@ -191,8 +191,9 @@ bool CLVGridWnd::OnKeyDown(int key, int repeat, bool shift) {
 }
 
 bool CLVGridWnd::OnChar(char32_t character) {
-    const char32_t upper = (character >= U'a' && character <= U'z') ? character - 32 : character;
-    if (character < 0x20 || upper > U'Z') return false;
+    // Any printable character starts editing, in whatever script it is typed; control and
+    // format characters (Backspace, Esc, Delete, ...) do not.
+    if (!QChar::isPrint(character)) return false;
     if (!CanEditCell(m_currentRow, m_currentColumn) || !Ask(kLVMayStartEdit, 0)) return true;
     BeginEdit();
     m_editor->EndWholeValue();
@@ -200,8 +201,9 @@ bool CLVGridWnd::OnChar(char32_t character) {
         m_editor->deselect();
         m_editor->setCursorPosition(std::min(100, static_cast<int>(m_editor->text().size())));
     } else {
-        m_editor->setText(QString(QChar(static_cast<char16_t>(character))));
-        m_editor->setCursorPosition(1);
+        const QString typed = QString::fromUcs4(&character, 1);
+        m_editor->setText(typed);
+        m_editor->setCursorPosition(static_cast<int>(typed.size()));
     }
     return true;
 }

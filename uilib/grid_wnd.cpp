@@ -57,7 +57,12 @@ class GridClient : public QWidget {
         // Ctrl shortcuts are not typing; Ctrl+Alt is AltGr on some keyboards and types characters.
         const bool shortcut =
             (event->modifiers() & Qt::ControlModifier) && !(event->modifiers() & Qt::AltModifier);
-        if (!text.isEmpty() && !shortcut) grid_->OnChar(text.at(0).unicode());
+        if (text.isEmpty() || shortcut) return;
+        // A character beyond the basic plane comes as two UTF-16 units: the grid takes it whole.
+        const char32_t character = text.size() > 1 && text[0].isHighSurrogate() && text[1].isLowSurrogate()
+                                       ? QChar::surrogateToUcs4(text[0], text[1])
+                                       : text[0].unicode();
+        grid_->OnChar(character);
     }
     void mousePressEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton)

@@ -73,13 +73,15 @@ BOOL CUnitaMisuraAng::OnInitDialog() {
 }
 
 void CUnitaMisuraAng::DoDataExchange(CDataExchange* pDX) {
-    DDX_AnsiText(pDX, kEditAbbrev, m_strAbbrev);
     DDX_Radio(pDX, kFirstDirection, m_nDirection);
     DDX_Radio(pDX, kFirstSense, m_nSense);
     DDX_Radio(pDX, kFirstUnit, m_nUnit);
     DDX_Radio(pDX, kFirstDecimals, m_nDecimals);
     DDX_Check(pDX, kPlusSign, m_bPlusSign);
     DDX_CBIndex(pDX, kRange, m_nRange);
+    // After the choices, so that an abbreviation refused (a character or a length the record
+    // cannot keep) leaves them read.
+    DDX_AnsiText(pDX, kEditAbbrev, m_strAbbrev, kMaxUnitAbbrev);
     // Last, so that a direction that cannot be read leaves every other choice read. It is shown
     // and read anticlockwise, whatever sense the unit has.
     const uint8_t flags = m_unit.m_nFlags;

@@ -175,6 +175,17 @@ void DDX_AnsiText(CDataExchange* pDX, int id, QString& value) {
     }
 }
 
+void DDX_AnsiText(CDataExchange* pDX, int id, QString& value, int32_t maximum) {
+    DDX_AnsiText(pDX, id, value);
+    if (!pDX->m_bSaveAndValidate || value.size() <= maximum) return;
+    ShowFieldLimit(maximum);
+    if (auto* edit = qobject_cast<QLineEdit*>(pDX->m_pDlgWnd->GetDlgItem(id))) {
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->setSelection(maximum, static_cast<int>(value.size()) - maximum);
+    }
+    throw CUserException();
+}
+
 int32_t ObjectTypeNameId(int32_t code) {
     const auto it = std::lower_bound(std::begin(kTypeNames), std::end(kTypeNames), code,
                                      [](const TypeName& entry, int32_t value) { return entry.code < value; });

@@ -48,6 +48,10 @@ class CDataExchange;
 // and name): a character the code page lacks is refused, not turned into "?", with "ATTENZIONE!
 // Il carattere <c> non è ammesso in questo campo." and the character selected in the edit.
 void DDX_AnsiText(CDataExchange* pDX, int id, QString& value);
+// The same for a record field of maximum characters: a longer text is refused whole, not cut,
+// with "ATTENZIONE! Il campo accetta al massimo <maximum> caratteri." and the characters beyond
+// the field selected in the edit.
+void DDX_AnsiText(CDataExchange* pDX, int id, QString& value, int32_t maximum);
 
 // The string id of the display name of an object type or module kind ("Retta", "Modulo
 // Disegno", ...); 2002 "NULL" for any other code.

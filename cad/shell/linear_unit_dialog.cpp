@@ -83,8 +83,8 @@ void CUnitaMisuraLin::DoDataExchange(CDataExchange* pDX) {
     DDX_Radio(pDX, kFirstUnit, m_nUnit);
     DDX_Radio(pDX, kFirstDecimals, m_nDecimals);
     DDX_Check(pDX, kPlusSign, m_bPlusSign);
-    DDX_AnsiText(pDX, kEditAbbrev, m_strAbbrev);
-    DDX_AnsiText(pDX, kEditName, m_strName);
+    DDX_AnsiText(pDX, kEditAbbrev, m_strAbbrev, kMaxUnitAbbrev);
+    DDX_AnsiText(pDX, kEditName, m_strName, kMaxUnitName);
     // Last, so that a factor that cannot be read leaves every other choice read.
     DDX_Factor(pDX, kEditFactor, m_dFactor);
 }

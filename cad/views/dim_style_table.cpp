@@ -18,6 +18,7 @@
 #include "cad/engine/render/dimension_marks.h"
 #include "cad/engine/render/style_previews.h"
 #include "cad/shell/angle_unit_dialog.h"
+#include "cad/shell/engine_text.h"
 #include "cad/shell/linear_unit_dialog.h"
 #include "cad/shell/shell_message.h"
 #include "cad/shell/unit_exchange.h"
@@ -344,7 +345,8 @@ void CTabellaQuotaDlg::ExchangeFields(CDataExchange* pDX) {
         }
     }
     for (int i = 0; i < 4; ++i) {
-        if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(kTexts[i].id))) edit->setMaxLength(kTexts[i].maximum);
+        // A key or a paste past what the style record keeps is said so where it is typed.
+        LimitTextField(GetDlgItem(kTexts[i].id), kTexts[i].maximum);
         pDX->PrepareEditCtrl(kTexts[i].id);
         DDX_Text(pDX, kTexts[i].id, m_strTexts[i]);
         if (pDX->m_bSaveAndValidate && m_strTexts[i].size() > kTexts[i].maximum) {

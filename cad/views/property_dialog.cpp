@@ -22,6 +22,7 @@
 #include "cad/engine/database/variables.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/shell/dialog_lists.h"
+#include "cad/shell/engine_text.h"
 #include "cad/shell/shell_message.h"
 #include "cad/shell/unit_exchange.h"
 #include "cad/shell/unit_text.h"
@@ -575,9 +576,12 @@ void CInputPropertyDlg::WriteNames() {
         const QString help = row.descriptionId >= 1 ? ShellString(row.descriptionId) : QString();
         name->setToolTip(help);
         value->setToolTip(help);
-        if (auto* edit = qobject_cast<QLineEdit*>(value))
+        if (auto* edit = qobject_cast<QLineEdit*>(value)) {
             edit->setMaxLength(row.valueKind == kVariabileTesto ? std::max(row.valueBytes / 2 - 1, 0)
                                                                 : 32767);
+            // A text typed past what the variable keeps is said so where it is typed.
+            WatchTextFieldLimit(edit);
+        }
     }
 }
 

@@ -191,9 +191,47 @@ TEST_F(GridTest, TypingALetterReplacesTheTextAndABlankKeepsIt) {
     EXPECT_EQ(grid->m_editor->text(), "0:0");
     EXPECT_FALSE(grid->m_editor->hasSelectedText());
     EXPECT_EQ(grid->m_editor->cursorPosition(), 3);
-    Type(Qt::Key_Escape);
-    Type(Qt::Key_Underscore, {}, "_");
-    EXPECT_FALSE(grid->m_editing);
+}
+
+// A character typed on a cell whose editor is closed opens the editor with that character in
+// place of the value, whatever its script: only ASCII up to "Z" did, so the first letter of a
+// Cyrillic, Greek or Japanese value (and "à", "_", "[") was dropped. Control and format
+// characters do not start editing.
+TEST_F(GridTest, AnyPrintableCharacterTypedOnAClosedCellStartsEditingWithIt) {
+    struct Case {
+        int key;
+        QString text;
+        bool starts;
+    };
+    const Case cases[] = {
+        {Qt::Key_X, QStringLiteral("x"), true},
+        {Qt::Key_Q, QStringLiteral("Q"), true},
+        {Qt::Key_7, QStringLiteral("7"), true},
+        {Qt::Key_Underscore, QStringLiteral("_"), true},
+        {Qt::Key_BracketLeft, QStringLiteral("["), true},
+        {Qt::Key_Agrave, QStringLiteral("à"), true},
+        {Qt::Key_unknown, QStringLiteral("Ж"), true},
+        {Qt::Key_unknown, QStringLiteral("Ω"), true},
+        {Qt::Key_unknown, QStringLiteral("東"), true},
+        {Qt::Key_unknown, QStringLiteral("\U0001D400"), true}, // beyond the basic plane: two units
+        {Qt::Key_Backspace, QStringLiteral("\b"), false},
+        {Qt::Key_Escape, QStringLiteral("\x1b"), false},
+        {Qt::Key_Delete, QStringLiteral("\x7f"), false},
+        {Qt::Key_unknown, QStringLiteral("\u200d"), false}, // a zero-width joiner
+    };
+    Make();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        ASSERT_FALSE(grid->m_editing);
+        Type(c.key, {}, c.text);
+        ASSERT_EQ(grid->m_editing, c.starts);
+        if (!c.starts) continue;
+        EXPECT_EQ(grid->m_editor->text(), c.text);
+        EXPECT_FALSE(grid->m_editor->hasSelectedText());
+        EXPECT_EQ(grid->m_editor->cursorPosition(), c.text.size());
+        Type(Qt::Key_Escape);
+    }
+    EXPECT_TRUE(owner->commits.empty());
 }
 
 TEST_F(GridTest, EnterWalksAlongTheRowOrDownTheColumnByStyle) {

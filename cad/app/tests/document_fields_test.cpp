@@ -340,6 +340,38 @@ TEST_F(DocumentFields, TextVariableValuesInAnyScriptComeBackTheSameFromEveryVari
     EXPECT_EQ(global(), typed);
 }
 
+// Shift+F6, a text variable's value typed on its cell with the editor closed, as a user types
+// after reaching the cell: the first character opened the editor only when it was ASCII up to
+// "Z", so "ЖΩ東" was kept as "Ω東". Now the first character opens the editor and stays in it.
+TEST_F(DocumentFields, AValueInAnyScriptTypedOnAClosedVariablesCellKeepsItsFirstCharacter) {
+    constexpr int kScalar = 1539;
+    const QString typed = QStringLiteral("ЖΩ東");
+    QString shown;
+    bool opened = false;
+    modaltest::WhenModal<CCADVarInputDlg>([&](CCADVarInputDlg& dialog) {
+        DeclareText(dialog, QStringLiteral("S"), kScalar, false);
+        CLVGridWnd& grid = *dialog.Grid();
+        const int32_t s = RowOf(dialog, QStringLiteral("S"));
+        ASSERT_GE(s, 0);
+        if (grid.m_editing) QTest::keyClick(grid.m_editor, Qt::Key_Escape);
+        grid.SetCurrentCell(s, 1);
+        ASSERT_FALSE(grid.m_editing);
+        TypeText(grid.Client(), typed.left(1));
+        opened = grid.m_editing;
+        if (opened) {
+            TypeText(grid.m_editor, typed.mid(1));
+            QTest::keyClick(grid.m_editor, Qt::Key_Return);
+        }
+        shown = GridCell(dialog, s);
+        dialogtest::ClickControl(dialog, IDOK);
+    });
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(kCmdModuleVariables, 0), 0);
+    EXPECT_TRUE(opened) << "the first character opens the editor";
+    EXPECT_EQ(shown, typed);
+    EXPECT_EQ(StoredText(module(), QStringLiteral("S")), typed);
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+}
+
 // Every name and text the dialogs let into a drawing's document, each at the longest its field
 // takes and with accented and non-Latin letters where the field takes them: the module's name,
 // layer names, a name in each style table, variable names and a label's text. File > Salva,

@@ -123,16 +123,38 @@ TEST_F(AngleUnitDialog, OkWritesTheUnitChosenIntoTheRecord) {
     EXPECT_TRUE(IsAngleUnitSound(unit));
 }
 
-TEST_F(AngleUnitDialog, ATypedAbbreviationStaysWithItsUnitAndIsCutToEightCharacters) {
+TEST_F(AngleUnitDialog, ATypedAbbreviationStaysWithItsUnitUpToEightCharacters) {
     Open();
-    Type(1117, QStringLiteral("radianti-lungo"));
+    Type(1117, QStringLiteral("radianti"));
     Click(1180);
     EXPECT_EQ(Text(1117), QStringLiteral("GssD"));
     Click(1179);
-    EXPECT_EQ(Text(1117), QStringLiteral("radianti-lungo"));
+    EXPECT_EQ(Text(1117), QStringLiteral("radianti"));
     Click(IDOK);
     EXPECT_EQ(UnitAbbrev(dialog_.m_unit), QStringLiteral("radianti"));
     EXPECT_EQ(dialog_.m_unit.m_nAbbrevLen, 8);
+    EXPECT_TRUE(MessageRecorder::Texts().empty());
+}
+
+// The record keeps 8 characters of abbreviation: a longer one was cut there without a word; OK now
+// says the limit, selects what the record would leave out, and the dialog stays until it fits.
+TEST_F(AngleUnitDialog, AnAbbreviationLongerThanTheRecordKeepsIsRefusedWithTheLeftOutPartSelected) {
+    Open();
+    auto* edit = qobject_cast<QLineEdit*>(dialog_.GetDlgItem(1117));
+    edit->selectAll();
+    dialogtest::TypeText(edit, QStringLiteral("radianti-lungo"));
+    Click(IDOK);
+    EXPECT_TRUE(dialog_.isVisible());
+    ASSERT_FALSE(MessageRecorder::Texts().empty());
+    EXPECT_EQ(MessageRecorder::Texts().back(), "ATTENZIONE! Il campo accetta al massimo 8 caratteri.");
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(edit->text(), QStringLiteral("radianti-lungo"));
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("-lungo"));
+    edit->selectAll();
+    dialogtest::TypeText(edit, QStringLiteral("rad-lung"));
+    Click(IDOK);
+    EXPECT_EQ(dialog_.result(), IDOK);
+    EXPECT_EQ(UnitAbbrev(dialog_.m_unit), QStringLiteral("rad-lung"));
 }
 
 // The record keeps its abbreviation in the single-byte code page: a character it lacks was turned

@@ -84,14 +84,14 @@ TEST_F(LinearUnitDialog, EachKindWritesItsFactorAbbreviationAndName) {
     }
 }
 
-TEST_F(LinearUnitDialog, OkWritesTheUserUnitTypedWithDecimalsAndSignAndCutsLongTexts) {
+TEST_F(LinearUnitDialog, OkWritesTheUserUnitTypedWithDecimalsAndSignAndTextsAsLongAsTheRecordKeeps) {
     dialog_.m_unit.m_nFormat = 2;
     Open();
     Click(1504);
     for (int id : {1121, 1117, 1116}) EXPECT_TRUE(dialog_.GetDlgItem(id)->isEnabled()) << id;
     Type(1121, QStringLiteral("0.3048"));
-    Type(1117, QStringLiteral("piedi-lunghi"));
-    Type(1116, QStringLiteral("piedi inglesi di una misura con un nome lungo"));
+    Type(1117, QStringLiteral("piedi-lu"));
+    Type(1116, QStringLiteral("piedi inglesi di una misura con "));
     Click(1137); // 2 decimals
     Click(1342);
     Click(IDOK);
@@ -106,6 +106,51 @@ TEST_F(LinearUnitDialog, OkWritesTheUserUnitTypedWithDecimalsAndSignAndCutsLongT
     EXPECT_EQ(UnitName(unit), QStringLiteral("piedi inglesi di una misura con "));
     EXPECT_EQ(unit.m_nNameLen, 32);
     EXPECT_TRUE(IsLinearUnitSound(unit));
+    EXPECT_TRUE(MessageRecorder::Texts().empty());
+}
+
+// The record keeps 8 characters of abbreviation and 32 of name: a longer text was cut there
+// without a word; OK now says the limit, selects what the record would leave out, and the dialog
+// stays until the text fits.
+TEST_F(LinearUnitDialog, ATextLongerThanTheRecordKeepsIsRefusedWithTheLeftOutPartSelected) {
+    struct Case {
+        int edit;
+        QString typed;
+        int maximum;
+        QString corrected;
+    };
+    const Case cases[] = {
+        {1117, QStringLiteral("piedi-lunghi"), 8, QStringLiteral("piedi-lu")},
+        {1116, QStringLiteral("piedi inglesi di una misura con un nome lungo"), 32,
+         QStringLiteral("piedi inglesi di una misura lung")},
+        {1117, QStringLiteral("àéìòù-çñü"), 8, QStringLiteral("àéìòù-çñ")},
+    };
+    for (const Case& c : cases) {
+        MessageRecorder::Texts().clear();
+        CUnitaMisuraLin dialog;
+        dialog.m_unit = ApplicationUnits().m_unitLinear;
+        ASSERT_TRUE(dialog.Create());
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        dialogtest::ClickControl(dialog, 1504);
+        dialogtest::TypeInto(dialog, 1121, QStringLiteral("0.3"));
+        auto* edit = qobject_cast<QLineEdit*>(dialog.GetDlgItem(c.edit));
+        edit->selectAll();
+        dialogtest::TypeText(edit, c.typed);
+        dialogtest::ClickControl(dialog, IDOK);
+        EXPECT_TRUE(dialog.isVisible()) << c.typed.toStdString();
+        EXPECT_EQ(MessageRecorder::Texts(),
+                  std::vector<std::string>{"ATTENZIONE! Il campo accetta al massimo " +
+                                           std::to_string(c.maximum) + " caratteri."});
+        EXPECT_TRUE(edit->hasFocus());
+        EXPECT_EQ(edit->selectedText(), c.typed.mid(c.maximum));
+        EXPECT_EQ(edit->text(), c.typed) << "nothing is cut";
+        edit->selectAll();
+        dialogtest::TypeText(edit, c.corrected);
+        dialogtest::ClickControl(dialog, IDOK);
+        EXPECT_EQ(dialog.result(), IDOK);
+        EXPECT_EQ(c.edit == 1117 ? UnitAbbrev(dialog.m_unit) : UnitName(dialog.m_unit), c.corrected);
+    }
 }
 
 // The record keeps its abbreviation and name in the single-byte code page: a character it lacks

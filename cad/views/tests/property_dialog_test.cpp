@@ -440,6 +440,26 @@ TEST_F(PropertyDialog, ClickOnTheTextRowEditsTheMultiLineText) {
     EXPECT_EQ(TestoMultiriga(*record), u"tre\r\nquattro");
 }
 
+// A text row keeps the characters its value holds: keys typed past them were dropped without a
+// word; now the field says its limit where it is typed.
+TEST_F(PropertyDialog, ATextRowTypedPastItsLengthSaysItsLimit) {
+    TabellaProprieta& table = record->properties.object;
+    DimensionaTabellaProprieta(table, 1, 22);
+    ImpostaRigaProprieta(table.rows[0], 12240, 12235, kUnitaRigaNumero, kVariabileTesto, 22, 0);
+    PosizioniValoriRighe(table.rows, 1, 1);
+    ImpostaValoreTestoRiga(table, 1, u"");
+    for (int32_t& code : record->properties.styleCodes)
+        code = -1;
+    CInputPropertyDlg dialog(*d.drawing, *record);
+    Open(dialog);
+    auto* field = qobject_cast<QLineEdit*>(dialog.ValueField(0));
+    ASSERT_NE(field, nullptr);
+    dialogtest::TypeText(field, QStringLiteral("Жёлтый東京駅çñü"));
+    EXPECT_EQ(field->text(), QStringLiteral("Жёлтый東京駅ç"));
+    EXPECT_EQ(MessageRecorder::Texts(),
+              std::vector<std::string>{"ATTENZIONE! Il campo accetta al massimo 10 caratteri."});
+}
+
 TEST_F(PropertyDialog, ArrayIndexGivenDirectlyIsStoredAndShownAgain) {
     VoceVariabile entry{};
     entry.tipo = kVariabileReale;

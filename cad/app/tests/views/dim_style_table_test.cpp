@@ -87,6 +87,7 @@ TEST_F(DimStyleTable, FieldsReachTheRecordInTheirByteCodes) {
     ClickControl(again, 999);
 }
 
+// A text typed past its 16 characters lost the keys beyond without a word; now it says the limit.
 TEST_F(DimStyleTable, TextsAreHeldToTheirLengthAndAnnullaKeepsTheTable) {
     const QByteArray before = styletest::TableBytes(*d.drawing, kStileQuota);
     CTabellaQuotaDlg dialog;
@@ -98,6 +99,8 @@ TEST_F(DimStyleTable, TextsAreHeldToTheirLengthAndAnnullaKeepsTheTable) {
     if (!qobject_cast<QAbstractButton*>(dialog.GetDlgItem(2601))->isChecked()) ClickControl(dialog, 2601);
     TypeInto(dialog, 2614, "abcdefghijklmnopqrst");
     EXPECT_EQ(Text(dialog, 2614), QStringLiteral("abcdefghijklmnop")) << "16 characters at most";
+    EXPECT_EQ(MessageRecorder::Texts(),
+              std::vector<std::string>{"ATTENZIONE! Il campo accetta al massimo 16 caratteri."});
     ClickControl(dialog, kApply);
     ClickControl(dialog, 999);
     EXPECT_EQ(styletest::TableBytes(*d.drawing, kStileQuota), before);
