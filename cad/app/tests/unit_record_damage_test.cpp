@@ -33,11 +33,16 @@
 #include "cad/engine/geometry/vector.h"
 #include "cad/engine/render/dimension_extents.h"
 #include "cad/engine/render/dimension_texts.h"
+#include "cad/shell/angle_unit_dialog.h"
 #include "cad/shell/file_dialog.h"
+#include "cad/shell/linear_unit_dialog.h"
 #include "cad/shell/print_setup.h"
 #include "cad/shell/unit_records.h"
 #include "cad/shell/unit_text.h"
+#include "cad/views/dim_style_table.h"
+#include "testsupport/dialog_test_support.h"
 #include "testsupport/fatal_recorder.h"
+#include "testsupport/modal_test_support.h"
 
 namespace unit_record_damage_test {
 
@@ -430,6 +435,71 @@ TEST_F(DamagedDimensionStyleUnits, FileApriResetsTheStylesRecordWithTheNoticeAnd
         run.app().OnFileNew();
         run.Idle();
     }
+}
+
+// Formato > Stili quota, page "Unità di misura" of a new style: the unit dialogs its two buttons
+// open refuse the records the read check resets (a user unit of 0 or 1e-310 m, a topographic
+// angle), and what they take is a record the read check keeps.
+TEST_F(DamagedDimensionStyleUnits, TheStyleDialogsUnitPagesRefuseWhatTheReadCheckResets) {
+    ASSERT_NE(run.OpenModule("Pianta", kModuloDisegno), nullptr);
+    QAction* command = apptest::FindAction(run.frame().GetMenu(), 32776);
+    ASSERT_NE(command, nullptr);
+    const bool opened = modaltest::WhileModal<CTabellaQuotaDlg>(
+        [&] { command->trigger(); },
+        [&](CTabellaQuotaDlg& table) {
+            dialogtest::ClickControl(table, 1196); // "Nuovo stile"
+            dialogtest::ClickControl(table, 1199); // "Attributi >>"
+            QApplication::processEvents();
+            QWidget* strip = table.GetDlgItem(1261);
+            ASSERT_NE(strip, nullptr);
+            QTest::mouseClick(strip, Qt::LeftButton, {}, table.m_strip.PageTabs().at(10).center());
+            QApplication::processEvents();
+            ASSERT_EQ(table.m_nPage, 10);
+
+            const bool linearOpened = modaltest::WhileModal<CUnitaMisuraLin>(
+                [&] { dialogtest::ClickControl(table, 2905); },
+                [&](CUnitaMisuraLin& units) {
+                    dialogtest::ClickControl(units, 1504); // the user unit
+                    const struct {
+                        const char* typed;
+                        const char* message;
+                    } refused[] = {
+                        {"0", "ATTENZIONE! Inserire un numero maggiore di 0."},
+                        {"1e-310", "ATTENZIONE! Inserire un numero compreso tra 0.000000001 e 1000000000."},
+                    };
+                    for (const auto& r : refused) {
+                        SCOPED_TRACE(r.typed);
+                        const size_t shown = messages.texts().size();
+                        dialogtest::TypeInto(units, 1121, QString::fromUtf8(r.typed));
+                        dialogtest::ClickControl(units, IDOK);
+                        EXPECT_TRUE(units.isVisible());
+                        EXPECT_EQ(Since(shown), std::vector<std::string>{r.message});
+                    }
+                    dialogtest::TypeInto(units, 1121, QStringLiteral("0.3048"));
+                    dialogtest::ClickControl(units, IDOK);
+                    EXPECT_FALSE(units.isVisible());
+                });
+            EXPECT_TRUE(linearOpened);
+            LinearUnit linear;
+            std::memcpy(&linear, table.m_linearUnit, sizeof linear);
+            EXPECT_EQ(linear.m_dFactor, 0.3048);
+            EXPECT_TRUE(IsLinearUnitSound(linear));
+
+            const bool angleOpened =
+                modaltest::WhileModal<CUnitaMisuraAng>([&] { dialogtest::ClickControl(table, 2906); },
+                                                       [&](CUnitaMisuraAng& units) {
+                                                           EXPECT_FALSE(units.GetDlgItem(1183)->isEnabled())
+                                                               << "the topographic unit";
+                                                           dialogtest::ClickControl(units, IDOK);
+                                                           EXPECT_FALSE(units.isVisible());
+                                                       });
+            EXPECT_TRUE(angleOpened);
+            AngleUnit angle;
+            std::memcpy(&angle, table.m_angleUnit, sizeof angle);
+            EXPECT_TRUE(IsDimensionAngleUnitSound(angle));
+            table.done(-1);
+        });
+    EXPECT_TRUE(opened);
 }
 
 } // namespace
