@@ -21,6 +21,7 @@
 #include "cad/engine/database/file_header.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
+#include "cad/shell/unit_records.h"
 #include "platform/core/file.h"
 #include "platform/core/message_box.h"
 #include "platform/ui/profile.h"
@@ -189,8 +190,10 @@ class MessageObserver {
 };
 
 // Writes a whole document file of kind at path from document's engine body and the current
-// units, as the program writes one.
+// units, as the program writes one. A test process that has not set its units yet writes the
+// ones a program starts with: a zeroed record is damage that the reader resets with its notice.
 inline bool WriteDocumentAt(const std::string& path, Document& document, int32_t kind = 10001) {
+    if (ApplicationUnits().m_unitLinear.m_nKind == 0) InitUnitSettings();
     File file(path);
     try {
         WriteDocumentFile(file.handle(), nullptr, document.record, kind);
