@@ -117,6 +117,10 @@ bool IsAngleUnitSound(const AngleUnit& unit) {
     return SameStoredValue(unit.m_dZeroDirection, (unit.m_nZeroCode - 1) * (kRecordPi / 2));
 }
 
+bool IsDimensionAngleUnitSound(const AngleUnit& unit) {
+    return IsAngleUnitSound(unit) && unit.m_nKind <= kAngleDegMinSec;
+}
+
 LinearUnit DefaultLinearUnit() {
     LinearUnit linear;
     std::memset(&linear, 0, sizeof linear);

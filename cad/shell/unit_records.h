@@ -85,6 +85,9 @@ bool IsLinearFactorAccepted(double metres);
 bool IsAngleDirectionAccepted(double radians);
 bool IsLinearUnitSound(const LinearUnit& unit);
 bool IsAngleUnitSound(const AngleUnit& unit);
+// The angle record of a dimension style: sound as above and of a kind a dimension's text shows
+// (radians to degrees-minutes-seconds; the dialog offers no topographic unit).
+bool IsDimensionAngleUnitSound(const AngleUnit& unit);
 // The records a program starts with (InitUnitSettings).
 LinearUnit DefaultLinearUnit();
 AngleUnit DefaultAngleUnit();

@@ -8,6 +8,7 @@
 
 #include <QDataStream>
 #include <QIODevice>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -17,11 +18,31 @@
 #include "cad/app/cad_doc.h"
 #include "cad/app/tests/app_test_support.h"
 #include "cad/app/tests/program_process.h"
+#include "cad/engine/database/box.h"
+#include "cad/engine/database/document_record.h"
+#include "cad/engine/database/element_list.h"
+#include "cad/engine/database/module_record.h"
+#include "cad/engine/database/module_store.h"
+#include "cad/engine/database/object_access.h"
+#include "cad/engine/database/object_record.h"
+#include "cad/engine/database/object_types.h"
+#include "cad/engine/database/style_record.h"
+#include "cad/engine/database/style_table.h"
+#include "cad/engine/database/ties.h"
+#include "cad/engine/exchange/tests/exchange_test_support.h"
+#include "cad/engine/geometry/vector.h"
+#include "cad/engine/render/dimension_extents.h"
+#include "cad/engine/render/dimension_texts.h"
+#include "cad/shell/angle_unit_dialog.h"
 #include "cad/shell/file_dialog.h"
+#include "cad/shell/linear_unit_dialog.h"
 #include "cad/shell/print_setup.h"
 #include "cad/shell/unit_records.h"
 #include "cad/shell/unit_text.h"
+#include "cad/views/dim_style_table.h"
+#include "testsupport/dialog_test_support.h"
 #include "testsupport/fatal_recorder.h"
+#include "testsupport/modal_test_support.h"
 
 namespace unit_record_damage_test {
 
@@ -45,6 +66,7 @@ constexpr char kLinear[] = "Impostazioni ripristinate: unità di misura lineare"
 constexpr char kAngle[] = "Impostazioni ripristinate: unità di misura angolare";
 constexpr char kBoth[] = "Impostazioni ripristinate: unità di misura lineare, unità di misura angolare";
 constexpr char kPrinter[] = "Impostazioni ripristinate: stampante e pagina";
+constexpr char kDimensionStyle[] = "Impostazioni ripristinate: unità di misura di stili quota";
 
 // Where the application block's parts lie in a saved file (offsets from the file's start).
 qsizetype BlockStart(const QByteArray& file) {
@@ -272,6 +294,212 @@ TEST_F(DamagedUnitRecords, ASecondStartGivenTheFileOpensItWithTheNotice) {
     EXPECT_TRUE(output.contains("LENGTH 1.500 m\n")) << output.toStdString();
     EXPECT_TRUE(output.contains("ANGLE 0.500 rad\n")) << output.toStdString();
     EXPECT_EQ(apptest::FileBytes(path), bytes);
+}
+
+// The drawing of "Unita.grc" with a dimension style whose linear unit is abbreviated "qz" (its
+// record is found by that text in the file) and a linear dimension drawn in it.
+class DamagedDimensionStyleUnits : public DamagedUnitRecords {
+  protected:
+    static RecordModulo& Drawing(RecordDocumento& engine) {
+        return *reinterpret_cast<ElementModulo*>(BoxElementAt(engine.moduli[0], 1))->modulo;
+    }
+    RecordDocumento& engine() { return *run.app().EngineDocument(); }
+
+    QString SavedWithStyle() {
+        OpenWithMenu(saved);
+        RecordModulo& module = Drawing(engine());
+        StiliModulo& table = *PointerStiliModulo(module, kStileQuota);
+        alignas(8) uint8_t record[kDimStileMassima] = {};
+        RecordStileQuota style;
+        InitStileQuota(style);
+        style.ULA[0] = u'q';
+        style.ULA[1] = u'z';
+        style.UL.NA = 2;
+        std::memcpy(record, &style, sizeof style);
+        BoxElementHead entry{};
+        DescrittoreNomeStile nameEntry{2, 2};
+        char16_t name[kSlotNomeStile] = {u'A'};
+        AccessStiEdit(module, table, entry, record, nameEntry, name, 0, kAccessoAggiungi);
+        EXPECT_GE(entry.code, 1);
+
+        OggettoEspanso dimension = gif_test::Make(kTipoQuota);
+        gif_test::Put(dimension, kOffQuotaDistanza, -1.0);
+        gif_test::Put(dimension, kOffQuotaScalaStile, 1.0);
+        dimension.fissa[kOffQuotaTipo] = kQuotaLineare;
+        std::memcpy(dimension.fissa + LayoutTipoOggetto(kTipoQuota)->slot[kIndiceQuota], &style,
+                    sizeof style);
+        gif_test::PutI(dimension, LayoutTipoOggetto(kTipoQuota)->riferimento[kIndiceQuota], entry.code);
+        for (const double x : {0.0, 1.5}) {
+            uint8_t head[kDimTestaElementoQuota] = {};
+            uint8_t body[kDimCorpoElementoQuota] = {};
+            const double y = 0.0;
+            std::memcpy(body, &x, 8);
+            std::memcpy(body + 8, &y, 8);
+            int32_t position = 0;
+            AccessElemQU(dimension, position, head, body, kAccessoAggiungi);
+        }
+        EXPECT_TRUE(
+            AccessMDOgg(engine(), module, dimension, module.oggetti.count + 1, kAccessoInserisci, 0, 0));
+        TerminateOggetto(dimension);
+        const QString path = QString::fromStdString(run.folder()) + "/Quote.grc";
+        EXPECT_TRUE(run.app().m_pCurrentDoc->DoSave(path));
+        run.app().OnFileNew();
+        run.Idle();
+        return path;
+    }
+
+    // The texts the open document's dimension shows for 1.5 m and for half a radian, in the style
+    // the drawing refreshes it with from the style table.
+    std::string DimensionTexts() {
+        RecordModulo& module = Drawing(engine());
+        OggettoEspanso o{};
+        CreateOggetto(o);
+        EspandiOggettoModulo(module, module.oggetti.count, o);
+        Vettore3 points[16];
+        int32_t count = 0;
+        LimitiQuota(module, o, points, count);
+        char16_t text[kMaxTestoValoreQuota] = {};
+        int32_t length = 0;
+        QuotaGetBox_vUdMA(o.fissa, 1.5, text, length);
+        std::u16string shown(text, static_cast<size_t>(std::max(length, 0)));
+        RecordStileQuota style;
+        std::memcpy(&style, o.fissa + LayoutTipoOggetto(kTipoQuota)->slot[kIndiceQuota], sizeof style);
+        QuotaTestoAngolo(text, 0.5, length, style);
+        shown += u" | " + std::u16string(text, static_cast<size_t>(std::max(length, 0)));
+        TerminateOggetto(o);
+        return QString::fromStdU16String(shown).toStdString();
+    }
+};
+
+TEST_F(DamagedDimensionStyleUnits, FileApriResetsTheStylesRecordWithTheNoticeAndItsDimensionShowsNumbers) {
+    const QString good = SavedWithStyle();
+    const QByteArray goodBytes = apptest::FileBytes(good);
+    const QByteArray marker(reinterpret_cast<const char*>(u"qz"), 4);
+    const qsizetype abbrev = goodBytes.indexOf(marker);
+    ASSERT_GT(abbrev, 16);
+    ASSERT_EQ(goodBytes.indexOf(marker, abbrev + 1), -1);
+    const qsizetype ul = abbrev - 16; // the head, then "qz" and no name
+    const qsizetype ua = abbrev + 4;
+    ASSERT_EQ(goodBytes[ul + 14], 2);
+
+    // As saved, the style opens without a word and its dimension shows the values.
+    size_t shown = messages.texts().size();
+    OpenWithMenu(good);
+    EXPECT_EQ(Since(shown), std::vector<std::string>{});
+    const std::string sound = DimensionTexts();
+    ASSERT_EQ(sound, "1.50 | 0.5000");
+    run.app().OnFileNew();
+    run.Idle();
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct Case {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"linear factor 0", With(goodBytes, ul, 0.0)},
+        {"linear factor NaN", With(goodBytes, ul, nan)},
+        {"linear factor 1e-310", With(goodBytes, ul, 1e-310)},
+        {"linear decimals 255", With(goodBytes, ul + 10, uint8_t{255})},
+        {"linear kind 0", With(goodBytes, ul + 8, uint8_t{0})},
+        {"linear kind 9", With(goodBytes, ul + 8, uint8_t{9})},
+        {"angle factor 0", With(goodBytes, ua, 0.0)},
+        {"angle factor NaN", With(goodBytes, ua, nan)},
+        {"angle decimals 255", With(goodBytes, ua + 18, uint8_t{255})},
+        {"angle kind 9", With(goodBytes, ua + 16, uint8_t{9})},
+        {"a topographic angle", With(goodBytes, ua + 16, uint8_t{5})},
+        {"zero code 0", With(goodBytes, ua + 17, uint8_t{0})},
+        {"both factors 0", With(With(goodBytes, ul, 0.0), ua, 0.0)},
+    };
+    const QString path = QString::fromStdString(run.folder()) + "/QuoteDanneggiate.grc";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(apptest::WriteFileBytes(path, c.bytes));
+        testsupport::FatalErrorRecorder fatal;
+        shown = messages.texts().size();
+        OpenWithMenu(path);
+        EXPECT_TRUE(fatal.empty()) << fatal.last();
+        EXPECT_EQ(Since(shown), std::vector<std::string>{OpenedNotice(path, kDimensionStyle)});
+        ASSERT_NE(run.app().m_pCurrentDoc, nullptr);
+        EXPECT_EQ(run.app().m_pCurrentDoc->GetPathName(), path);
+        EXPECT_EQ(DimensionTexts(), sound);
+        EXPECT_EQ(apptest::FileBytes(path), c.bytes) << "the file is as it was";
+
+        // Saved as it was opened, it opens again without a word.
+        ASSERT_TRUE(run.app().m_pCurrentDoc->DoSave(path));
+        run.app().OnFileNew();
+        run.Idle();
+        shown = messages.texts().size();
+        OpenWithMenu(path);
+        EXPECT_EQ(Since(shown), std::vector<std::string>{});
+        EXPECT_EQ(DimensionTexts(), sound);
+        run.app().OnFileNew();
+        run.Idle();
+    }
+}
+
+// Formato > Stili quota, page "Unità di misura" of a new style: the unit dialogs its two buttons
+// open refuse the records the read check resets (a user unit of 0 or 1e-310 m, a topographic
+// angle), and what they take is a record the read check keeps.
+TEST_F(DamagedDimensionStyleUnits, TheStyleDialogsUnitPagesRefuseWhatTheReadCheckResets) {
+    ASSERT_NE(run.OpenModule("Pianta", kModuloDisegno), nullptr);
+    QAction* command = apptest::FindAction(run.frame().GetMenu(), 32776);
+    ASSERT_NE(command, nullptr);
+    const bool opened = modaltest::WhileModal<CTabellaQuotaDlg>(
+        [&] { command->trigger(); },
+        [&](CTabellaQuotaDlg& table) {
+            dialogtest::ClickControl(table, 1196); // "Nuovo stile"
+            dialogtest::ClickControl(table, 1199); // "Attributi >>"
+            QApplication::processEvents();
+            QWidget* strip = table.GetDlgItem(1261);
+            ASSERT_NE(strip, nullptr);
+            QTest::mouseClick(strip, Qt::LeftButton, {}, table.m_strip.PageTabs().at(10).center());
+            QApplication::processEvents();
+            ASSERT_EQ(table.m_nPage, 10);
+
+            const bool linearOpened = modaltest::WhileModal<CUnitaMisuraLin>(
+                [&] { dialogtest::ClickControl(table, 2905); },
+                [&](CUnitaMisuraLin& units) {
+                    dialogtest::ClickControl(units, 1504); // the user unit
+                    const struct {
+                        const char* typed;
+                        const char* message;
+                    } refused[] = {
+                        {"0", "ATTENZIONE! Inserire un numero maggiore di 0."},
+                        {"1e-310", "ATTENZIONE! Inserire un numero compreso tra 0.000000001 e 1000000000."},
+                    };
+                    for (const auto& r : refused) {
+                        SCOPED_TRACE(r.typed);
+                        const size_t shown = messages.texts().size();
+                        dialogtest::TypeInto(units, 1121, QString::fromUtf8(r.typed));
+                        dialogtest::ClickControl(units, IDOK);
+                        EXPECT_TRUE(units.isVisible());
+                        EXPECT_EQ(Since(shown), std::vector<std::string>{r.message});
+                    }
+                    dialogtest::TypeInto(units, 1121, QStringLiteral("0.3048"));
+                    dialogtest::ClickControl(units, IDOK);
+                    EXPECT_FALSE(units.isVisible());
+                });
+            EXPECT_TRUE(linearOpened);
+            LinearUnit linear;
+            std::memcpy(&linear, table.m_linearUnit, sizeof linear);
+            EXPECT_EQ(linear.m_dFactor, 0.3048);
+            EXPECT_TRUE(IsLinearUnitSound(linear));
+
+            const bool angleOpened =
+                modaltest::WhileModal<CUnitaMisuraAng>([&] { dialogtest::ClickControl(table, 2906); },
+                                                       [&](CUnitaMisuraAng& units) {
+                                                           EXPECT_FALSE(units.GetDlgItem(1183)->isEnabled())
+                                                               << "the topographic unit";
+                                                           dialogtest::ClickControl(units, IDOK);
+                                                           EXPECT_FALSE(units.isVisible());
+                                                       });
+            EXPECT_TRUE(angleOpened);
+            AngleUnit angle;
+            std::memcpy(&angle, table.m_angleUnit, sizeof angle);
+            EXPECT_TRUE(IsDimensionAngleUnitSound(angle));
+            table.done(-1);
+        });
+    EXPECT_TRUE(opened);
 }
 
 } // namespace

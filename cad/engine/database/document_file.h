@@ -50,5 +50,6 @@ void SegnalaTralasciati(RecordDocumento& document, const OggettiTralasciati& lef
 // How many objects a read left out and of which modules of document, as two lines of text:
 // "Oggetti tralasciati: 3" and "Moduli: Pianta (2), Bullone (1)"; links and module windows left out
 // have a line of their own, and windows name no module; settings reset to their defaults have one
-// line that names them ("Impostazioni ripristinate: unità di misura lineare, stampante e pagina").
+// line that names them ("Impostazioni ripristinate: unità di misura lineare, stampante e pagina";
+// "unità di misura di stili quota" for the unit records of dimension styles).
 std::u16string TestoOggettiTralasciati(RecordDocumento& document, const OggettiTralasciati& leftOut);

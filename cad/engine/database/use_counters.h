@@ -55,6 +55,7 @@ struct ModuloTralasciato {
 inline constexpr int32_t kImpostazioneUnitaLineare = 1;
 inline constexpr int32_t kImpostazioneUnitaAngolare = 2;
 inline constexpr int32_t kImpostazioneStampante = 4;
+inline constexpr int32_t kImpostazioneUnitaStiliQuota = 8; // the unit records of dimension styles
 
 // The checks of a document read whole, with every object expanded once: the recount and repair
 // of ControllaContatori and the tie check of ControllaTie, run over the document before anything
