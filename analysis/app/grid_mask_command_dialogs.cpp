@@ -165,7 +165,8 @@ LRESULT CMaskInputSerieIntercalataDlg::Notify(int32_t code, LPARAM lParam) {
         int32_t position = 0;
         const std::string typed = platform::Utf16ToAnsi(info->text.toStdU16String());
         if (!pxr::shell::ParseMaskReal(typed, value, position)) {
-            info->limit = position;
+            // Selected whole, so that the increment typed next replaces it.
+            info->limit = -1;
             // Said once: a commit asked again while the box is open is refused quietly.
             if (!m_bRefusing) {
                 m_bRefusing = true;

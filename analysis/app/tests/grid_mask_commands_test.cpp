@@ -283,7 +283,8 @@ TEST_F(GridCommandsTest, InterleavedIncrementKeepsItsPointUnderADecimalCommaLoca
         QTest::keyClicks(grid->m_editor, ",5");
         QTest::keyClick(grid->m_editor, Qt::Key_Return);
         ASSERT_TRUE(grid->m_editor->isVisible());
-        grid->m_editor->selectAll();
+        // Selected whole, the refused increment is replaced by the one typed next.
+        EXPECT_EQ(grid->m_editor->selectedText(), "0,5");
         QTest::keyClicks(grid->m_editor, "0.5");
         QTest::keyClick(grid->m_editor, Qt::Key_Return);
         LVCellInfo info;
