@@ -204,6 +204,32 @@ TEST_F(GridMaskTest, RefusedEntryKeepsTheEditorAndTheDialogOpen) {
     EXPECT_EQ(Integer(1), 12);
 }
 
+// A number the field's check refuses (here one not greater than zero) is selected whole in its
+// cell after its box, so that the value typed next replaces it and is the value kept.
+TEST_F(GridMaskTest, AValueTheFieldsCheckRefusesIsSelectedWholeAndTheNextValueReplacesIt) {
+    descriptor_.checkCodes[0] = 102;
+    std::vector<std::string> boxes;
+    const auto previous = pxr::shell::SetMessageBoxHook([&](const pxr::shell::MessageBoxRequest& request) {
+        boxes.push_back(request.text);
+        return kIdOk;
+    });
+    auto dialog = Open();
+    CLVGridWnd* grid = dialog->Grid();
+    grid->SetCurrentCell(0, 0);
+    ASSERT_TRUE(grid->StartEdit());
+    grid->m_editor->selectAll();
+    QTest::keyClicks(grid->m_editor, "-5");
+    QTest::keyClick(grid->m_editor, Qt::Key_Return);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(grid->m_editing);
+    EXPECT_EQ(grid->m_editor->selectedText(), "-5");
+    QTest::keyClicks(grid->m_editor, "7");
+    QTest::keyClick(grid->m_editor, Qt::Key_Return);
+    pxr::shell::SetMessageBoxHook(previous);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(Integer(1), 7);
+}
+
 TEST_F(GridMaskTest, StoredSizeIsUsedOnlyWhenLargerThanTheComputedOne) {
     const QSize computed = Open()->size();
     platform::WriteProfileInt("MKInput#10075", "Width", computed.width() - 50);
