@@ -50,7 +50,7 @@ void CDOCMaskAddrowDlg::OnOK() {
     const bool valid = m_nRows == 0 ? m_nFirstRow == 1 : m_nFirstRow >= 1 && m_nFirstRow <= m_nRows;
     if (!valid) {
         pxr::app::ShowShellMessage(kMsgFirstRowInvalid);
-        if (QWidget* edit = GetDlgItem(kFirstRow)) edit->setFocus(Qt::OtherFocusReason);
+        SelectRefusedValue(GetDlgItem(kFirstRow));
         return;
     }
     if (m_nMaximum > 0) m_nCount = std::clamp(m_nCount, 0, std::max(0, m_nMaximum - m_nRows));

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -526,6 +527,15 @@ TEST_F(GridCommandsTest, InsertingRowsRefusesAFirstRowOutsideTheTable) {
     EXPECT_TRUE(rows.isVisible());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "ATTENZIONE! Numero della riga iniziale non valido.");
+    // The refused row is selected whole: the row typed next replaces it and is taken.
+    auto* first = qobject_cast<QLineEdit*>(rows.GetDlgItem(1014));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->selectedText(), "4");
+    QTest::keyClicks(first, "2");
+    ClickControl(rows, IDOK);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_FALSE(rows.isVisible());
+    EXPECT_EQ(rows.m_nFirstRow, 2);
 }
 
 TEST_F(GridCommandsTest, FullTableAddsNoRowAndDeletingPastTheEndDeletesExistingRows) {
