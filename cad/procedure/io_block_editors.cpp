@@ -30,9 +30,9 @@ namespace {
 constexpr int32_t kStringAllineamento = 491; // "Sinistra", "Centro", "Destra"
 constexpr int32_t kMsgListaVuota = 470;
 // OK with no variable chosen, when the module has none the block's list takes.
-constexpr int32_t kMsgSenzaVariabili = 545;        // any variable: show values, a file's row
-constexpr int32_t kMsgSenzaVettori = 555; // vectors and matrices: assign array
-constexpr int32_t kMsgSenzaScalari = 565; // scalars: assign variables
+constexpr int32_t kMsgSenzaVariabili = 545; // any variable: show values, a file's row
+constexpr int32_t kMsgSenzaVettori = 555;   // vectors and matrices: assign array
+constexpr int32_t kMsgSenzaScalari = 565;   // scalars: assign variables
 constexpr int32_t kMaxItemLabel = 32;
 constexpr WPARAM kNotifyDocumentChanged = 4;
 

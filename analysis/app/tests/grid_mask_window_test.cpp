@@ -547,7 +547,8 @@ TEST_P(RefusedCell, IsReplacedWholeByTheValueTypedNext) {
         TypeKeys(refusal.refused);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         ASSERT_TRUE(grid->m_editing) << "the refused value stays in its cell";
-        wholeSelected = grid->m_editor->hasFocus() && grid->m_editor->selectedText() == grid->m_editor->text();
+        wholeSelected =
+            grid->m_editor->hasFocus() && grid->m_editor->selectedText() == grid->m_editor->text();
         TypeKeys("2.5");
         typed = grid->m_editor->text();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -571,14 +572,15 @@ TEST_P(RefusedCell, IsReplacedWholeByTheValueTypedNext) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tables, RefusedCell,
-    ::testing::Combine(
-        ::testing::Values("it_IT.UTF-8", "de_DE.UTF-8", "C"),
-        ::testing::Values(
-            TypedCellTable{"BarsOfArmature", 0, &BarGroupWithOneBar, Choose(2, "Armature 1"), &StoredBar},
-            TypedCellTable{"ActionsOfVerificaATaglio", kShearMaskActions, &ShearProjectWithOneAction,
-                           Choose(3, "Verifica a taglio"), &StoredShearAction}),
-        ::testing::Values(RefusedCellCase{"DecimalComma", "1,5"}, RefusedCellCase{"NoNumber", "1.5abc"},
-                          RefusedCellCase{"BeyondTheLimits", "1e301"})),
+    ::testing::Combine(::testing::Values("it_IT.UTF-8", "de_DE.UTF-8", "C"),
+                       ::testing::Values(TypedCellTable{"BarsOfArmature", 0, &BarGroupWithOneBar,
+                                                        Choose(2, "Armature 1"), &StoredBar},
+                                         TypedCellTable{"ActionsOfVerificaATaglio", kShearMaskActions,
+                                                        &ShearProjectWithOneAction,
+                                                        Choose(3, "Verifica a taglio"), &StoredShearAction}),
+                       ::testing::Values(RefusedCellCase{"DecimalComma", "1,5"},
+                                         RefusedCellCase{"NoNumber", "1.5abc"},
+                                         RefusedCellCase{"BeyondTheLimits", "1e301"})),
     [](const ::testing::TestParamInfo<std::tuple<const char*, TypedCellTable, RefusedCellCase>>& info) {
         const std::string locale = std::get<0>(info.param);
         return std::string(std::get<1>(info.param).name) + "_" + std::get<2>(info.param).name + "_" +

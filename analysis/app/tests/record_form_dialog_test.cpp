@@ -157,8 +157,8 @@ INSTANTIATE_TEST_SUITE_P(Entries, RealEntryTest,
                                            RealCase{"3.14159e-7", true, 3.14159e-7, "3.14159e-07"},
                                            RealCase{"0", true, 0.0, "0.00"}, RealCase{"nan", false, 0},
                                            RealCase{"inf", false, 0}, RealCase{"-inf", false, 0},
-                                           RealCase{"1e999", false, 0}, RealCase{"4.5x", false, 0}, RealCase{"1,5", false, 0},
-                                           RealCase{" ", false, 0}));
+                                           RealCase{"1e999", false, 0}, RealCase{"4.5x", false, 0},
+                                           RealCase{"1,5", false, 0}, RealCase{" ", false, 0}));
 
 TEST_F(RecordFormTest, EnterMovesOnStoringTheValue) {
     auto dialog = Open();

@@ -40,19 +40,20 @@ constexpr UINT kCmdInserisciDlgArray = kCmdInserisciPrimo + 12;
 constexpr UINT kCmdInserisciFile = kCmdInserisciPrimo + 13;
 constexpr int kOutputVariabile = 1615;
 constexpr int kArrayVariabile = 1618;
-constexpr int kDialogAggiungi = 1478;   // assign variables: add a row
-constexpr int kDialogVariabile = 1641;  // the row's variable
+constexpr int kDialogAggiungi = 1478;  // assign variables: add a row
+constexpr int kDialogVariabile = 1641; // the row's variable
 constexpr int kFileNome = 1619;
 constexpr int kFilePuntatore = 1624;
-constexpr int kFileAggiungi = 1626;     // file: add a row
-constexpr int kFileVariabile = 1668;    // the row's variable
+constexpr int kFileAggiungi = 1626;  // file: add a row
+constexpr int kFileVariabile = 1668; // the row's variable
 
 constexpr const char* kNessunaIntera =
     "ATTENZIONE! Il ciclo DO richiede una variabile intera come indice e il modulo non ne ha.";
 constexpr const char* kNessuna = "ATTENZIONE! Il modulo non ha variabili a cui assegnare un valore.";
 constexpr const char* kScegli = "ATTENZIONE! Scegliere una variabile dall'elenco.";
 constexpr const char* kNessunaDaMostrare = "ATTENZIONE! Il modulo non ha variabili.";
-constexpr const char* kNessunVettore = "ATTENZIONE! Il modulo non ha vettori o matrici a cui assegnare valori.";
+constexpr const char* kNessunVettore =
+    "ATTENZIONE! Il modulo non ha vettori o matrici a cui assegnare valori.";
 constexpr const char* kNessunaSenzaIndici =
     "ATTENZIONE! Il modulo non ha variabili senza indici a cui assegnare un valore.";
 constexpr const char* kNessunPuntatore =
@@ -104,7 +105,8 @@ class BlockVariable : public ::testing::Test {
     // dialog is then closed with Annulla.
     template <class Dialog, class Row>
     std::vector<std::string> InsertRow(UINT command, const std::function<void(Dialog&)>& prepare,
-                                       int rowButton, int variableField, const std::function<void(Row&)>& choose) {
+                                       int rowButton, int variableField,
+                                       const std::function<void(Row&)>& choose) {
         const size_t shown = messages.Texts().size();
         bool answered = false;
         modaltest::WhenModal<Dialog>([&](Dialog& dialog) {
@@ -168,10 +170,10 @@ TEST_F(BlockVariable, OkOfABlockWithNoVariableToTakeSaysWhyAndKeepsTheDialog) {
     EXPECT_EQ(Insert<CProcEditDlgArrayDlg>(kCmdInserisciDlgArray, kArrayVariabile, {}),
               std::vector<std::string>{kNessunVettore});
     EXPECT_EQ((InsertRow<CProcEditDialogDlg, CEditVarValidateDlg>(kCmdInserisciDialog, {}, kDialogAggiungi,
-                                                                   kDialogVariabile, {})),
+                                                                  kDialogVariabile, {})),
               std::vector<std::string>{kNessunaSenzaIndici});
     EXPECT_EQ((InsertRow<CProcEditFileDlg, CProcEditVarFileDlg>(kCmdInserisciFile, {}, kFileAggiungi,
-                                                                 kFileVariabile, {})),
+                                                                kFileVariabile, {})),
               std::vector<std::string>{kNessunaDaMostrare});
     // A real variable is none a loop can count with, no array and no file's pointer.
     AddVariable(kVariabileReale, u"r");
@@ -180,11 +182,11 @@ TEST_F(BlockVariable, OkOfABlockWithNoVariableToTakeSaysWhyAndKeepsTheDialog) {
     EXPECT_EQ(Insert<CProcEditDlgArrayDlg>(kCmdInserisciDlgArray, kArrayVariabile, {}),
               std::vector<std::string>{kNessunVettore});
     // A file block's row lists r: OK with none chosen asks for it.
-    EXPECT_EQ((InsertRow<CProcEditFileDlg, CProcEditVarFileDlg>(
-                  kCmdInserisciFile, [](CProcEditFileDlg& dialog) { TypeInto(dialog, kFileNome, "dati.txt"); },
-                  kFileAggiungi, kFileVariabile,
-                  [](CProcEditVarFileDlg& row) { Choose(row, kFileVariabile, 0); })),
-              std::vector<std::string>{kScegli});
+    EXPECT_EQ(
+        (InsertRow<CProcEditFileDlg, CProcEditVarFileDlg>(
+            kCmdInserisciFile, [](CProcEditFileDlg& dialog) { TypeInto(dialog, kFileNome, "dati.txt"); },
+            kFileAggiungi, kFileVariabile, [](CProcEditVarFileDlg& row) { Choose(row, kFileVariabile, 0); })),
+        std::vector<std::string>{kScegli});
     EXPECT_EQ(Blocks(), before) << "nothing was inserted";
 }
 
@@ -253,9 +255,10 @@ TEST_F(BlockVariable, OkOfABlockWithNoVariableChosenAsksForOneAndTakesItOnceChos
                                       }),
               std::vector<std::string>{kScegli});
     EXPECT_EQ(Blocks(), before + 3);
-    EXPECT_EQ(Insert<CProcEditOutputDlg>(kCmdInserisciOutput, kOutputVariabile,
-                                         [](CProcEditOutputDlg& dialog) { Choose(dialog, kOutputVariabile, 0); }),
-              std::vector<std::string>{kScegli});
+    EXPECT_EQ(
+        Insert<CProcEditOutputDlg>(kCmdInserisciOutput, kOutputVariabile,
+                                   [](CProcEditOutputDlg& dialog) { Choose(dialog, kOutputVariabile, 0); }),
+        std::vector<std::string>{kScegli});
     EXPECT_EQ(Blocks(), before + 4);
     EXPECT_EQ((InsertRow<CProcEditDialogDlg, CEditVarValidateDlg>(
                   kCmdInserisciDialog, {}, kDialogAggiungi, kDialogVariabile,
