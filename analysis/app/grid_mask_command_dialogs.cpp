@@ -50,7 +50,7 @@ void CDOCMaskAddrowDlg::OnOK() {
     const bool valid = m_nRows == 0 ? m_nFirstRow == 1 : m_nFirstRow >= 1 && m_nFirstRow <= m_nRows;
     if (!valid) {
         pxr::app::ShowShellMessage(kMsgFirstRowInvalid);
-        if (QWidget* edit = GetDlgItem(kFirstRow)) edit->setFocus(Qt::OtherFocusReason);
+        SelectRefusedValue(GetDlgItem(kFirstRow));
         return;
     }
     if (m_nMaximum > 0) m_nCount = std::clamp(m_nCount, 0, std::max(0, m_nMaximum - m_nRows));
@@ -165,7 +165,8 @@ LRESULT CMaskInputSerieIntercalataDlg::Notify(int32_t code, LPARAM lParam) {
         int32_t position = 0;
         const std::string typed = platform::Utf16ToAnsi(info->text.toStdU16String());
         if (!pxr::shell::ParseMaskReal(typed, value, position)) {
-            info->limit = position;
+            // Selected whole, so that the increment typed next replaces it.
+            info->limit = -1;
             // Said once: a commit asked again while the box is open is refused quietly.
             if (!m_bRefusing) {
                 m_bRefusing = true;

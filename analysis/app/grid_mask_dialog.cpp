@@ -385,7 +385,9 @@ bool CDOCMaskInputDlg::StoreCellText(LVCellInfo& info, bool sayRefusal) {
     std::string refusal;
     if (!pxr::shell::StoreMaskCellWideText(m_descriptor, info.row + 1, column + 1, text, unit, errorPosition,
                                            refusal)) {
-        info.limit = errorPosition;
+        // The refused value is selected whole in its cell, whatever the reason, so that the value
+        // typed next replaces it instead of joining what is left of it.
+        info.limit = -1;
         // Said once: a commit asked again while the box is open (its focus, a click behind it)
         // is refused without a second box.
         if (sayRefusal && !m_bRefusing) {
@@ -399,6 +401,8 @@ bool CDOCMaskInputDlg::StoreCellText(LVCellInfo& info, bool sayRefusal) {
     InputControlField(m_descriptor, info.row + 1, column + 1, out);
     RowChanged(info.row);
     m_pGrid->Refresh();
+    // A value the field's check refuses is selected whole too.
+    if (out == kFieldRefused) info.limit = -1;
     return out != kFieldRefused;
 }
 

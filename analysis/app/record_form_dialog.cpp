@@ -440,11 +440,9 @@ bool CDOCDlgInputDlg::ExchangeField(int column) {
     } else {
         m_nDirty |= 1u << column;
         if (!converted) edit->setText(shown);
-        edit->setFocus(Qt::OtherFocusReason);
-        if (errorPosition < 0)
-            edit->selectAll();
-        else
-            edit->setSelection(errorPosition, 1);
+        // The refused value is selected whole, whatever the reason: the value typed next replaces
+        // it ("1,5" with only "," selected, then "1.5", would read "11.55").
+        SelectRefusedValue(edit);
     }
     m_bBusy = false;
     if (accepted) m_nDirty &= ~(1u << column);

@@ -380,7 +380,7 @@ BOOL CUnitaMisuraDlg::OnCommand(int id, UINT notifyCode) {
 bool CUnitaMisuraDlg::StoreRecord() {
     if (QWidget* factor = GetDlgItem(kEditFactor); factor && !IsUnitFactorKept(m_dFactor)) {
         ShowShellMessage(kMsgFactorInvalid);
-        if (m_nCategory != 1100) factor->setFocus(Qt::OtherFocusReason);
+        if (m_nCategory != 1100) SelectRefusedValue(factor);
         return false;
     }
     SetUnitText(platform::QStringToAnsi(m_strName), m_record.nameLength, m_record.name, 32);
@@ -525,7 +525,7 @@ std::vector<PreviewItem> CUnitaMisuraForza::PreviewValues() const {
 bool CUnitaMisuraForza::StoreRecord() {
     if (m_nSystem == 1 && !IsUnitFactorKept(m_dKgfToN)) {
         ShowShellMessage(kMsgKgfToNInvalid);
-        if (QWidget* edit = GetDlgItem(kEditKgfToN)) edit->setFocus(Qt::OtherFocusReason);
+        SelectRefusedValue(GetDlgItem(kEditKgfToN));
         return false;
     }
     if (!CUnitaMisuraDlg::StoreRecord()) return false;

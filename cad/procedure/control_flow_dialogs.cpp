@@ -69,7 +69,6 @@ constexpr int32_t kMsgNessunValore = 931;
 constexpr int32_t kMsgValoreInAltroCaso = 932;
 constexpr int32_t kMsgNessunaVariabileIntera = 551;
 constexpr int32_t kMsgNessunaVariabile = 561;
-constexpr int32_t kMsgScegliVariabile = 571;
 
 // Every variable shape: scalars, vectors and matrices.
 constexpr int32_t kTutteLeDimensioni = 7;
@@ -119,16 +118,6 @@ void FillVariables(CDialog& dialog, int id, RecordModulo* module, int32_t code, 
 int32_t ChosenVariable(const CDialog& dialog, int id) {
     auto* combo = qobject_cast<QComboBox*>(dialog.GetDlgItem(id));
     return combo && combo->currentIndex() >= 0 ? combo->currentData().toInt() : 0;
-}
-
-// OK with no variable chosen: the box says why (the module has none the block can take, or none
-// was chosen from the list) and the list gets the focus.
-bool RefuseNoVariable(const CDialog& dialog, int id, int32_t noneInModule) {
-    auto* combo = qobject_cast<QComboBox*>(dialog.GetDlgItem(id));
-    ShellMessageBox(combo && combo->count() > 0 ? kMsgScegliVariabile : noneInModule,
-                    platform::MessageIcon::Exclamation);
-    FocusField(dialog, id);
-    return false;
 }
 
 // Refuses an expression of the wrong type with message 284 after the field's name and the focus

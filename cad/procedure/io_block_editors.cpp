@@ -29,6 +29,10 @@ namespace {
 
 constexpr int32_t kStringAllineamento = 491; // "Sinistra", "Centro", "Destra"
 constexpr int32_t kMsgListaVuota = 470;
+// OK with no variable chosen, when the module has none the block's list takes.
+constexpr int32_t kMsgSenzaVariabili = 545; // any variable: show values, a file's row
+constexpr int32_t kMsgSenzaVettori = 555;   // vectors and matrices: assign array
+constexpr int32_t kMsgSenzaScalari = 565;   // scalars: assign variables
 constexpr int32_t kMaxItemLabel = 32;
 constexpr WPARAM kNotifyDocumentChanged = 4;
 
@@ -196,10 +200,7 @@ void CProcEditOutputDlg::DoDataExchange(CDataExchange* pDX) {
 
 bool CProcEditOutputDlg::Validate() {
     const int32_t code = SelectedVariable(1615);
-    if (code == 0) {
-        Refuse(1615);
-        return false;
-    }
+    if (code == 0) return RefuseNoVariable(*this, 1615, kMsgSenzaVariabili);
     m_nVarCode = code;
     return true;
 }
@@ -220,10 +221,7 @@ void CProcEditDlgArrayDlg::DoDataExchange(CDataExchange* pDX) {
 
 bool CProcEditDlgArrayDlg::Validate() {
     const int32_t code = SelectedVariable(1618);
-    if (code == 0) {
-        Refuse(1618);
-        return false;
-    }
+    if (code == 0) return RefuseNoVariable(*this, 1618, kMsgSenzaVettori);
     if (m_strTitle.isEmpty()) {
         Refuse(1616);
         return false;
@@ -257,10 +255,7 @@ void CEditVarValidateDlg::DoDataExchange(CDataExchange* pDX) {
 
 bool CEditVarValidateDlg::Validate() {
     const int32_t code = SelectedVariable(1641);
-    if (code == 0) {
-        Refuse(1641);
-        return false;
-    }
+    if (code == 0) return RefuseNoVariable(*this, 1641, kMsgSenzaScalari);
     m_item.varCode = code;
     m_item.prefix = m_strPrefix.toStdString();
     m_item.suffix = m_strSuffix.toStdString();

@@ -22,6 +22,9 @@ constexpr int32_t kStringLunghezza = 531;  // " (lunghezza=%d)"
 constexpr int32_t kFileMsgListaVuota = 470;
 constexpr int32_t kFileMsgNomeVuoto = 471;
 constexpr int32_t kMsgPuntatoreInLista = 530;
+// OK with no variable chosen, when the module has none the list takes.
+constexpr int32_t kFileMsgSenzaVariabili = 545;
+constexpr int32_t kFileMsgSenzaPuntatore = 575;
 constexpr int32_t kNewItemWidth = 8;
 
 // The three-bit fields of the options.
@@ -52,10 +55,7 @@ void CProcEditVarFileDlg::DoDataExchange(CDataExchange* pDX) {
 
 bool CProcEditVarFileDlg::Validate() {
     const int32_t code = SelectedVariable(1668);
-    if (code == 0) {
-        Refuse(1668);
-        return false;
-    }
+    if (code == 0) return RefuseNoVariable(*this, 1668, kFileMsgSenzaVariabili);
     if (m_bFixedWidth && m_nWidth <= 0) {
         Refuse(1711);
         return false;
@@ -208,10 +208,7 @@ bool CProcEditFileDlg::Validate() {
         return false;
     }
     const int32_t pointer = SelectedVariable(1624);
-    if (pointer == 0) {
-        Refuse(1624);
-        return false;
-    }
+    if (pointer == 0) return RefuseNoVariable(*this, 1624, kFileMsgSenzaPuntatore);
     for (const CCADPFile::Item& item : m_aItems)
         if (item.varCode == pointer) {
             Warn(kMsgPuntatoreInLista, 1625);

@@ -16,6 +16,7 @@ namespace {
 constexpr int32_t kValueLayerTable = 41; // address of the entry of layer -127
 constexpr int32_t kValueVariableCount = 12;
 constexpr int kEdgeWidth = 2;
+constexpr int32_t kMsgScegliVariabile = 571;
 
 } // namespace
 
@@ -90,4 +91,12 @@ int32_t FillVariableList(RecordModulo& module, QComboBox* combo, int32_t code, i
     }
     FitComboDropWidth(combo);
     return found;
+}
+
+bool RefuseNoVariable(const CDialog& dialog, int id, int32_t noneInModule) {
+    auto* combo = qobject_cast<QComboBox*>(dialog.GetDlgItem(id));
+    ShellMessageBox(combo && combo->count() > 0 ? kMsgScegliVariabile : noneInModule,
+                    platform::MessageIcon::Exclamation);
+    if (QWidget* control = dialog.GetDlgItem(id)) control->setFocus();
+    return false;
 }

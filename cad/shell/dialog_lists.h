@@ -35,3 +35,8 @@ int32_t FillLayerCombo(QComboBox* combo, RecordModulo& module, int32_t layer);
 // set), -1 when it is not listed.
 int32_t FillVariableList(RecordModulo& module, QComboBox* combo, int32_t code, int32_t valueType,
                          int32_t dimensionMask);
+
+// OK of a block editor with no variable chosen in combo box id: a box says why (noneInModule when
+// the list is empty, the module having no variable the block can take; else that one is to be
+// chosen from the list) and the list takes the focus. Returns false, the editor staying open.
+bool RefuseNoVariable(const CDialog& dialog, int id, int32_t noneInModule);

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -213,6 +214,30 @@ TEST_F(GridCommandsTest, SeriesInACelsiusColumnAddsTheIncrementInDegrees) {
     EXPECT_EQ(Text(2, 0), "40.00");
 }
 
+// A series increment typed with the desktop's comma is refused with one box and selected whole,
+// so that the increment typed next replaces it and is the one the series adds.
+TEST_F(GridCommandsTest, ARefusedSeriesIncrementIsSelectedWholeAndTheNextOneReplacesIt) {
+    Build({{kMaskDouble, 8, -1200}}, 3);
+    Open();
+    Select(0, 0, 2, 0);
+    QString selected;
+    WhenModal([&selected](CDialog& series) {
+        TypeInto(series, 1566, "1,5");
+        ClickControl(series, IDOK);
+        auto* edit = qobject_cast<QLineEdit*>(series.GetDlgItem(1566));
+        ASSERT_NE(edit, nullptr);
+        selected = edit->selectedText();
+        QTest::keyClicks(edit, "2");
+        ClickControl(series, IDOK);
+    });
+    Command(21108);
+    EXPECT_EQ(selected, "1,5");
+    EXPECT_EQ(boxes, std::vector<std::string>{
+                         "Immettere un numero con il punto come separatore decimale (1.5, non 1,5)."});
+    EXPECT_EQ(Real(2, 1), Real(1, 1) + 2);
+    EXPECT_EQ(Real(3, 1), Real(1, 1) + 4);
+}
+
 // A series whose sum a cell cannot keep leaves that cell as it was and says so once; the sums
 // that fit are taken.
 TEST_F(GridCommandsTest, SeriesSumsBeyondTheLimitsLeaveTheirCellsAndAreSaidOnce) {
@@ -283,7 +308,8 @@ TEST_F(GridCommandsTest, InterleavedIncrementKeepsItsPointUnderADecimalCommaLoca
         QTest::keyClicks(grid->m_editor, ",5");
         QTest::keyClick(grid->m_editor, Qt::Key_Return);
         ASSERT_TRUE(grid->m_editor->isVisible());
-        grid->m_editor->selectAll();
+        // Selected whole, the refused increment is replaced by the one typed next.
+        EXPECT_EQ(grid->m_editor->selectedText(), "0,5");
         QTest::keyClicks(grid->m_editor, "0.5");
         QTest::keyClick(grid->m_editor, Qt::Key_Return);
         LVCellInfo info;
@@ -525,6 +551,15 @@ TEST_F(GridCommandsTest, InsertingRowsRefusesAFirstRowOutsideTheTable) {
     EXPECT_TRUE(rows.isVisible());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "ATTENZIONE! Numero della riga iniziale non valido.");
+    // The refused row is selected whole: the row typed next replaces it and is taken.
+    auto* first = qobject_cast<QLineEdit*>(rows.GetDlgItem(1014));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->selectedText(), "4");
+    QTest::keyClicks(first, "2");
+    ClickControl(rows, IDOK);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_FALSE(rows.isVisible());
+    EXPECT_EQ(rows.m_nFirstRow, 2);
 }
 
 TEST_F(GridCommandsTest, FullTableAddsNoRowAndDeletingPastTheEndDeletesExistingRows) {

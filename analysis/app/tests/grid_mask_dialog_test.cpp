@@ -125,14 +125,14 @@ TEST_F(GridMaskTest, FixedRowSetShowsTheMaximumButReadsOnlyRowsTheBufferHolds) {
 struct CommitCase {
     const char* typed;
     LRESULT accepted;
-    int32_t stored;        // row 1's integer afterwards
-    int32_t errorPosition; // when refused
+    int32_t stored; // row 1's integer afterwards
 };
 
 class GridCommitTest : public GridMaskTest, public ::testing::WithParamInterface<CommitCase> {};
 
-// A refused entry is said in one box, which asks for a whole number of the cell's range.
-TEST_P(GridCommitTest, StoresWholeNumbersAndPointsAtTheFault) {
+// A refused entry is said in one box, which asks for a whole number of the cell's range, and is
+// selected whole in its cell (-1), whatever the fault, so that the value typed next replaces it.
+TEST_P(GridCommitTest, StoresWholeNumbersAndSelectsARefusedEntryWhole) {
     const CommitCase& entry = GetParam();
     std::vector<std::string> boxes;
     const auto previous = pxr::shell::SetMessageBoxHook([&](const pxr::shell::MessageBoxRequest& request) {
@@ -148,7 +148,7 @@ TEST_P(GridCommitTest, StoresWholeNumbersAndPointsAtTheFault) {
     pxr::shell::SetMessageBoxHook(previous);
     EXPECT_EQ(Integer(1), entry.stored);
     if (!entry.accepted) {
-        EXPECT_EQ(info.limit, entry.errorPosition);
+        EXPECT_EQ(info.limit, -1);
         EXPECT_EQ(boxes, std::vector<std::string>{
                              "Immettere un numero intero compreso tra -2147483648 e 2147483647."});
     } else {
@@ -157,10 +157,10 @@ TEST_P(GridCommitTest, StoresWholeNumbersAndPointsAtTheFault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, GridCommitTest,
-                         ::testing::Values(CommitCase{"7", 1, 7, 0}, CommitCase{"  -3", 1, -3, 0},
-                                           CommitCase{"12ab", 0, 10, 2}, CommitCase{"", 0, 10, -1},
-                                           CommitCase{"nan", 0, 10, 0}, CommitCase{"99999999999", 0, 10, -1},
-                                           CommitCase{"0,5", 0, 10, 1}));
+                         ::testing::Values(CommitCase{"7", 1, 7}, CommitCase{"  -3", 1, -3},
+                                           CommitCase{"12ab", 0, 10}, CommitCase{"", 0, 10},
+                                           CommitCase{"nan", 0, 10}, CommitCase{"99999999999", 0, 10},
+                                           CommitCase{"0,5", 0, 10}));
 
 TEST_F(GridMaskTest, TypedRealsKeepTheirDigitsBelowTheShownDecimals) {
     descriptor_.checkCodes[1] = 0; // the real column editable
@@ -192,14 +192,42 @@ TEST_F(GridMaskTest, RefusedEntryKeepsTheEditorAndTheDialogOpen) {
     ASSERT_TRUE(grid->StartEdit());
     grid->m_editor->setText("12ab");
     QTest::keyClick(grid->m_editor, Qt::Key_Return);
-    EXPECT_EQ(grid->m_editor->selectedText(), "a");
+    EXPECT_EQ(grid->m_editor->selectedText(), "12ab");
     QTest::mouseClick(qobject_cast<QAbstractButton*>(dialog->GetDlgItem(1)), Qt::LeftButton);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(Integer(1), 10);
-    grid->m_editor->setText("12");
+    // Typed over the refused text, the value replaces it whole.
+    QTest::keyClicks(grid->m_editor, "12");
+    EXPECT_EQ(grid->m_editor->text(), "12");
     QTest::mouseClick(qobject_cast<QAbstractButton*>(dialog->GetDlgItem(1)), Qt::LeftButton);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(Integer(1), 12);
+}
+
+// A number the field's check refuses (here one not greater than zero) is selected whole in its
+// cell after its box, so that the value typed next replaces it and is the value kept.
+TEST_F(GridMaskTest, AValueTheFieldsCheckRefusesIsSelectedWholeAndTheNextValueReplacesIt) {
+    descriptor_.checkCodes[0] = 102;
+    std::vector<std::string> boxes;
+    const auto previous = pxr::shell::SetMessageBoxHook([&](const pxr::shell::MessageBoxRequest& request) {
+        boxes.push_back(request.text);
+        return kIdOk;
+    });
+    auto dialog = Open();
+    CLVGridWnd* grid = dialog->Grid();
+    grid->SetCurrentCell(0, 0);
+    ASSERT_TRUE(grid->StartEdit());
+    grid->m_editor->selectAll();
+    QTest::keyClicks(grid->m_editor, "-5");
+    QTest::keyClick(grid->m_editor, Qt::Key_Return);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(grid->m_editing);
+    EXPECT_EQ(grid->m_editor->selectedText(), "-5");
+    QTest::keyClicks(grid->m_editor, "7");
+    QTest::keyClick(grid->m_editor, Qt::Key_Return);
+    pxr::shell::SetMessageBoxHook(previous);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(Integer(1), 7);
 }
 
 TEST_F(GridMaskTest, StoredSizeIsUsedOnlyWhenLargerThanTheComputedOne) {

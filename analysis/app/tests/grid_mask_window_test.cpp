@@ -501,6 +501,92 @@ INSTANTIATE_TEST_SUITE_P(
                locale.substr(0, locale.find('.'));
     });
 
+// A value refused in the second cell of a table's first row (the desktop's decimal comma, a text
+// that is no number, a value beyond what the project keeps), given with Return, in Italian, German
+// and with no language: the refused value is selected whole in its cell, so that the value typed
+// straight after it replaces it, and that value is the one the project keeps.
+struct RefusedCellCase {
+    const char* name;
+    const char* refused;
+};
+
+void PrintTo(const RefusedCellCase& entry, std::ostream* out) {
+    *out << entry.name;
+}
+
+class RefusedCell
+    : public GridMaskWindow,
+      public ::testing::WithParamInterface<std::tuple<const char*, TypedCellTable, RefusedCellCase>> {
+  protected:
+    void TearDown() override {
+        GridMaskWindow::TearDown();
+        std::setlocale(LC_ALL, "C");
+    }
+};
+
+TEST_P(RefusedCell, IsReplacedWholeByTheValueTypedNext) {
+    const auto& [locale, table, refusal] = GetParam();
+    ASSERT_NE(std::setlocale(LC_ALL, locale), nullptr) << locale;
+    table.project();
+    constexpr int32_t kColumn = 1;
+    int32_t unitCode = 0;
+    bool closed = false, wholeSelected = false;
+    QString typed;
+    std::vector<std::string> said;
+    Run(table.key, table.command, [&](CDOCMaskInputDlg& mask) {
+        CLVGridWnd* grid = mask.Grid();
+        ASSERT_NE(grid, nullptr);
+        ASSERT_NE(shown, nullptr);
+        unitCode = shown->unitCodes[kColumn];
+        if (mask.WindowProc(WM_LVGRID_NOTIFY, kLVRowCount, 0) < 1) {
+            ASSERT_TRUE(grid->AppendButton()->isVisible());
+            QTest::mouseClick(grid->AppendButton(), Qt::LeftButton);
+        }
+        const size_t earlier = boxes.size();
+        ClickCell(grid, 0, kColumn);
+        TypeKeys(refusal.refused);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_TRUE(grid->m_editing) << "the refused value stays in its cell";
+        wholeSelected =
+            grid->m_editor->hasFocus() && grid->m_editor->selectedText() == grid->m_editor->text();
+        TypeKeys("2.5");
+        typed = grid->m_editor->text();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        said.assign(boxes.begin() + static_cast<std::ptrdiff_t>(earlier), boxes.end());
+        for (int id : {1, 1007, 1008}) {
+            auto* button = qobject_cast<QAbstractButton*>(mask.GetDlgItem(id));
+            if (button && button->isVisible() && button->isEnabled()) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                break;
+            }
+        }
+        closed = !mask.isVisible();
+    });
+    ASSERT_TRUE(closed) << "the table stayed open";
+    EXPECT_TRUE(wholeSelected);
+    EXPECT_EQ(typed.toStdString(), "2.5");
+    EXPECT_EQ(said.size(), 1u) << "the refusal's box only";
+    const double expected = pxr::shell::ToStoredReal(2.5, unitCode, pxr::shell::ResolveColumnUnit(unitCode));
+    EXPECT_NEAR(table.stored(kColumn), expected, std::fabs(expected) * 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, RefusedCell,
+    ::testing::Combine(::testing::Values("it_IT.UTF-8", "de_DE.UTF-8", "C"),
+                       ::testing::Values(TypedCellTable{"BarsOfArmature", 0, &BarGroupWithOneBar,
+                                                        Choose(2, "Armature 1"), &StoredBar},
+                                         TypedCellTable{"ActionsOfVerificaATaglio", kShearMaskActions,
+                                                        &ShearProjectWithOneAction,
+                                                        Choose(3, "Verifica a taglio"), &StoredShearAction}),
+                       ::testing::Values(RefusedCellCase{"DecimalComma", "1,5"},
+                                         RefusedCellCase{"NoNumber", "1.5abc"},
+                                         RefusedCellCase{"BeyondTheLimits", "1e301"})),
+    [](const ::testing::TestParamInfo<std::tuple<const char*, TypedCellTable, RefusedCellCase>>& info) {
+        const std::string locale = std::get<0>(info.param);
+        return std::string(std::get<1>(info.param).name) + "_" + std::get<2>(info.param).name + "_" +
+               locale.substr(0, locale.find('.'));
+    });
+
 } // namespace
 
 } // namespace grid_mask_window_test

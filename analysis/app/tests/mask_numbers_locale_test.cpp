@@ -598,6 +598,67 @@ TEST_P(MaskNumbers, ARefusedMeshSizeSaysWhyOnce) {
     EXPECT_DOUBLE_EQ(DOC().meshSize[0], 0.02);
 }
 
+// DIMENSIONI ELEMENTO DI MESH: a refused size (the desktop's decimal comma, a text that is no
+// number, a size beyond what the project keeps, a size the field's check refuses) is selected
+// whole after its box, so that the size typed straight after it, with no click, replaces it and
+// is the size the project keeps.
+TEST_P(MaskNumbers, ARefusedMeshSizeIsReplacedWholeByTheSizeTypedNext) {
+    StartUnderLocale();
+    calctest::PutSection(1, 1, calctest::Rectangle(0, 0, 0.4, 0.3));
+    calctest::PutBoundary({101, 102, 103, 102});
+    DOC().meshSize[0] = DOC().meshSize[1] = 0.01;
+    struct Case {
+        const char* refused;
+        const char* good;
+        double kept;
+    };
+    const Case cases[] = {
+        {"1,5", "0.015", 0.015}, {"1.5abc", "0.02", 0.02}, {"1e301", "0.025", 0.025}, {"-1", "0.03", 0.03}};
+    struct Seen {
+        bool wholeSelected = false;
+        QString typed;
+        size_t boxes = 0;
+        double kept = 0;
+    };
+    std::vector<Seen> seen(std::size(cases));
+    std::vector<std::function<void(QWidget&)>> steps;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        steps.push_back([&, i](QWidget& page) {
+            auto& form = dynamic_cast<CDOCDlgInputDlg&>(page);
+            const auto field = [&form] { return qobject_cast<QLineEdit*>(form.FieldControl(kEditBase)); };
+            ASSERT_NE(field(), nullptr);
+            TypeInto(field(), cases[i].refused);
+            const size_t before = boxes.size();
+            QTest::keyClick(field(), Qt::Key_Return);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return open == 0 && boxes.size() > before; }));
+            form.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+            QLineEdit* size = field();
+            ASSERT_NE(size, nullptr);
+            seen[i].wholeSelected = size->hasFocus() && size->selectedText() == size->text();
+            QTest::keyClicks(size, cases[i].good);
+            seen[i].typed = size->text();
+            ClickButton(Button(form, kOk));
+            ExpectClosed(form, "OK");
+            seen[i].boxes = boxes.size() - before;
+        });
+    Script(steps);
+    QAction* mesh = AnalysisItem(frame, QStringLiteral("Definizione Mesh"));
+    ASSERT_NE(mesh, nullptr);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        mesh->trigger();
+        seen[i].kept = DOC().meshSize[0];
+    }
+    EXPECT_EQ(StepsDone(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(std::string("refused \"") + cases[i].refused + "\", then \"" + cases[i].good + "\"");
+        EXPECT_TRUE(seen[i].wholeSelected);
+        EXPECT_EQ(seen[i].typed.toStdString(), cases[i].good);
+        EXPECT_EQ(seen[i].boxes, 1u) << "the refusal's box only";
+        EXPECT_DOUBLE_EQ(seen[i].kept, cases[i].kept);
+    }
+}
+
 // SOLLECITAZIONI DI VERIFICA in kN and kN·m: a force or moment whose value in newtons no number
 // of the project holds is refused with the limits in the shown unit; the limits are stored, shown
 // back, exported as an FdS text and opened again from it.

@@ -106,21 +106,25 @@ TEST_F(RecordFormTest, LaysOutOneControlPerColumnAndShowsTheValues) {
     EXPECT_EQ(dialog->focusWidget(), Edit(*dialog, kInteger));
 }
 
-TEST_F(RecordFormTest, IntegerWithTrailingLettersKeepsTheFocusAndSelectsTheFirstLetter) {
+TEST_F(RecordFormTest, IntegerWithTrailingLettersKeepsTheFocusSelectedWholeAndTheNextValueReplacesIt) {
     auto dialog = Open();
     Enter(*dialog, kInteger, "12ab");
     QLineEdit* edit = Edit(*dialog, kInteger);
     EXPECT_EQ(dialog->focusWidget(), edit);
-    EXPECT_EQ(edit->selectedText(), "a");
-    EXPECT_EQ(edit->selectionStart(), 2);
+    EXPECT_EQ(edit->selectedText(), "12ab");
+    EXPECT_EQ(edit->selectionStart(), 0);
     EXPECT_EQ(Read<int32_t>(kInteger), 5);
+    // Typed straight after the refusal, the value replaces the refused text.
+    QTest::keyClicks(edit, "34");
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Read<int32_t>(kInteger), 34);
 }
 
 struct RealCase {
     const char* typed;
     bool accepted;
     double stored;               // when accepted
-    int errorPosition;           // selection start when refused; -1 for the whole text
     const char* shown = nullptr; // the field's text afterwards, when accepted
 };
 
@@ -138,24 +142,23 @@ TEST_P(RealEntryTest, StoresTheTypedValueOrRefusesTheEntry) {
     } else {
         EXPECT_DOUBLE_EQ(Read<double>(kReal), 1.5);
         EXPECT_EQ(dialog->focusWidget(), edit);
-        if (entry.errorPosition >= 0) {
-            EXPECT_EQ(edit->selectionStart(), entry.errorPosition);
-        }
+        // Selected whole, whatever the fault.
+        EXPECT_EQ(edit->selectedText(), edit->text());
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, RealEntryTest,
-                         ::testing::Values(RealCase{"1.23456", true, 1.23456, 0, "1.23"},
-                                           RealCase{" 2.5", true, 2.5, 0, "2.50"},
-                                           RealCase{"+3", true, 3.0, 0, "3.00"},
+                         ::testing::Values(RealCase{"1.23456", true, 1.23456, "1.23"},
+                                           RealCase{" 2.5", true, 2.5, "2.50"},
+                                           RealCase{"+3", true, 3.0, "3.00"},
                                            // Below the shown decimals: kept, and shown with its digits.
-                                           RealCase{"0.000314", true, 0.000314, 0, "0.000314"},
-                                           RealCase{"-0.004", true, -0.004, 0, "-0.004"},
-                                           RealCase{"3.14159e-7", true, 3.14159e-7, 0, "3.14159e-07"},
-                                           RealCase{"0", true, 0.0, 0, "0.00"}, RealCase{"nan", false, 0, 0},
-                                           RealCase{"inf", false, 0, 0}, RealCase{"-inf", false, 0, 0},
-                                           RealCase{"1e999", false, 0, 0}, RealCase{"4.5x", false, 0, 3},
-                                           RealCase{" ", false, 0, -1}));
+                                           RealCase{"0.000314", true, 0.000314, "0.000314"},
+                                           RealCase{"-0.004", true, -0.004, "-0.004"},
+                                           RealCase{"3.14159e-7", true, 3.14159e-7, "3.14159e-07"},
+                                           RealCase{"0", true, 0.0, "0.00"}, RealCase{"nan", false, 0},
+                                           RealCase{"inf", false, 0}, RealCase{"-inf", false, 0},
+                                           RealCase{"1e999", false, 0}, RealCase{"4.5x", false, 0},
+                                           RealCase{"1,5", false, 0}, RealCase{" ", false, 0}));
 
 TEST_F(RecordFormTest, EnterMovesOnStoringTheValue) {
     auto dialog = Open();

@@ -175,13 +175,25 @@ TEST_F(UnitsTest, TechnicalForcesDefineKilogramForceAndNegativeCodesApplyIt) {
 
 TEST_F(UnitsTest, KilogramForceOfZeroIsRefusedAndTheDialogStays) {
     auto dialog = Open(21112);
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
     ClickControl(*dialog, 1008);
-    TypeInto(*dialog, 1127, "0");
+    TypeInto(*dialog, 1127, "-0");
     ClickControl(*dialog, IDOK);
     EXPECT_TRUE(dialog->isVisible());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("kgf to Newton non valido"), std::string::npos);
     EXPECT_EQ(Wide(1400).kind, 1);
+    // The refused value is selected whole: the value typed next replaces it and is taken.
+    auto* edit = qobject_cast<QLineEdit*>(dialog->GetDlgItem(1127));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(edit->selectedText(), "-0");
+    QTest::keyClicks(edit, "9.8");
+    ClickControl(*dialog, IDOK);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(dialog->result(), IDOK);
+    EXPECT_DOUBLE_EQ(Wide(1400).second, 9.8);
 }
 
 struct ColumnCase {
@@ -266,6 +278,16 @@ TEST_F(UnitsTest, FactorOfZeroIsRefusedWithItsMessage) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("Fattore di scala non valido"), std::string::npos);
     EXPECT_EQ(Narrow(1300).kind, 1);
+    // The refused factor is selected whole: the factor typed next replaces it and is taken.
+    auto* factor = qobject_cast<QLineEdit*>(dialog->GetDlgItem(kEditFactor));
+    ASSERT_NE(factor, nullptr);
+    EXPECT_TRUE(factor->hasFocus());
+    EXPECT_EQ(factor->selectedText(), factor->text());
+    QTest::keyClicks(factor, "2.5");
+    ClickControl(*dialog, IDOK);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(dialog->result(), IDOK);
+    EXPECT_DOUBLE_EQ(Narrow(1300).value, 2.5);
 }
 
 // Under a desktop locale with a decimal comma too: the previews show the point the masks read.

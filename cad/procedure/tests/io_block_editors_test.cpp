@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <string>
+#include <vector>
 
 #include "cad/engine/procedure/tree/action_blocks.h"
 #include "cad/procedure/runtime_input_dialog.h"
@@ -80,15 +82,16 @@ TEST_F(BlockEditors, ShowValuesOkTakesTheFieldsAndMovesTheUseCount) {
     EXPECT_EQ(Uses(b), 1);
 }
 
-TEST_F(BlockEditors, ShowValuesOkWithNoVariableBeepsAndPutsTheFocusOnTheCombo) {
+TEST_F(BlockEditors, ShowValuesOkWithNoVariableSaysWhyAndPutsTheFocusOnTheCombo) {
     IntVariable(u"A");
     auto* block = Block<CCADPOutput>(kNodoOutput);
     WhenModal<CProcEditOutputDlg>([&](CProcEditOutputDlg& dialog) {
         Combo(dialog, 1615)->setCurrentIndex(-1);
         dialog.GetDlgItem(1613)->setFocus();
-        const int64_t beeps = platform::MessageBeepCount();
+        MessageRecorder messages;
         Click(dialog, 101);
-        EXPECT_EQ(platform::MessageBeepCount(), beeps + 1);
+        EXPECT_EQ(MessageRecorder::Texts(),
+                  std::vector<std::string>{"ATTENZIONE! Scegliere una variabile dall'elenco."});
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_EQ(dialog.focusWidget(), dialog.GetDlgItem(1615));
         Click(dialog, 1564);
@@ -104,13 +107,15 @@ TEST_F(BlockEditors, AssignArrayRefusesAMissingTitleOrVariableAndListsOnlyArrays
 
     WhenModal<CProcEditDlgArrayDlg>([&](CProcEditDlgArrayDlg& dialog) {
         EXPECT_EQ(Combo(dialog, 1618)->count(), 1);
+        MessageRecorder messages;
         const int64_t beeps = platform::MessageBeepCount();
         Click(dialog, 101);
-        EXPECT_EQ(platform::MessageBeepCount(), beeps + 1);
+        EXPECT_EQ(MessageRecorder::Texts(),
+                  std::vector<std::string>{"ATTENZIONE! Scegliere una variabile dall'elenco."});
         EXPECT_EQ(dialog.focusWidget(), dialog.GetDlgItem(1618));
         ChooseRow(dialog, 1618, "W");
         Click(dialog, 101);
-        EXPECT_EQ(platform::MessageBeepCount(), beeps + 2);
+        EXPECT_EQ(platform::MessageBeepCount(), beeps + 1);
         EXPECT_EQ(dialog.focusWidget(), dialog.GetDlgItem(1616));
         EXPECT_TRUE(dialog.isVisible());
         TypeInto(dialog, 1616, QStringLiteral("Carichi"));
@@ -278,9 +283,8 @@ TEST_F(BlockEditors, TheFileDialogEnablesTheSeparatorsByLayoutAndShowsWidthsInTh
         EXPECT_EQ(MessageRecorder::Texts().back(), "ATTENZIONE! Nome del file vuoto.");
         EXPECT_EQ(dialog.focusWidget(), dialog.GetDlgItem(1478));
         TypeInto(dialog, 1619, QStringLiteral("dati.csv"));
-        const int64_t beeps = platform::MessageBeepCount();
         Click(dialog, 101);
-        EXPECT_EQ(platform::MessageBeepCount(), beeps + 1);
+        EXPECT_EQ(MessageRecorder::Texts().back(), "ATTENZIONE! Scegliere una variabile dall'elenco.");
         EXPECT_EQ(dialog.focusWidget(), dialog.GetDlgItem(1624));
         ChooseRow(dialog, 1624, "X");
         Click(dialog, 101);

@@ -1,7 +1,8 @@
-// The DO and assignment blocks inserted in a procedure window through its insert commands: OK
-// with no variable chosen says why the block cannot be confirmed (the procedure has no variable
-// the block can take, or none was chosen from the list) and keeps the dialog open; with one
-// chosen, the block is inserted.
+// The DO, assignment, show-values, assign-array, assign-variables and file blocks inserted in a
+// procedure window through its insert commands: OK with no variable chosen, in the block's dialog
+// or in the dialog of one of its rows, says why it cannot be confirmed (the procedure has no
+// variable the list can take, or none was chosen from the list) and keeps the dialog open; with
+// one chosen, the dialog is confirmed.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include "cad/engine/database/variables.h"
 #include "cad/engine/procedure/tree/blocks.h"
 #include "cad/procedure/control_flow_dialogs.h"
+#include "cad/procedure/io_block_editors.h"
 #include "cad/procedure/procedure_tree_view.h"
 #include "platform/ui/dialog_cad.h"
 #include "testsupport/dialog_test_support.h"
@@ -32,11 +34,30 @@ constexpr UINT kCmdInserisciDO = kCmdInserisciPrimo + 1;
 constexpr int kAssVariabile = 1276;
 constexpr int kAssEspressione = 1277;
 constexpr int kDoVariabile = 1278;
+constexpr UINT kCmdInserisciOutput = kCmdInserisciPrimo + 10;
+constexpr UINT kCmdInserisciDialog = kCmdInserisciPrimo + 11;
+constexpr UINT kCmdInserisciDlgArray = kCmdInserisciPrimo + 12;
+constexpr UINT kCmdInserisciFile = kCmdInserisciPrimo + 13;
+constexpr int kOutputVariabile = 1615;
+constexpr int kArrayVariabile = 1618;
+constexpr int kDialogAggiungi = 1478;  // assign variables: add a row
+constexpr int kDialogVariabile = 1641; // the row's variable
+constexpr int kFileNome = 1619;
+constexpr int kFilePuntatore = 1624;
+constexpr int kFileAggiungi = 1626;  // file: add a row
+constexpr int kFileVariabile = 1668; // the row's variable
 
 constexpr const char* kNessunaIntera =
     "ATTENZIONE! Il ciclo DO richiede una variabile intera come indice e il modulo non ne ha.";
 constexpr const char* kNessuna = "ATTENZIONE! Il modulo non ha variabili a cui assegnare un valore.";
 constexpr const char* kScegli = "ATTENZIONE! Scegliere una variabile dall'elenco.";
+constexpr const char* kNessunaDaMostrare = "ATTENZIONE! Il modulo non ha variabili.";
+constexpr const char* kNessunVettore =
+    "ATTENZIONE! Il modulo non ha vettori o matrici a cui assegnare valori.";
+constexpr const char* kNessunaSenzaIndici =
+    "ATTENZIONE! Il modulo non ha variabili senza indici a cui assegnare un valore.";
+constexpr const char* kNessunPuntatore =
+    "ATTENZIONE! Il puntatore del file richiede una variabile intera senza indici e il modulo non ne ha.";
 
 class BlockVariable : public ::testing::Test {
   protected:
@@ -79,6 +100,37 @@ class BlockVariable : public ::testing::Test {
         EXPECT_TRUE(answered);
         return {messages.Texts().begin() + static_cast<long>(shown), messages.Texts().end()};
     }
+    // The same for the dialog of a row of the block: the block's dialog is readied (prepare), its
+    // button rowButton opens the row's dialog, which gets what Insert gives above; the block's
+    // dialog is then closed with Annulla.
+    template <class Dialog, class Row>
+    std::vector<std::string> InsertRow(UINT command, const std::function<void(Dialog&)>& prepare,
+                                       int rowButton, int variableField,
+                                       const std::function<void(Row&)>& choose) {
+        const size_t shown = messages.Texts().size();
+        bool answered = false;
+        modaltest::WhenModal<Dialog>([&](Dialog& dialog) {
+            if (prepare) prepare(dialog);
+            modaltest::WhenModal<Row>([&](Row& row) {
+                answered = true;
+                dialogtest::ClickControl(row, IDC_CAD_OK);
+                EXPECT_TRUE(row.isVisible()) << "OK with no variable chosen keeps the dialog";
+                EXPECT_EQ(row.focusWidget(), row.GetDlgItem(variableField)) << "the list has the focus";
+                if (choose) {
+                    choose(row);
+                    dialogtest::ClickControl(row, IDC_CAD_OK);
+                    EXPECT_FALSE(row.isVisible()) << "OK with a variable chosen ends the dialog";
+                }
+                if (row.isVisible()) dialogtest::ClickControl(row, IDC_CAD_CANCEL);
+            });
+            dialogtest::ClickControl(dialog, rowButton);
+            if (dialog.isVisible()) dialogtest::ClickControl(dialog, IDC_CAD_CANCEL);
+        });
+        run.frame().SendMessage(WM_COMMAND, MAKEWPARAM(command, 0), 0);
+        run.Idle();
+        EXPECT_TRUE(answered);
+        return {messages.Texts().begin() + static_cast<long>(shown), messages.Texts().end()};
+    }
     // The blocks of the procedure, nested ones included.
     int32_t Blocks() const { return Count(frame->root); }
     static int32_t Count(const CCADPNode* node) {
@@ -113,11 +165,74 @@ TEST_F(BlockVariable, OkOfABlockWithNoVariableToTakeSaysWhyAndKeepsTheDialog) {
               std::vector<std::string>{kNessunaIntera});
     EXPECT_EQ(Insert<CProcEditAssDlg>(kCmdInserisciAssegnazione, kAssVariabile, {}),
               std::vector<std::string>{kNessuna});
-    // A real variable is none a loop can count with.
+    EXPECT_EQ(Insert<CProcEditOutputDlg>(kCmdInserisciOutput, kOutputVariabile, {}),
+              std::vector<std::string>{kNessunaDaMostrare});
+    EXPECT_EQ(Insert<CProcEditDlgArrayDlg>(kCmdInserisciDlgArray, kArrayVariabile, {}),
+              std::vector<std::string>{kNessunVettore});
+    EXPECT_EQ((InsertRow<CProcEditDialogDlg, CEditVarValidateDlg>(kCmdInserisciDialog, {}, kDialogAggiungi,
+                                                                  kDialogVariabile, {})),
+              std::vector<std::string>{kNessunaSenzaIndici});
+    EXPECT_EQ((InsertRow<CProcEditFileDlg, CProcEditVarFileDlg>(kCmdInserisciFile, {}, kFileAggiungi,
+                                                                kFileVariabile, {})),
+              std::vector<std::string>{kNessunaDaMostrare});
+    // A real variable is none a loop can count with, no array and no file's pointer.
     AddVariable(kVariabileReale, u"r");
     EXPECT_EQ(Insert<CProcEditDoDlg>(kCmdInserisciDO, kDoVariabile, {}),
               std::vector<std::string>{kNessunaIntera});
+    EXPECT_EQ(Insert<CProcEditDlgArrayDlg>(kCmdInserisciDlgArray, kArrayVariabile, {}),
+              std::vector<std::string>{kNessunVettore});
+    // A file block's row lists r: OK with none chosen asks for it.
+    EXPECT_EQ(
+        (InsertRow<CProcEditFileDlg, CProcEditVarFileDlg>(
+            kCmdInserisciFile, [](CProcEditFileDlg& dialog) { TypeInto(dialog, kFileNome, "dati.txt"); },
+            kFileAggiungi, kFileVariabile, [](CProcEditVarFileDlg& row) { Choose(row, kFileVariabile, 0); })),
+        std::vector<std::string>{kScegli});
     EXPECT_EQ(Blocks(), before) << "nothing was inserted";
+}
+
+// The file block with a row and a name: OK with no pointer chosen says why and gives the pointer's
+// list the focus, keeping the dialog open.
+TEST_F(BlockVariable, OkOfAFileBlockWithNoPointerChosenSaysWhy) {
+    AddVariable(kVariabileReale, u"r");
+    const int32_t before = Blocks();
+    const auto withRow = [this](bool integer) {
+        std::vector<std::string> said;
+        bool open = false;
+        QWidget* focus = nullptr;
+        QWidget* pointer = nullptr;
+        modaltest::WhenModal<CProcEditFileDlg>([&](CProcEditFileDlg& dialog) {
+            TypeInto(dialog, kFileNome, "dati.txt");
+            modaltest::WhenModal<CProcEditVarFileDlg>([](CProcEditVarFileDlg& row) {
+                Choose(row, kFileVariabile, 0); // r, the first listed
+                dialogtest::ClickControl(row, IDC_CAD_OK);
+            });
+            dialogtest::ClickControl(dialog, kFileAggiungi);
+            const size_t shown = messages.Texts().size();
+            dialogtest::ClickControl(dialog, IDC_CAD_OK);
+            said.assign(messages.Texts().begin() + static_cast<long>(shown), messages.Texts().end());
+            open = dialog.isVisible();
+            focus = dialog.focusWidget();
+            pointer = dialog.GetDlgItem(kFilePuntatore);
+            if (integer && open) {
+                // i, the only integer, then OK: the block is inserted.
+                Choose(dialog, kFilePuntatore, 0);
+                dialogtest::ClickControl(dialog, IDC_CAD_OK);
+                open = dialog.isVisible();
+            }
+            if (dialog.isVisible()) dialogtest::ClickControl(dialog, IDC_CAD_CANCEL);
+        });
+        run.frame().SendMessage(WM_COMMAND, MAKEWPARAM(kCmdInserisciFile, 0), 0);
+        run.Idle();
+        EXPECT_NE(pointer, nullptr);
+        EXPECT_EQ(focus, pointer) << "the pointer's list has the focus";
+        EXPECT_EQ(open, !integer);
+        return said;
+    };
+    EXPECT_EQ(withRow(false), std::vector<std::string>{kNessunPuntatore});
+    EXPECT_EQ(Blocks(), before);
+    AddVariable(kVariabileIntera, u"i");
+    EXPECT_EQ(withRow(true), std::vector<std::string>{kScegli});
+    EXPECT_GT(Blocks(), before) << "the file block was inserted";
 }
 
 TEST_F(BlockVariable, OkOfABlockWithNoVariableChosenAsksForOneAndTakesItOnceChosen) {
@@ -140,6 +255,15 @@ TEST_F(BlockVariable, OkOfABlockWithNoVariableChosenAsksForOneAndTakesItOnceChos
                                       }),
               std::vector<std::string>{kScegli});
     EXPECT_EQ(Blocks(), before + 3);
+    EXPECT_EQ(
+        Insert<CProcEditOutputDlg>(kCmdInserisciOutput, kOutputVariabile,
+                                   [](CProcEditOutputDlg& dialog) { Choose(dialog, kOutputVariabile, 0); }),
+        std::vector<std::string>{kScegli});
+    EXPECT_EQ(Blocks(), before + 4);
+    EXPECT_EQ((InsertRow<CProcEditDialogDlg, CEditVarValidateDlg>(
+                  kCmdInserisciDialog, {}, kDialogAggiungi, kDialogVariabile,
+                  [](CEditVarValidateDlg& row) { Choose(row, kDialogVariabile, 0); })),
+              std::vector<std::string>{kScegli});
 }
 
 } // namespace
