@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "cad/app/cad_doc.h"
@@ -201,6 +202,8 @@ struct Kind {
     std::vector<Exception> exceptions;
     const char* laterTitle = nullptr; // the title once a field has changed the object's name
     int elements = 0;                 // elements shown one at a time (polylines, dimensions)
+    // The read-only rows of the elements whose text is known: element, row, text.
+    std::vector<std::tuple<int, const char*, const char*>> elementShownReadOnly = {};
 };
 
 struct ShownRow {
@@ -379,18 +382,14 @@ OggettoEspanso Instance(RecordDocumento& document) {
 }
 
 const Exception kZ = {"zo", Shows::kBox, "a height along z, which the plan does not show"};
-// A curve keeps its own widths for when it becomes a polyline: its extents hold them, its
-// drawing is the curve's line.
-const Exception kWidth1 = {"spLI", Shows::kBox, "a single curve's widths are drawn once it is a polyline"};
-const Exception kWidth2 = {"spLF", Shows::kBox, "a single curve's widths are drawn once it is a polyline"};
-// The boundary of a fill keeps its own place in the module; the fill's frame places its pattern
-// or shading.
 // The walk's dimension style draws its lines and marks and no text, so the text rows of its
 // points are taken and kept without a text to move.
 const Exception kTextAlong = {"dTtesto", Shows::kNothing, "the walk's dimension style draws no text"};
 const Exception kTextAcross = {"dNtesto", Shows::kNothing, "the walk's dimension style draws no text"};
 const Exception kTextTurn = {"dXYtesto", Shows::kNothing, "the walk's dimension style draws no text"};
 const Exception kTextOwn = {"Sostituisce Testo", Shows::kNothing, "the walk's dimension style draws no text"};
+// The boundary of a fill keeps its own place in the module; the fill's frame places its pattern
+// or shading.
 constexpr const char* kFillFrame = "the boundary of a fill keeps its own place";
 constexpr const char* kFillPlane = "a shading is laid in its boundary's plane, which a turn about x or y keeps";
 
@@ -402,62 +401,67 @@ const std::vector<Kind>& Kinds() {
          plain(kTipoRetta),
          "Proprietà Retta",
          {},
-         {kZ, kWidth1, kWidth2, {"xx", Shows::kNothing, "a line along x turned about x is the same line"}}},
-        {"quadratic spline", plain(kTipoQSpline), "Proprietà Spline quadratica", {}, {kZ, kWidth1, kWidth2}},
-        {"cubic spline", plain(kTipoCSpline), "Proprietà Spline cubica", {}, {kZ, kWidth1, kWidth2}},
-        {"circle arc", plain(kTipoArcoCerchio), "Proprietà Arcocerchio", {}, {kZ, kWidth1, kWidth2}},
-        {"ellipse arc", plain(kTipoArcoEllisse), "Proprietà Arcoellisse", {}, {kZ, kWidth1, kWidth2}},
-        {"rectangle", plain(kTipoRettangolo), "Proprietà Rettangolo", {}, {kZ, kWidth1, kWidth2}},
+         {kZ, {"xx", Shows::kNothing, "a line along x turned about x is the same line"}}},
+        {"quadratic spline", plain(kTipoQSpline), "Proprietà Spline quadratica", {}, {kZ}},
+        {"cubic spline", plain(kTipoCSpline), "Proprietà Spline cubica", {}, {kZ}},
+        {"circle arc", plain(kTipoArcoCerchio), "Proprietà Arcocerchio", {}, {kZ}},
+        {"ellipse arc", plain(kTipoArcoEllisse), "Proprietà Arcoellisse", {}, {kZ}},
+        {"rectangle", plain(kTipoRettangolo), "Proprietà Rettangolo", {}, {kZ}},
         {"circle",
          plain(kTipoCerchio),
          "Proprietà Cerchio",
          {},
-         {kZ, kWidth1, kWidth2, {"zz", Shows::kNothing, "a circle turned about its centre is the same circle"}}},
-        {"ellipse", plain(kTipoEllisse), "Proprietà Ellisse", {}, {kZ, kWidth1, kWidth2}},
-        {"polygon", plain(kTipoPoligono), "Proprietà Poligono circoscritto", {}, {kZ, kWidth1, kWidth2}},
+         {kZ, {"zz", Shows::kNothing, "a circle turned about its centre is the same circle"}}},
+        {"ellipse", plain(kTipoEllisse), "Proprietà Ellisse", {}, {kZ}},
+        {"polygon", plain(kTipoPoligono), "Proprietà Poligono circoscritto", {}, {kZ}},
         {"polyline", plain(kTipoPolilinea), "Proprietà Polilinea", {}, {kZ}, nullptr, 3},
         {"linear dimension",
-         [](RecordDocumento&) { return Dimension(kQuotaLineare, 10, {{0.0, 1.0}, {10.0, 1.0}}); },
+         [](RecordDocumento&) {
+             return Dimension(kQuotaLineare, 10, {{0.0, 1.0}, {10.0, 1.0}});
+         },
          "Proprietà Quota",
          {{"Ds", "10.000 m"}},
          {kZ, kTextAlong, kTextAcross, kTextTurn, kTextOwn},
          nullptr,
          2},
         {"radius dimension",
-         [](RecordDocumento&) { return Dimension(kQuotaRaggio, 2, {{4.0, 0.0}, {6.0, 1.0}}); },
+         [](RecordDocumento&) {
+             return Dimension(kQuotaRaggio, 2, {{4.0, 0.0}, {6.0, 1.0}});
+         },
          "Proprietà Quota",
          {},
-         {kZ,
-          kTextAlong,
-          kTextAcross,
-          kTextTurn,
-          kTextOwn,
-          // The first point of a radius dimension is the knee of its leader, on the x axis.
-          {"YR", Shows::kNothing, "the knee of a radius dimension is drawn on its x axis", 1}},
+         {kZ, kTextAlong, kTextAcross, kTextTurn, kTextOwn},
          nullptr,
-         2},
+         2,
+         // The first point is the knee of the leader, drawn on the x axis at its XR.
+         {{1, "YR", "0.000 m"}}},
         {"solid fill",
          [](RecordDocumento&) { return Fill(false); },
          "Proprietà Riempimento",
-         {{"Associazione", "0"}},
-         {{"xo", Shows::kNothing, kFillFrame},
-          {"yo", Shows::kNothing, kFillFrame},
-          {"zo", Shows::kNothing, kFillFrame},
-          {"xx", Shows::kNothing, kFillFrame},
-          {"yy", Shows::kNothing, kFillFrame},
-          {"zz", Shows::kNothing, kFillFrame},
-          {"MScala", Shows::kNothing, "a solid fill has no pattern to scale"},
-          {"tipo", Shows::kNothing, "a shading without gradients is the solid colour"}},
+         // Drawn in its boundary's own frame, without a pattern: its frame and scale are shown.
+         {{"Associazione", "0"},
+          {"xo", "0.000 m"},
+          {"yo", "0.000 m"},
+          {"zo", "0.000 m"},
+          {"xx", "0.000 rad"},
+          {"yy", "0.000 rad"},
+          {"zz", "0.000 rad"},
+          {"MScala", "1"}},
+         {{"tipo", Shows::kNothing, "a shading without gradients is the solid colour"}},
          "Proprietà Fill shade"},
         {"shaded fill",
          [](RecordDocumento&) { return Fill(true); },
          "Proprietà Fill shade",
-         {{"Associazione", "0"}},
+         // A shading has no pattern to scale: its scale is shown.
+         {{"Associazione", "0"}, {"MScala", "1"}},
          {{"zo", Shows::kNothing, kFillFrame},
           {"xx", Shows::kNothing, kFillPlane},
-          {"yy", Shows::kNothing, kFillPlane},
-          {"MScala", Shows::kNothing, "a shading has no pattern to scale"}}},
-        {"picture", [](RecordDocumento&) { return Picture(); }, "Proprietà Immagine (Bitmap)", {{"Def.", "1"}}, {kZ}},
+          {"yy", Shows::kNothing, kFillPlane}}},
+        {"picture",
+         [](RecordDocumento&) { return Picture(); },
+         "Proprietà Immagine (Bitmap)",
+         {{"Def.", "1"}},
+         {kZ}},
         {"text line", plain(kTipoScritta), "Proprietà Riga di testo", {}, {kZ}},
         {"multi-line text",
          plain(kTipoTesto),
@@ -468,7 +472,8 @@ const std::vector<Kind>& Kinds() {
          Instance,
          "Proprietà Oggetto modulo blocco",
          {{"Nome", "Blocco"}},
-         {kZ, {"MzScala", Shows::kNothing, "the block's contents lie in its plane: a z scale moves nothing"}}},
+         {kZ,
+          {"MzScala", Shows::kNothing, "the block's contents lie in its plane: a z scale moves nothing"}}},
         {"surface",
          plain(kTipoSuperficie),
          "Proprietà Superficie",
@@ -654,6 +659,20 @@ TEST_F(PropertyWalk, EveryFieldOfEveryKindIsTakenDrawnSavedAndReopened) {
                 dialogtest::ClickControl(dialog, 1564);
             });
             ASSERT_FALSE(shown.empty());
+            for (const ShownRow& row : shown) {
+                if (!row.readOnly) continue;
+                bool number = false;
+                Number(row.text, &number);
+                EXPECT_TRUE(number) << row.name.toStdString() << ": " << row.text.toStdString();
+            }
+            for (const auto& [at, label, text] : kind.elementShownReadOnly) {
+                if (at != element) continue;
+                const auto row = std::find_if(shown.begin(), shown.end(),
+                                              [&](const ShownRow& r) { return r.name == label; });
+                ASSERT_NE(row, shown.end()) << label;
+                EXPECT_TRUE(row->readOnly) << label;
+                EXPECT_EQ(row->text, QString::fromUtf8(text)) << label;
+            }
             for (const ShownRow& row : shown) {
                 if (row.readOnly) continue;
                 SCOPED_TRACE(row.name.toStdString());

@@ -238,11 +238,15 @@ int32_t RigheQuota(int32_t kind, int32_t t, int32_t u, RigaQuota* rows, int32_t&
         break;
     case 40:
     case 50:
-    case 60:
+    case 60: {
+        // The first point of a radius or diameter dimension is the knee of its leader, drawn on the
+        // x axis at its XR: its YR is shown and kept, with its binding, and not taken.
+        const int32_t knee = kind != 60 && t == 1 ? kRigaSolaLettura | kRigaLegameTenuto : 0;
         add(kCampoX, 12169, 12177, kUnitaRigaLunghezza, 0);
-        add(kCampoY, 12170, 12178, kUnitaRigaLunghezza, 0);
+        add(kCampoY, 12170, 12178, kUnitaRigaLunghezza, knee);
         text = t == u;
         break;
+    }
     case 80:
         add(kCampoQuota, 12165, 12166, kUnitaRigaAngolo, kRigaSolaLettura);
         add(kCampoX, 12185, 12189, kUnitaRigaLunghezza, 0);
@@ -336,6 +340,7 @@ void ModificaOggettoDim_MOD_EQU(RecordInput& record, int32_t mode, int32_t t) {
     for (int32_t i = 0; i < rows; ++i) {
         const int32_t k = i + 1;
         const double v = ValoreRealeRiga(table, k);
+        if (shown[i].flags & kRigaSolaLettura) continue;
         switch (shown[i].campo) {
         case kCampoQuota:
             break;

@@ -48,8 +48,14 @@ uint8_t* Valore(const TabellaProprieta& t, int32_t k, int32_t bytes) {
     return t.values + (row->valuePosition - 1);
 }
 
+// A row that owns a parameter entry: a bindable row, or a read-only one that keeps its entry.
+bool ConParametro(int32_t flags) {
+    if (flags & kRigaNonLegabile) return false;
+    return (flags & kRigaSolaLettura) == 0 || (flags & kRigaLegameTenuto) != 0;
+}
+
 bool Legabile(const RigaProprieta& row) {
-    return (row.flags & (kRigaSolaLettura | kRigaNonLegabile)) == 0;
+    return ConParametro(row.flags);
 }
 
 // block := a fresh zero-filled block of bytes (none for 0), the old one freed; size its bytes.
@@ -271,9 +277,13 @@ bool RigheTipo(const OggettoEspanso& o, std::vector<Voce>& v) {
         return true;
     }
     case kTipoRiempimento: {
-        v.push_back(Reale(12201, 12211, 96, Regola::kPositivoOUno, Limite::kNessuno, kUnitaRigaNumero, gt0));
-        v.push_back(Numero(12202, 12212, Fonte::kAssociata, 0, Regola::kCosi, kRigaSolaLettura));
+        // The fill's scale sizes its hatch and its module copy: a solid or shaded fill has neither,
+        // so its scale is shown and kept, with its binding, and not taken.
         const int32_t mode = ModoFill(o);
+        const int32_t scale = mode == 1 || mode == 4 ? gt0 | kRigaSolaLettura | kRigaLegameTenuto : gt0;
+        v.push_back(
+            Reale(12201, 12211, 96, Regola::kPositivoOUno, Limite::kNessuno, kUnitaRigaNumero, scale));
+        v.push_back(Numero(12202, 12212, Fonte::kAssociata, 0, Regola::kCosi, kRigaSolaLettura));
         if ((mode == 1 || mode == 4) && FillCompleto(o)) {
             v.push_back(Numero(12204, 12214, Fonte::kIntero, kOffRiempimentoSfumatura, Regola::kSfumatura,
                                kRigaNonLegabile));
@@ -407,7 +417,7 @@ int32_t NumeroParametri(const OggettoEspanso& o, const std::vector<Voce>& voci) 
     if (o.tipo == kTipoQuota) return kRighePosizione + 3 * NumElementi(o);
     int32_t n = kRighePosizione;
     for (const Voce& v : voci)
-        n += (v.flags & (kRigaSolaLettura | kRigaNonLegabile)) == 0 ? 1 : 0;
+        n += ConParametro(v.flags) ? 1 : 0;
     return n;
 }
 
@@ -634,6 +644,13 @@ void ModoSfumatura(OggettoEspanso& o) {
     o.fissa[kOffRiempimentoModo] = ReadWord(o.fissa + kOffRiempimentoSfumatura) < 1 ? 1 : 4;
 }
 
+// The flags of the six placement rows. A solid fill is drawn in its boundaries' own frames and
+// has no pattern the fill's frame would place: its frame is shown and kept, with its bindings,
+// and not taken.
+int32_t FlagsPosizione(const OggettoEspanso& o) {
+    return o.tipo == kTipoRiempimento && ModoFill(o) == 1 ? kRigaSolaLettura | kRigaLegameTenuto : 0;
+}
+
 bool TipoValido(const OggettoEspanso& o) {
     const LayoutOggetto* layout = LayoutTipoOggetto(o.tipo);
     return layout && o.fissa && o.dimFissa >= layout->dimFissa;
@@ -670,7 +687,7 @@ int32_t Riempi(RecordDocumento& d, RecordInput& r) {
     if (!t.rows) return 0;
     for (int32_t k = 0; k < kRighePosizione; ++k)
         ImpostaRigaProprieta(t.rows[k], 12007 + k, 12001 + k, k < 3 ? kUnitaRigaLunghezza : kUnitaRigaAngolo,
-                             kVariabileReale, kDimSlot, 0);
+                             kVariabileReale, kDimSlot, FlagsPosizione(o));
     for (int32_t k = 0; k < static_cast<int32_t>(voci.size()); ++k) {
         const Voce& v = voci[static_cast<size_t>(k)];
         ImpostaRigaProprieta(t.rows[kRighePosizione + k], v.descrizione, v.label, v.unita, v.tipo, v.byte,
@@ -749,7 +766,9 @@ int32_t Scrivi(RecordInput& r) {
         return kMsgNonEseguito;
     }
     if (const int32_t refused = Verifica(t, voci); refused != 0) return refused;
-    for (int32_t k = 0; k < 3; ++k)
+    // A frame shown read-only keeps its exact bits.
+    const bool placement = (t.rows[0].flags & kRigaSolaLettura) == 0;
+    for (int32_t k = 0; k < 3 && placement; ++k)
         WriteReal(o.fissa + kOffOrigine + 8 * k, ValoreRealeRiga(t, k + 1));
     // The frame is rebuilt from the angles only when one of them was changed: an unchanged frame
     // keeps its exact bits.
@@ -760,7 +779,7 @@ int32_t Scrivi(RecordInput& r) {
         typed[k] = ValoreRealeRiga(t, k + 4);
         changed = changed || std::memcmp(&typed[k], &shown[k], sizeof(double)) != 0;
     }
-    if (changed) {
+    if (changed && placement) {
         MatriceRotazione frame;
         MatRotazZYX(frame, typed[0], typed[1], typed[2]);
         std::memcpy(o.fissa + kOffMatrice, frame.m, sizeof frame.m);

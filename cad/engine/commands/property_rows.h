@@ -6,7 +6,8 @@
 // Rows are numbered from 1. Values sit in the value buffer at the row's value position: reals as
 // doubles in metres, square or cubic metres and radians, integers in the first 4 bytes of an
 // 8-byte slot, texts as UTF-16 with an end mark. A row that has neither kRigaSolaLettura nor
-// kRigaNonLegabile owns one parameter entry of the object, in row order.
+// kRigaNonLegabile owns one parameter entry of the object, in row order; so does a read-only row
+// with kRigaLegameTenuto, whose entry is carried through unchanged.
 #pragma once
 
 #include <cstdint>
@@ -41,9 +42,9 @@ void ImpostaRigaProprieta(RigaProprieta& row, int32_t descriptionId, int32_t lab
 // Mode 1: the first row at position 1, every further row after the value of the row before it.
 // Mode 2 does nothing.
 void PosizioniValoriRighe(RigaProprieta* rows, int32_t mode, int32_t rowCount);
-// Pairs the j-th row that has neither kRigaSolaLettura nor kRigaNonLegabile with parameter entry
-// j (three words each): mode 1 copies the entry into the row's binding, mode 2 the binding into
-// the entry.
+// Pairs the j-th row that owns a parameter entry (neither kRigaSolaLettura nor kRigaNonLegabile,
+// or read-only with kRigaLegameTenuto) with parameter entry j (three words each): mode 1 copies the entry
+// into the row's binding, mode 2 the binding into the entry.
 void CopiaLegamiRighe(const RigaProprieta* rows, int32_t* parameters, LegameRiga* bindings, int32_t rowCount,
                       int32_t mode);
 

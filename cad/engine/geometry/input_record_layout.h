@@ -120,6 +120,9 @@ inline constexpr int32_t kRigaLati = 128;           // integer from 3 to 20 (210
 inline constexpr int32_t kRigaAncora = 256;         // integer from 1 to 9 (2113)
 inline constexpr int32_t kRigaTestoMultiriga = 512; // multi-line text, edited and split by the dialog
 inline constexpr int32_t kRigaTestoVisibile = 1024; // text must hold a visible character (2114)
+// With kRigaSolaLettura: a stored value the drawing does not use, shown and not taken, that keeps
+// its parameter entry in row order, so that the entries of the rows after it stay theirs.
+inline constexpr int32_t kRigaLegameTenuto = 2048;
 
 // Unit codes of a property row: the dialog shows and reads the value in the user's unit of the
 // kind; the value buffer always holds metres, square and cubic metres and radians.

@@ -193,6 +193,24 @@ bool SelectKept(uint8_t* grc, int32_t style, COLORREF colour, PennaLinea& pen) {
     return true;
 }
 
+// The curves drawn as one element, whose list of reals holds their one width pair.
+bool CurvaSingola(int32_t tipo) {
+    switch (tipo) {
+    case kTipoRetta:
+    case kTipoQSpline:
+    case kTipoCSpline:
+    case kTipoArcoCerchio:
+    case kTipoArcoEllisse:
+    case kTipoRettangolo:
+    case kTipoCerchio:
+    case kTipoEllisse:
+    case kTipoPoligono:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 void StileLineaElemento(uint8_t* grc, const OggettoEspanso& polilinea, int32_t elemento) {
@@ -200,8 +218,9 @@ void StileLineaElemento(uint8_t* grc, const OggettoEspanso& polilinea, int32_t e
         SetInt(grc, kGRCTipoLineaSalvato, Int(grc, kGRCTipoLinea));
     else
         SetInt(grc, kGRCTipoLinea, Int(grc, kGRCTipoLineaSalvato));
-    const bool larghezze = polilinea.tipo == kTipoPolilinea && polilinea.reali != nullptr && elemento >= 1 &&
-                           polilinea.numReali >= 2 * elemento;
+    const bool larghezze =
+        (polilinea.tipo == kTipoPolilinea || (CurvaSingola(polilinea.tipo) && elemento == 1)) &&
+        polilinea.reali != nullptr && elemento >= 1 && polilinea.numReali >= 2 * elemento;
     if (larghezze && Int(grc, kGRCAttributoSpessori) != 0) {
         double inizio = polilinea.reali[2 * (elemento - 1)];
         double fine = polilinea.reali[2 * (elemento - 1) + 1];

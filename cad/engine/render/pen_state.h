@@ -42,7 +42,9 @@ int32_t StileLinea(uint8_t* grc, const RecordStileLinea& style);
 // Loads the widths of element i (1-based) of a polyline into the pen state when the polyline
 // carries per-element widths and the view draws widths; a width below one pixel makes the element
 // thin. Element 1 records the line kind the style gave and every later element starts from it
-// again. Any other object (or an element without its width pair) leaves the style's width.
+// again. A single curve (line, spline, arc, rectangle, circle, ellipse, polygon) is its own one
+// element: its one width pair is that of element 1. Any other object (or an element without its
+// width pair) leaves the style's width.
 void StileLineaElemento(uint8_t* grc, const OggettoEspanso& polilinea, int32_t elemento);
 // Loads the pen state for the hatch lines of one family; parameters are the family's seven
 // scaled values (the sixth the width, the seventh the dash factor). Returns 1, or 0 for a family

@@ -367,6 +367,43 @@ TEST_F(ElementRows, DimensionPointBindingsAreTheThreeEntriesAfterThePlacement) {
     EXPECT_EQ(Entries(), expected);
 }
 
+// The first point of a radius or diameter dimension is the knee of its leader, drawn on the x
+// axis: its y is shown read-only and kept, and its entry stays its own, so that the entries after
+// it stay theirs. A leader draws its first point where it is: its y is taken.
+TEST_F(ElementRows, TheKneeOfARadiusDimensionShowsItsYReadOnlyAndKeepsItsEntry) {
+    struct Case {
+        int32_t kind;
+        bool taken;
+    };
+    for (const Case c : {Case{40, false}, Case{50, false}, Case{60, true}}) {
+        SCOPED_TRACE(c.kind);
+        dimtest::Dimensione dimension(c.kind, {{0.02, 0.003}, {0.03, 0.01}});
+        Take(dimension.o, 6 + 6);
+        const std::vector<int32_t> before = Entries();
+        ModificaElementiOggetto(*record, 1, 1);
+        ASSERT_EQ(Labels(), (std::vector<int32_t>{12169, 12170}));
+        EXPECT_EQ((Flags()[1] & kRigaSolaLettura) != 0, !c.taken);
+        EXPECT_NEAR(ValoreRealeRiga(Table(), 2), 0.003, kTol);
+        // Point 1 owns entries 7 to 9: x and y (its text row is on the last point).
+        EXPECT_EQ(Table().bindings[0].variabile, 7000);
+        EXPECT_EQ(Table().bindings[1].variabile, 8000);
+        ImpostaValoreRealeRiga(Table(), 1, 0.025);
+        ImpostaValoreRealeRiga(Table(), 2, 0.5);
+        ModificaElementiOggetto(*record, 1, 2);
+        const DimensionPoint point = ReadPoint(record->objectBuilt, 1);
+        EXPECT_NEAR(point.values[0], 0.025, kTol);
+        EXPECT_NEAR(point.values[1], c.taken ? 0.5 : 0.003, kTol);
+        EXPECT_EQ(Entries(), before);
+        // The last point's text row still owns its own entry, the third of point 2.
+        LiberaTabelleProprieta(*record);
+        ModificaElementiOggetto(*record, 2, 1);
+        ASSERT_EQ(Labels().back(), c.kind == 60 ? 12191 : 12174);
+        EXPECT_EQ(Table().bindings[static_cast<size_t>(Table().rowCount - 1)].variabile, 12000);
+        LiberaTabelleProprieta(*record);
+        TerminateOggetto(record->objectBuilt);
+    }
+}
+
 } // namespace
 
 namespace {

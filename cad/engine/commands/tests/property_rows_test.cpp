@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -372,6 +374,56 @@ TEST_F(ObjectProperties, AShadedFillSetToShadingTypeZeroIsNamedASolidFillWhenOpe
     LiberaTabelleProprieta(record());
     Open({code});
     EXPECT_EQ(Fields().typeNameId, 11917);
+}
+
+// A solid fill is drawn in its boundaries' own frames and a solid or shaded one has no pattern to
+// scale: those rows are shown read-only, a value put in them is not written, and each keeps its
+// parameter entry, so that a binding the object holds stays on its row.
+TEST_F(ObjectProperties, AFillShowsWhatItDoesNotDrawReadOnlyAndKeepsItsBindings) {
+    struct Case {
+        const char* name;
+        uint8_t mode;
+        std::vector<int32_t> readOnly; // rows, 1-based
+    };
+    const Case cases[] = {{"solid", 1, {1, 2, 3, 4, 5, 6, 7}}, {"shaded", 4, {7}}, {"hatched", 2, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        geotest::Curva fill(kTipoRiempimento);
+        SetReal(fill.o, 96, 1);
+        fill.o.fissa[kOffRiempimentoModo] = c.mode;
+        if (c.mode == 4) SetWord(fill.o, kOffRiempimentoSfumatura, 1);
+        const int32_t code = Add(fill.o);
+        const int32_t variable = Variable(2.0);
+        Open({code});
+        ASSERT_EQ(Row(12201), 7);
+        for (int32_t k = 1; k <= 7; ++k) {
+            const bool readOnly = std::find(c.readOnly.begin(), c.readOnly.end(), k) != c.readOnly.end();
+            EXPECT_EQ((Table().rows[k - 1].flags & kRigaSolaLettura) != 0, readOnly) << "row " << k;
+        }
+        // A binding on the origin's x and on the scale, and values put in every one of the seven.
+        Table().bindings[0] = {variable, 0, 0};
+        Table().bindings[6] = {variable, 0, 0};
+        for (int32_t k = 1; k <= 7; ++k)
+            ImpostaValoreRealeRiga(Table(), k, 0.25 * k);
+        ASSERT_EQ(Apply(), 0);
+        LiberaTabelleProprieta(record());
+        OggettoEspanso o = Expand(code);
+        ASSERT_EQ(o.numParametri, 7) << "six placement entries and the scale";
+        EXPECT_EQ(o.parametri[3 * 0], variable);
+        EXPECT_EQ(o.parametri[3 * 6], variable);
+        TerminateOggetto(o);
+        Open({code});
+        for (int32_t k = 1; k <= 7; ++k) {
+            const bool readOnly = std::find(c.readOnly.begin(), c.readOnly.end(), k) != c.readOnly.end();
+            // A bound row shows its variable's value; a read-only one what the object held (the
+            // frame of a new object); a taken one the value put in it.
+            const bool bound = k == 1 || k == 7;
+            const double shown = bound ? 2.0 : readOnly ? 0.0 : 0.25 * k;
+            EXPECT_NEAR(ValoreRealeRiga(Table(), k), shown, 1e-9) << "row " << k;
+            EXPECT_EQ(Table().bindings[k - 1].variabile, bound ? variable : 0) << "row " << k;
+        }
+        LiberaTabelleProprieta(record());
+    }
 }
 
 TEST_F(ObjectProperties, TheTextOfATextLineIsWrittenWithItsLength) {

@@ -110,15 +110,35 @@ TEST_F(ElementWidths, WidthsAreLeftOutWhenTheViewDrawsNoneOrTheyAreMissing) {
     EXPECT_EQ(Kind(), kLineaContinuaSottile);
 
     SetField<int32_t>(grc, kGRCAttributoSpessori, 1);
-    // An element beyond the width list, and a curve whose two reals are not element widths.
+    // An element beyond the width list, and an object that draws no line of its own.
     SetField<int32_t>(grc, kGRCSpessoriElemento, 1);
     StileLineaElemento(grc, object, 2);
     EXPECT_EQ(PerElement(), 0);
-    Make(kTipoCerchio, {2, 3});
+    Make(kTipoSuperficie, {2, 3});
     SetField<int32_t>(grc, kGRCSpessoriElemento, 1);
     StileLineaElemento(grc, object, 1);
     EXPECT_EQ(PerElement(), 0);
     EXPECT_EQ(Kind(), kLineaContinuaSottile);
+}
+
+// A single curve is its own one element: its one width pair is drawn, as a polyline element's.
+TEST_F(ElementWidths, ASingleCurveDrawsItsOneWidthPair) {
+    for (const int32_t type : {kTipoRetta, kTipoQSpline, kTipoCSpline, kTipoArcoCerchio, kTipoArcoEllisse,
+                               kTipoRettangolo, kTipoCerchio, kTipoEllisse, kTipoPoligono}) {
+        SCOPED_TRACE(type);
+        Make(type, {2, 3});
+        SetField<int32_t>(grc, kGRCTipoLinea, kLineaContinuaSottile);
+        StileLineaElemento(grc, object, 1);
+        EXPECT_EQ(PerElement(), 1);
+        EXPECT_EQ(Kind(), kLineaContinuaSpessa);
+        EXPECT_EQ(Start(), 2);
+        EXPECT_EQ(End(), 3);
+        // It has no second element, whatever its list holds.
+        Make(type, {2, 3, 4, 5});
+        StileLineaElemento(grc, object, 2);
+        EXPECT_EQ(PerElement(), 0);
+        EXPECT_EQ(Kind(), kLineaContinuaSottile);
+    }
 }
 
 TEST_F(ElementWidths, ExchangeOutputKeepsWidthsBelowAPixel) {
