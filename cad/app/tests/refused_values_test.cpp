@@ -141,6 +141,10 @@ TEST_F(RefusedValues, AValueAStyleTableRefusesIsSelectedWholeAndReplacedByTheVal
     bool answered = false;
     WhenModal<CDialog>([&](CDialog& dialog) {
         answered = true;
+        // The refusal comes when the field loses the focus, which a window sends only while it is
+        // the active one.
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
         dialogtest::ClickControl(dialog, kNew);
         auto* field = qobject_cast<QLineEdit*>(dialog.GetDlgItem(kSize));
         ASSERT_NE(field, nullptr);
