@@ -18,6 +18,7 @@
 
 #include "analysis/app/mask_cell.h"
 #include "analysis/app/mask_dialog_templates.h"
+#include "analysis/app/shell_messages.h"
 #include "analysis/engine/masks/mask_checks.h"
 #include "analysis/services/engine_callbacks.h"
 #include "analysis/services/shell_text.h"
@@ -244,8 +245,9 @@ void CDOCDlgInputDlg::LayoutFields() {
                 if (code >= 300 && code <= 399) edit->setEnabled(false);
                 if (plain) edit->setFocusPolicy(Qt::ClickFocus);
                 const int32_t size = m_descriptor.byteSizes[i];
-                if (m_descriptor.dataTypes[i] == kMaskAnsiText) edit->setMaxLength(std::max(0, size - 1));
-                if (m_descriptor.dataTypes[i] == kMaskUtf16Text) edit->setMaxLength(std::max(0, size / 2 - 1));
+                // A text field takes what its store keeps, less the closing NUL; a key past it says so.
+                if (m_descriptor.dataTypes[i] == kMaskAnsiText) pxr::app::LimitShellTextField(edit, size - 1);
+                if (m_descriptor.dataTypes[i] == kMaskUtf16Text) pxr::app::LimitShellTextField(edit, size / 2 - 1);
                 connect(edit, &QLineEdit::textEdited, this, [this, i] {
                     if (m_bBusy) return;
                     m_nDirty |= 1u << i;

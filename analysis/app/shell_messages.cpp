@@ -1,5 +1,8 @@
 #include "analysis/app/shell_messages.h"
 
+#include <QLineEdit>
+#include <memory>
+
 #include "analysis/services/engine_callbacks.h"
 #include "analysis/services/shell_text.h"
 #include "platform/core/codepage.h"
@@ -10,6 +13,7 @@ namespace pxr::app {
 namespace {
 
 constexpr uint32_t kMbYesNoCancel = 0x00000003;
+constexpr int32_t kMsgCampoPieno = 20521;
 
 } // namespace
 
@@ -34,6 +38,26 @@ int32_t AskShellQuestion(int32_t id, const QStringList& arguments) {
     const int32_t answer = DOCMessageBox(0, platform::QStringToAnsi(ShellText(id, arguments)).c_str(), "PXR",
                                          kMbYesNoCancel | kMbIconExclamation);
     return answer == kIdYes || answer == kIdNo ? answer : kIdCancel;
+}
+
+void LimitShellTextField(QLineEdit* field, int32_t maximum) {
+    if (!field || maximum < 1) return;
+    field->setMaxLength(maximum);
+    static const char* const kWatched = "storeLimitWatched";
+    if (field->property(kWatched).toBool()) return;
+    field->setProperty(kWatched, true);
+    // Said once for a field that fills up (a paste or a key held down is refused many times), and
+    // again once the text has been shortened and fills up anew. inputRejected also follows a key
+    // a validator refuses: only a full field is said so.
+    auto said = std::make_shared<bool>(false);
+    QObject::connect(field, &QLineEdit::inputRejected, field, [field, said] {
+        if (*said || field->text().size() < field->maxLength()) return;
+        *said = true;
+        ShowShellMessage(kMsgCampoPieno, {QString::number(field->maxLength())});
+    });
+    QObject::connect(field, &QLineEdit::textChanged, field, [field, said](const QString& text) {
+        if (text.size() < field->maxLength()) *said = false;
+    });
 }
 
 } // namespace pxr::app

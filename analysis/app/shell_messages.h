@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <cstdint>
 
+class QLineEdit;
+
 namespace pxr::app {
 
 // The text of a string id.
@@ -19,5 +21,11 @@ void ShowShellMessage(int32_t id, const QStringList& arguments = {});
 void ShowShellText(const QString& text);
 // A question with Yes, No and Cancel; returns kIdYes, kIdNo or kIdCancel.
 int32_t AskShellQuestion(int32_t id, const QStringList& arguments = {});
+
+// Limits a one-line field to the characters its store keeps: the field takes no more, and a key
+// or a paste that would go past the limit says so with "ATTENZIONE! Il campo accetta al massimo
+// <maximum> caratteri." instead of being dropped without a word (once each time the field fills
+// up). A field limited again keeps its one watch; maximum below 1 leaves the field as it is.
+void LimitShellTextField(QLineEdit* field, int32_t maximum);
 
 } // namespace pxr::app

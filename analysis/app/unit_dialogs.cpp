@@ -247,8 +247,8 @@ BOOL CUnitaMisuraDlg::OnInitDialog() {
     m_record = FetchRecord(m_nCategory);
     LoadRecord();
     CDialog::OnInitDialog();
-    if (auto* name = qobject_cast<QLineEdit*>(GetDlgItem(kEditName))) name->setMaxLength(32);
-    if (auto* symbol = qobject_cast<QLineEdit*>(GetDlgItem(kEditSymbol))) symbol->setMaxLength(16);
+    LimitShellTextField(qobject_cast<QLineEdit*>(GetDlgItem(kEditName)), 32);
+    LimitShellTextField(qobject_cast<QLineEdit*>(GetDlgItem(kEditSymbol)), 16);
     m_strPreviewTemplate = GetWindowText(GetDlgItem(kPreview));
     ApplyUnitChoice();
     UpdateData(FALSE);
