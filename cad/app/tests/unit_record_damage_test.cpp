@@ -50,18 +50,6 @@ namespace {
 
 using apptest::RunningApp;
 
-QString gChosen;
-bool Choose(const FileDialogRequest&, FileDialogAnswer& answer) {
-    answer.path = gChosen;
-    return !gChosen.isEmpty();
-}
-
-std::string OpenedNotice(const QString& path, const std::string& lines) {
-    return "ATTENZIONE! Il documento \"" + path.toStdString() +
-           "\" contiene oggetti danneggiati o non leggibili, che sono stati tralasciati.\n" + lines +
-           "\nIl file resta invariato finché il documento non viene salvato.";
-}
-
 constexpr char kLinear[] = "Impostazioni ripristinate: unità di misura lineare";
 constexpr char kAngle[] = "Impostazioni ripristinate: unità di misura angolare";
 constexpr char kBoth[] = "Impostazioni ripristinate: unità di misura lineare, unità di misura angolare";
@@ -89,7 +77,6 @@ template <typename T> QByteArray With(QByteArray file, qsizetype at, T value) {
 class DamagedUnitRecords : public ::testing::Test {
   protected:
     void SetUp() override {
-        previousPrompt_ = SetFileDialogRunner(&Choose);
         ASSERT_TRUE(run.started());
         ASSERT_NE(run.OpenModule("Pianta", kModuloDisegno), nullptr);
         saved = QString::fromStdString(run.folder()) + "/Unita.grc";
@@ -98,12 +85,8 @@ class DamagedUnitRecords : public ::testing::Test {
         run.app().OnFileNew();
         run.Idle();
     }
-    void TearDown() override {
-        SetFileDialogRunner(previousPrompt_);
-        gChosen.clear();
-    }
     void OpenWithMenu(const QString& path) {
-        gChosen = path;
+        prompt.Answer(path);
         QAction* item = apptest::OpenMenuItem(run.frame().GetMenu(), ID_FILE_OPEN);
         ASSERT_NE(item, nullptr);
         item->trigger();
@@ -118,13 +101,12 @@ class DamagedUnitRecords : public ::testing::Test {
         return (FormatLength(1, true, false, 1.5) + " | " + FormatAngle(true, false, 0.5)).toStdString();
     }
 
+    apptest::FilePromptAnswer prompt;
     RunningApp run;
     docfiletest::MessageObserver messages;
     QString saved;
     QByteArray savedBytes;
 
-  private:
-    FileDialogRunner previousPrompt_ = nullptr;
 };
 
 struct Damage {
@@ -182,7 +164,7 @@ TEST_F(DamagedUnitRecords, FileApriResetsTheRecordWithTheNoticeAndLeavesTheSessi
         const size_t shown = messages.texts().size();
         OpenWithMenu(path);
         EXPECT_TRUE(fatal.empty()) << fatal.last();
-        EXPECT_EQ(Since(shown), std::vector<std::string>{OpenedNotice(path, d.line)});
+        EXPECT_EQ(Since(shown), std::vector<std::string>{apptest::DamagedDocumentNotice(path, d.line)});
         ASSERT_NE(run.app().m_pCurrentDoc, nullptr);
         EXPECT_EQ(run.app().m_pCurrentDoc->GetPathName(), path);
         EXPECT_EQ(Shown(), sound);
@@ -263,7 +245,7 @@ TEST_F(DamagedUnitRecords, DamagedPrinterSettingsGiveWayToTheProgramsPrinterWith
         const size_t shown = messages.texts().size();
         OpenWithMenu(path);
         EXPECT_TRUE(fatal.empty()) << fatal.last();
-        EXPECT_EQ(Since(shown), std::vector<std::string>{OpenedNotice(path, kPrinter)});
+        EXPECT_EQ(Since(shown), std::vector<std::string>{apptest::DamagedDocumentNotice(path, kPrinter)});
         ASSERT_NE(run.app().m_pCurrentDoc, nullptr);
         EXPECT_EQ(run.app().m_pCurrentDoc->m_hDevMode, ApplicationDevMode());
         EXPECT_TRUE(
@@ -288,7 +270,7 @@ TEST_F(DamagedUnitRecords, ASecondStartGivenTheFileOpensItWithTheNotice) {
     const QString& output = second.Output();
     EXPECT_TRUE(second.EndedNormally());
     EXPECT_EQ(second.ExitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QString::fromStdString("MESSAGE " + OpenedNotice(path, kBoth))))
+    EXPECT_TRUE(output.contains(QString::fromStdString("MESSAGE " + apptest::DamagedDocumentNotice(path, kBoth))))
         << output.toStdString();
     EXPECT_TRUE(output.contains("OPENED " + path)) << output.toStdString();
     EXPECT_TRUE(output.contains("LENGTH 1.500 m\n")) << output.toStdString();
@@ -418,7 +400,7 @@ TEST_F(DamagedDimensionStyleUnits, FileApriResetsTheStylesRecordWithTheNoticeAnd
         shown = messages.texts().size();
         OpenWithMenu(path);
         EXPECT_TRUE(fatal.empty()) << fatal.last();
-        EXPECT_EQ(Since(shown), std::vector<std::string>{OpenedNotice(path, kDimensionStyle)});
+        EXPECT_EQ(Since(shown), std::vector<std::string>{apptest::DamagedDocumentNotice(path, kDimensionStyle)});
         ASSERT_NE(run.app().m_pCurrentDoc, nullptr);
         EXPECT_EQ(run.app().m_pCurrentDoc->GetPathName(), path);
         EXPECT_EQ(DimensionTexts(), sound);
