@@ -374,6 +374,25 @@ void TypeKeys(const char* keys) {
     }
 }
 
+// A table with no row is given one with its "+" button, as the user adds the row to type into.
+void GiveARow(CDOCMaskInputDlg& mask, CLVGridWnd& grid) {
+    if (mask.WindowProc(WM_LVGRID_NOTIFY, kLVRowCount, 0) < 1) {
+        ASSERT_TRUE(grid.AppendButton()->isVisible());
+        QTest::mouseClick(grid.AppendButton(), Qt::LeftButton);
+    }
+}
+
+// The table given with its OK, or with the button that goes on from its page.
+void GiveTable(CDOCMaskInputDlg& mask) {
+    for (int id : {1, 1007, 1008}) {
+        auto* button = qobject_cast<QAbstractButton*>(mask.GetDlgItem(id));
+        if (button && button->isVisible() && button->isEnabled()) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            break;
+        }
+    }
+}
+
 class TypedCell
     : public GridMaskWindow,
       public ::testing::WithParamInterface<std::tuple<const char*, TypedCellTable, TypedCellGesture>> {
@@ -400,10 +419,7 @@ TEST_P(TypedCell, IsTheValueTheProjectKeeps) {
         ASSERT_NE(grid, nullptr);
         ASSERT_NE(shown, nullptr);
         unitCode = shown->unitCodes[kColumn];
-        if (mask.WindowProc(WM_LVGRID_NOTIFY, kLVRowCount, 0) < 1) {
-            ASSERT_TRUE(grid->AppendButton()->isVisible());
-            QTest::mouseClick(grid->AppendButton(), Qt::LeftButton);
-        }
+        ASSERT_NO_FATAL_FAILURE(GiveARow(mask, *grid));
         ASSERT_GE(mask.WindowProc(WM_LVGRID_NOTIFY, kLVRowCount, 0), 1);
         if (gridtyping::AfterReturn(gesture.reach)) {
             // The first cell typed and given with Return: the second opens with its value selected.
@@ -430,14 +446,7 @@ TEST_P(TypedCell, IsTheValueTheProjectKeeps) {
         EXPECT_EQ(grid->m_editor->text(), typed);
         QTest::keyClick(QApplication::focusWidget(), gesture.tab ? Qt::Key_Tab : Qt::Key_Return);
         refusals.assign(boxes.begin() + static_cast<std::ptrdiff_t>(earlier), boxes.end());
-        // The table is given with its OK, or with the button that goes on from its page.
-        for (int id : {1, 1007, 1008}) {
-            auto* button = qobject_cast<QAbstractButton*>(mask.GetDlgItem(id));
-            if (button && button->isVisible() && button->isEnabled()) {
-                QTest::mouseClick(button, Qt::LeftButton);
-                break;
-            }
-        }
+        GiveTable(mask);
         closed = !mask.isVisible();
     });
     ASSERT_TRUE(closed) << "the table stayed open";
@@ -511,10 +520,7 @@ TEST_P(RefusedCell, IsReplacedWholeByTheValueTypedNext) {
         ASSERT_NE(grid, nullptr);
         ASSERT_NE(shown, nullptr);
         unitCode = shown->unitCodes[kColumn];
-        if (mask.WindowProc(WM_LVGRID_NOTIFY, kLVRowCount, 0) < 1) {
-            ASSERT_TRUE(grid->AppendButton()->isVisible());
-            QTest::mouseClick(grid->AppendButton(), Qt::LeftButton);
-        }
+        ASSERT_NO_FATAL_FAILURE(GiveARow(mask, *grid));
         const size_t earlier = boxes.size();
         ClickCell(grid, 0, kColumn);
         TypeKeys(refusal.refused);
@@ -526,13 +532,7 @@ TEST_P(RefusedCell, IsReplacedWholeByTheValueTypedNext) {
         typed = grid->m_editor->text();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         said.assign(boxes.begin() + static_cast<std::ptrdiff_t>(earlier), boxes.end());
-        for (int id : {1, 1007, 1008}) {
-            auto* button = qobject_cast<QAbstractButton*>(mask.GetDlgItem(id));
-            if (button && button->isVisible() && button->isEnabled()) {
-                QTest::mouseClick(button, Qt::LeftButton);
-                break;
-            }
-        }
+        GiveTable(mask);
         closed = !mask.isVisible();
     });
     ASSERT_TRUE(closed) << "the table stayed open";
