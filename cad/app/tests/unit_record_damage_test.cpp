@@ -92,6 +92,26 @@ class DamagedUnitRecords : public ::testing::Test {
         item->trigger();
         run.Idle();
     }
+    // The bytes written to path and opened with File > Apri while fatal records: nothing ends the
+    // program, the one message is the notice with line, and the document is open.
+    void OpenDamaged(const QString& path, const QByteArray& bytes, const std::string& line,
+                     const testsupport::FatalErrorRecorder& fatal) {
+        ASSERT_TRUE(apptest::WriteFileBytes(path, bytes));
+        const size_t shown = messages.texts().size();
+        OpenWithMenu(path);
+        EXPECT_TRUE(fatal.empty()) << fatal.last();
+        EXPECT_EQ(Since(shown), std::vector<std::string>{apptest::DamagedDocumentNotice(path, line)});
+        ASSERT_NE(run.app().m_pCurrentDoc, nullptr);
+    }
+    // The open document saved as it was opened, and opened again after File > Nuovo: no message.
+    void SaveAndReopen(const QString& path) {
+        ASSERT_TRUE(run.app().m_pCurrentDoc->DoSave(path));
+        run.app().OnFileNew();
+        run.Idle();
+        const size_t shown = messages.texts().size();
+        OpenWithMenu(path);
+        EXPECT_EQ(Since(shown), std::vector<std::string>{});
+    }
     // The messages shown since the count given.
     std::vector<std::string> Since(size_t shown) {
         return {messages.texts().begin() + static_cast<long>(shown), messages.texts().end()};
@@ -159,13 +179,8 @@ TEST_F(DamagedUnitRecords, FileApriResetsTheRecordWithTheNoticeAndLeavesTheSessi
     const QString path = QString::fromStdString(run.folder()) + "/Danneggiato.grc";
     for (const Damage& d : Damages(savedBytes)) {
         SCOPED_TRACE(d.what);
-        ASSERT_TRUE(apptest::WriteFileBytes(path, d.bytes));
         testsupport::FatalErrorRecorder fatal;
-        const size_t shown = messages.texts().size();
-        OpenWithMenu(path);
-        EXPECT_TRUE(fatal.empty()) << fatal.last();
-        EXPECT_EQ(Since(shown), std::vector<std::string>{apptest::DamagedDocumentNotice(path, d.line)});
-        ASSERT_NE(run.app().m_pCurrentDoc, nullptr);
+        ASSERT_NO_FATAL_FAILURE(OpenDamaged(path, d.bytes, d.line, fatal));
         EXPECT_EQ(run.app().m_pCurrentDoc->GetPathName(), path);
         EXPECT_EQ(Shown(), sound);
         EXPECT_EQ(apptest::FileBytes(path), d.bytes) << "the file is as it was";
@@ -177,12 +192,7 @@ TEST_F(DamagedUnitRecords, FileApriResetsTheRecordWithTheNoticeAndLeavesTheSessi
 
         // Saved as it was opened, it opens again without a word.
         OpenWithMenu(path);
-        ASSERT_TRUE(run.app().m_pCurrentDoc->DoSave(path));
-        run.app().OnFileNew();
-        run.Idle();
-        const size_t before = messages.texts().size();
-        OpenWithMenu(path);
-        EXPECT_EQ(Since(before), std::vector<std::string>{});
+        ASSERT_NO_FATAL_FAILURE(SaveAndReopen(path));
         EXPECT_EQ(Shown(), sound);
         run.app().OnFileNew();
         run.Idle();
@@ -240,13 +250,8 @@ TEST_F(DamagedUnitRecords, DamagedPrinterSettingsGiveWayToTheProgramsPrinterWith
     const QString path = QString::fromStdString(run.folder()) + "/Stampa.grc";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(apptest::WriteFileBytes(path, c.bytes));
         testsupport::FatalErrorRecorder fatal;
-        const size_t shown = messages.texts().size();
-        OpenWithMenu(path);
-        EXPECT_TRUE(fatal.empty()) << fatal.last();
-        EXPECT_EQ(Since(shown), std::vector<std::string>{apptest::DamagedDocumentNotice(path, kPrinter)});
-        ASSERT_NE(run.app().m_pCurrentDoc, nullptr);
+        ASSERT_NO_FATAL_FAILURE(OpenDamaged(path, c.bytes, kPrinter, fatal));
         EXPECT_EQ(run.app().m_pCurrentDoc->m_hDevMode, ApplicationDevMode());
         EXPECT_TRUE(
             ArePrinterBlocksSound(run.app().m_pCurrentDoc->m_hDevNames, run.app().m_pCurrentDoc->m_hDevMode));
@@ -365,7 +370,7 @@ TEST_F(DamagedDimensionStyleUnits, FileApriResetsTheStylesRecordWithTheNoticeAnd
     ASSERT_EQ(goodBytes[ul + 14], 2);
 
     // As saved, the style opens without a word and its dimension shows the values.
-    size_t shown = messages.texts().size();
+    const size_t shown = messages.texts().size();
     OpenWithMenu(good);
     EXPECT_EQ(Since(shown), std::vector<std::string>{});
     const std::string sound = DimensionTexts();
@@ -395,24 +400,14 @@ TEST_F(DamagedDimensionStyleUnits, FileApriResetsTheStylesRecordWithTheNoticeAnd
     const QString path = QString::fromStdString(run.folder()) + "/QuoteDanneggiate.grc";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(apptest::WriteFileBytes(path, c.bytes));
         testsupport::FatalErrorRecorder fatal;
-        shown = messages.texts().size();
-        OpenWithMenu(path);
-        EXPECT_TRUE(fatal.empty()) << fatal.last();
-        EXPECT_EQ(Since(shown), std::vector<std::string>{apptest::DamagedDocumentNotice(path, kDimensionStyle)});
-        ASSERT_NE(run.app().m_pCurrentDoc, nullptr);
+        ASSERT_NO_FATAL_FAILURE(OpenDamaged(path, c.bytes, kDimensionStyle, fatal));
         EXPECT_EQ(run.app().m_pCurrentDoc->GetPathName(), path);
         EXPECT_EQ(DimensionTexts(), sound);
         EXPECT_EQ(apptest::FileBytes(path), c.bytes) << "the file is as it was";
 
         // Saved as it was opened, it opens again without a word.
-        ASSERT_TRUE(run.app().m_pCurrentDoc->DoSave(path));
-        run.app().OnFileNew();
-        run.Idle();
-        shown = messages.texts().size();
-        OpenWithMenu(path);
-        EXPECT_EQ(Since(shown), std::vector<std::string>{});
+        ASSERT_NO_FATAL_FAILURE(SaveAndReopen(path));
         EXPECT_EQ(DimensionTexts(), sound);
         run.app().OnFileNew();
         run.Idle();
