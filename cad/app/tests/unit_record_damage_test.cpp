@@ -269,15 +269,9 @@ TEST_F(DamagedUnitRecords, ASecondStartGivenTheFileOpensItWithTheNotice) {
     const QByteArray bytes =
         With(With(savedBytes, LinearAt(savedBytes), 0.0), AngleAt(savedBytes) + 18, uint8_t{255});
     ASSERT_TRUE(apptest::WriteFileBytes(path, bytes));
-    const QString home = QString::fromStdString(run.folder());
-    apptest::Session second(home + "/altra sessione", home, {"open", path});
-    ASSERT_TRUE(second.Ends(60000));
-    const QString& output = second.Output();
-    EXPECT_TRUE(second.EndedNormally());
-    EXPECT_EQ(second.ExitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QString::fromStdString("MESSAGE " + apptest::DamagedDocumentNotice(path, kBoth))))
-        << output.toStdString();
-    EXPECT_TRUE(output.contains("OPENED " + path)) << output.toStdString();
+    QString output;
+    ASSERT_NO_FATAL_FAILURE(
+        apptest::SecondStartOpensDamaged(QString::fromStdString(run.folder()), path, kBoth, output));
     EXPECT_TRUE(output.contains("LENGTH 1.500 m\n")) << output.toStdString();
     EXPECT_TRUE(output.contains("ANGLE 0.500 rad\n")) << output.toStdString();
     EXPECT_EQ(apptest::FileBytes(path), bytes);

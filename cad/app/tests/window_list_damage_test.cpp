@@ -209,16 +209,9 @@ TEST_F(DamagedWindowList, ASecondStartGivenTheFileOpensItWithTheNotice) {
     const QString path = QString::fromStdString(run.folder()) + "/Danneggiato.grc";
     const QByteArray bytes = WithWord(savedBytes, entry + 4, procedureCode == 3 ? 4 : 3);
     ASSERT_TRUE(apptest::WriteFileBytes(path, bytes));
-    const QString home = QString::fromStdString(run.folder());
-    apptest::Session second(home + "/altra sessione", home, {"open", path});
-    ASSERT_TRUE(second.Ends(60000));
-    const QString& output = second.Output();
-    EXPECT_TRUE(second.EndedNormally());
-    EXPECT_EQ(second.ExitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(
-        QString::fromStdString("MESSAGE " + apptest::DamagedDocumentNotice(path, "Finestre di moduli tralasciate: 1"))))
-        << output.toStdString();
-    EXPECT_TRUE(output.contains("OPENED " + path)) << output.toStdString();
+    QString output;
+    ASSERT_NO_FATAL_FAILURE(apptest::SecondStartOpensDamaged(QString::fromStdString(run.folder()), path,
+                                                             "Finestre di moduli tralasciate: 1", output));
     EXPECT_EQ(apptest::FileBytes(path), bytes);
 }
 
