@@ -245,14 +245,8 @@ OggettoEspanso Dimension(uint8_t kind, double ds, std::initializer_list<std::pai
     InitStileTesto(style.ST);
     style.ST.hc = 0.003;
     std::memcpy(Slot(d, kIndiceQuota), &style, sizeof style);
-    for (const auto& [first, second] : points) {
-        uint8_t head[kDimTestaElementoQuota] = {};
-        uint8_t body[kDimCorpoElementoQuota] = {};
-        std::memcpy(body, &first, 8);
-        std::memcpy(body + 8, &second, 8);
-        int32_t position = 0;
-        AccessElemQU(d, position, head, body, kAccessoAggiungi);
-    }
+    for (const auto& [first, second] : points)
+        gif_test::AddDimensionPoint(d, first, second);
     return d;
 }
 

@@ -310,15 +310,8 @@ class DamagedDimensionStyleUnits : public DamagedUnitRecords {
         std::memcpy(dimension.fissa + LayoutTipoOggetto(kTipoQuota)->slot[kIndiceQuota], &style,
                     sizeof style);
         gif_test::PutI(dimension, LayoutTipoOggetto(kTipoQuota)->riferimento[kIndiceQuota], entry.code);
-        for (const double x : {0.0, 1.5}) {
-            uint8_t head[kDimTestaElementoQuota] = {};
-            uint8_t body[kDimCorpoElementoQuota] = {};
-            const double y = 0.0;
-            std::memcpy(body, &x, 8);
-            std::memcpy(body + 8, &y, 8);
-            int32_t position = 0;
-            AccessElemQU(dimension, position, head, body, kAccessoAggiungi);
-        }
+        for (const double x : {0.0, 1.5})
+            gif_test::AddDimensionPoint(dimension, x, 0.0);
         EXPECT_TRUE(
             AccessMDOgg(engine(), module, dimension, module.oggetti.count + 1, kAccessoInserisci, 0, 0));
         TerminateOggetto(dimension);
