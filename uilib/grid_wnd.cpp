@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <algorithm>
 
+#include "platform/ui/dialog.h"
 #include "uilib/grid_edit.h"
 #include "uilib/header_cell.h"
 
@@ -642,4 +643,35 @@ LRESULT CLVGridWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_LVGRID_NOTIFY) return OnHeaderNotify(static_cast<int32_t>(wParam), lParam);
     if (message == WM_GETDLGCODE) return DLGC_WANTARROWS | DLGC_WANTALLKEYS | DLGC_WANTCHARS;
     return CWnd::WindowProc(message, wParam, lParam);
+}
+
+namespace {
+
+// Watches a grid's cell area for an Esc the grid has no use for and hands it to the dialog.
+class EscapeToDialog : public QObject {
+  public:
+    EscapeToDialog(CLVGridWnd& grid, CDialog& dialog)
+        : QObject(grid.Client()), grid_(grid), dialog_(dialog) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && !grid_.m_editing) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape && !(key->modifiers() & ~Qt::KeypadModifier)) {
+                dialog_.Wnd()->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    CLVGridWnd& grid_;
+    CDialog& dialog_;
+};
+
+} // namespace
+
+void PassEscapeToDialog(CLVGridWnd& grid, CDialog& dialog) {
+    if (QWidget* cells = grid.Client()) cells->installEventFilter(new EscapeToDialog(grid, dialog));
 }

@@ -21,6 +21,7 @@
 #include "platform/ui/wnd.h"
 #include "uilib/grid_protocol.h"
 
+class CDialog;
 class CGridEdit;
 class CLVLeftNumber;
 class QPainter;
@@ -245,3 +246,8 @@ class CLVGridWnd : public CWnd {
     std::vector<int32_t> m_bands;
     bool m_created = false;
 };
+
+// The grid takes every key for itself, so Esc typed on it would never reach the dialog around it.
+// This makes Esc on the grid's cell area, with no cell being edited, the dialog's cancel, as from
+// any other control; Esc on a cell being edited still drops only that cell's text.
+void PassEscapeToDialog(CLVGridWnd& grid, CDialog& dialog);

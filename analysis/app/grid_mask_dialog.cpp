@@ -28,29 +28,6 @@
 
 namespace {
 
-// Watches the grid's cell area for an Esc the grid has no use for.
-class EscapeToDialog : public QObject {
-  public:
-    EscapeToDialog(CLVGridWnd& grid, CDialog& dialog)
-        : QObject(grid.Client()), grid_(grid), dialog_(dialog) {}
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress && !grid_.m_editing) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Escape && !(key->modifiers() & ~Qt::KeypadModifier)) {
-                dialog_.Wnd()->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-  private:
-    CLVGridWnd& grid_;
-    CDialog& dialog_;
-};
-
 constexpr int32_t kGridTemplate = 20005;
 constexpr int kGridId = 101;
 constexpr int kOk = 1, kCancel = 1005, kBack = 1006, kNext = 1007, kFinish = 1008, kWizardCancel = 1009,
@@ -625,10 +602,6 @@ void CDOCMaskInputDlg::done(int result) {
 
 void CDOCMaskInputDlg::OnOK() {
     CloseChecked(kMaskButtonOk, true);
-}
-
-void PassEscapeToDialog(CLVGridWnd& grid, CDialog& dialog) {
-    if (QWidget* cells = grid.Client()) cells->installEventFilter(new EscapeToDialog(grid, dialog));
 }
 
 void CDOCMaskInputDlg::OnCancel() {

@@ -31,11 +31,6 @@ class QLabel;
 class QPoint;
 struct LVCellInfo;
 
-// Esc on a dialog's grid with no cell being edited reaches the dialog as from any other control:
-// the grid otherwise takes every key for itself. Esc on a cell being edited drops only that
-// cell's text.
-void PassEscapeToDialog(CLVGridWnd& grid, CDialog& dialog);
-
 class CDOCMaskInputDlg : public CDialog {
   public:
     CDOCMaskInputDlg(MaskDescriptor& descriptor, int32_t flags, QWidget* owner);

@@ -294,35 +294,6 @@ bool ClipboardHoldsText() {
     return clipboard && !clipboard->text().isEmpty();
 }
 
-namespace {
-
-// The grid takes every key, so that Esc typed on it would never reach the dialog around it: Esc
-// on the grid outside its cell editor is the dialog's Annulla, as on the dialog's other controls
-// (in the editor Esc first drops what was typed, as before).
-class EscCancelsDialog : public QObject {
-  public:
-    EscCancelsDialog(CDialog& dialog, CLVGridWnd& grid)
-        : QObject(grid.Client()), dialog_(dialog), grid_(grid) {}
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress && !grid_.m_editing) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Escape && !(key->modifiers() & ~Qt::KeypadModifier)) {
-                dialog_.Wnd()->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-  private:
-    CDialog& dialog_;
-    CLVGridWnd& grid_;
-};
-
-} // namespace
-
 CLVGridWnd* CreateVariableGrid(CDialog& dialog, int controlId, bool rowHeaders, QRect& area) {
     QWidget* placeholder = dialog.GetDlgItem(kPlaceholder);
     area = placeholder ? placeholder->geometry() : QRect(8, 8, 200, 150);
@@ -338,7 +309,7 @@ CLVGridWnd* CreateVariableGrid(CDialog& dialog, int controlId, bool rowHeaders, 
     grid->SetEnterAlongRows(FALSE);
     // Names and values end in the document: a cell typed past what it keeps says so.
     WatchTextFieldLimit(grid->m_editor);
-    grid->Client()->installEventFilter(new EscCancelsDialog(dialog, *grid));
+    PassEscapeToDialog(*grid, dialog);
     return grid;
 }
 

@@ -79,6 +79,34 @@ class FdsImportWindow : public PxrAppTest {
         poll->start(10);
     }
 
+    // The lines of the exchange text "Esporta file FdS..." writes to path.
+    void ExportLines(QList<QByteArray>& lines) {
+        frame->SendMessage(WM_COMMAND, MAKEWPARAM(21181, 0), 0); // "Esporta file FdS..."
+        QFile exported(path);
+        ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+        lines = exported.readAll().split('\n');
+        exported.close();
+    }
+    // The lines written to name in the test folder with the line at replaced (its line end kept),
+    // and that file opened with "&Apri...".
+    void OpenWithLine(const QList<QByteArray>& lines, qsizetype at, const QByteArray& line, const QString& name) {
+        QList<QByteArray> damaged = lines;
+        damaged[at] = line + (lines[at].endsWith('\r') ? "\r" : "");
+        path = root.filePath(name);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(damaged.join('\n'));
+        file.close();
+        boxes.clear();
+        ReadLogWhenShown();
+        frame->SendMessage(WM_COMMAND, MAKEWPARAM(57601, 0), 0); // "&Apri..."
+    }
+    // The box that refuses the file at path for its row.
+    std::string RowRefused(int row, const std::string& message) const {
+        return path.toStdString() + "\nRigo " + std::to_string(row) + message +
+               "\nSono stati riscontrati errori nel file dati";
+    }
+
     QString path;
     QStringList dialogTitles;
     std::vector<std::vector<std::string>> dialogFilters;
@@ -296,11 +324,8 @@ TEST_F(FdsImportWindow, AFileThatCannotBeReadLeavesTheOpenProjectAsItWas) {
 TEST_F(FdsImportWindow, ARefusedVertexIsToldOnceAtItsRowWithItsReason) {
     StartChoosingPath();
     PutSection();
-    frame->SendMessage(WM_COMMAND, MAKEWPARAM(21181, 0), 0); // "Esporta file FdS..."
-    QFile exported(path);
-    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
-    const QList<QByteArray> lines = exported.readAll().split('\n');
-    exported.close();
+    QList<QByteArray> lines;
+    ASSERT_NO_FATAL_FAILURE(ExportLines(lines));
     qsizetype shape = -1;
     for (qsizetype i = 0; i < lines.size() && shape < 0; ++i)
         if (lines[i].startsWith("SezioneGeometricaGenerica")) shape = i;
@@ -328,21 +353,11 @@ TEST_F(FdsImportWindow, ARefusedVertexIsToldOnceAtItsRowWithItsReason) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
-        QList<QByteArray> damaged = lines;
-        damaged[first] =
-            QByteArray("1").rightJustified(widths[0]) + QByteArray(c.x).rightJustified(widths[1]) +
-            QByteArray("0.0").rightJustified(widths[2]) + (lines[first].endsWith('\r') ? "\r" : "");
-        path = root.filePath(QStringLiteral("Vertice.FdS"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(damaged.join('\n'));
-        file.close();
-        boxes.clear();
-        ReadLogWhenShown();
-        frame->SendMessage(WM_COMMAND, MAKEWPARAM(57601, 0), 0); // "&Apri..."
-        EXPECT_EQ(boxes,
-                  (std::vector<std::string>{path.toStdString() + "\nRigo " + std::to_string(row) + c.message +
-                                            "\nSono stati riscontrati errori nel file dati"}));
+        const QByteArray vertex = QByteArray("1").rightJustified(widths[0]) +
+                                  QByteArray(c.x).rightJustified(widths[1]) +
+                                  QByteArray("0.0").rightJustified(widths[2]);
+        ASSERT_NO_FATAL_FAILURE(OpenWithLine(lines, first, vertex, QStringLiteral("Vertice.FdS")));
+        EXPECT_EQ(boxes, std::vector<std::string>{RowRefused(row, c.message)});
         EXPECT_EQ(frame->windowTitle(), QStringLiteral("PXR - Senza nome"));
     }
 }
@@ -354,11 +369,8 @@ TEST_F(FdsImportWindow, ARefusedActionIsToldAtItsRowWithItsColumnAndReason) {
     PutSection();
     const double actions[2][19] = {{-1500.25, 83.5, 0.0}, {12345.5, -7.25, 3.0}};
     PutBoxPacket(actions, sizeof actions, 2, 4011, 0);
-    frame->SendMessage(WM_COMMAND, MAKEWPARAM(21181, 0), 0); // "Esporta file FdS..."
-    QFile exported(path);
-    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
-    const QList<QByteArray> lines = exported.readAll().split('\n');
-    exported.close();
+    QList<QByteArray> lines;
+    ASSERT_NO_FATAL_FAILURE(ExportLines(lines));
     qsizetype second = -1;
     for (qsizetype i = 0; i < lines.size() && second < 0; ++i)
         if (lines[i].startsWith("12345.5,-7.25,3")) second = i;
@@ -380,19 +392,8 @@ TEST_F(FdsImportWindow, ARefusedActionIsToldAtItsRowWithItsColumnAndReason) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        QList<QByteArray> damaged = lines;
-        damaged[second] = QByteArray(c.line) + (lines[second].endsWith('\r') ? "\r" : "");
-        path = root.filePath(QStringLiteral("Azioni.FdS"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(damaged.join('\n'));
-        file.close();
-        boxes.clear();
-        ReadLogWhenShown();
-        frame->SendMessage(WM_COMMAND, MAKEWPARAM(57601, 0), 0); // "&Apri..."
-        EXPECT_EQ(boxes,
-                  (std::vector<std::string>{path.toStdString() + "\nRigo " + std::to_string(row) + c.message +
-                                            "\nSono stati riscontrati errori nel file dati"}));
+        ASSERT_NO_FATAL_FAILURE(OpenWithLine(lines, second, c.line, QStringLiteral("Azioni.FdS")));
+        EXPECT_EQ(boxes, std::vector<std::string>{RowRefused(row, c.message)});
         EXPECT_EQ(frame->windowTitle(), QStringLiteral("PXR - Senza nome"));
     }
 }

@@ -31,6 +31,7 @@
 #include "uilib/grid_edit.h"
 #include "uilib/grid_protocol.h"
 #include "uilib/grid_wnd.h"
+#include "uilib/tests/grid_typing_support.h"
 
 namespace grid_mask_commands_test {
 
@@ -337,7 +338,7 @@ CLVGridWnd* GridOf(CDialog& dialog) {
 // double click or Return, and left with Return or Tab before OK, in Italian, German and with no
 // language: the series adds the increment typed. A single click and typing replace the shown
 // increment, also when Return has just opened the cell; a double click edits it at the caret.
-enum class Reach { Click, ReturnThenClick, Return, DoubleClick, ReturnThenDoubleClick };
+using gridtyping::Reach;
 
 struct SeriesGesture {
     const char* name;
@@ -370,53 +371,28 @@ TEST_P(SeriesIncrementTyping, IsTheIncrementTheSeriesAdds) {
         CLVGridWnd* grid = GridOf(series);
         ASSERT_NE(grid, nullptr);
         // Keys where the user's focus is: the editor while a cell is edited, else the grid.
-        const auto focus = [grid] {
-            return grid->m_editing ? static_cast<QWidget*>(grid->m_editor) : grid->Client();
-        };
-        const auto key = [focus](Qt::Key key) { QTest::keyClick(focus(), key); };
-        const auto type = [focus](char character) { QTest::keyClick(focus(), character); };
-        if (gesture.reach == Reach::ReturnThenClick || gesture.reach == Reach::Return ||
-            gesture.reach == Reach::ReturnThenDoubleClick) {
+        const auto key = [grid](Qt::Key key) { QTest::keyClick(gridtyping::KeyTarget(*grid), key); };
+        if (gridtyping::AfterReturn(gesture.reach)) {
             // The first increment typed and given with Return: the second opens, selected.
             QRect first;
             grid->GetCellRect(first, 0, 0);
             QTest::mouseClick(grid->Client(), Qt::LeftButton, {}, first.center());
-            type('2');
+            gridtyping::TypeKeys(*grid, "2");
             key(Qt::Key_Return);
             ASSERT_TRUE(grid->m_editing);
             ASSERT_EQ(grid->m_currentColumn, 1);
             ASSERT_EQ(grid->m_editor->selectedText(), grid->m_editor->text());
         }
-        QRect cell;
-        grid->GetCellRect(cell, 0, 1);
-        const QPoint point(cell.right() - 3, cell.center().y());
-        QWidget* target = grid->m_editing ? static_cast<QWidget*>(grid->m_editor) : grid->Client();
-        const QPoint at = grid->m_editing ? grid->m_editor->mapFrom(grid->Client(), point) : point;
         typed = QStringLiteral("50");
-        switch (gesture.reach) {
-        case Reach::Click:
-        case Reach::ReturnThenClick:
-            QTest::mouseClick(target, Qt::LeftButton, {}, at);
-            break;
-        case Reach::Return:
-            break;
-        case Reach::DoubleClick:
-        case Reach::ReturnThenDoubleClick:
-            // As the window system gives it: press, release, press, double click, release.
-            QTest::mouseClick(target, Qt::LeftButton, {}, at);
-            QTest::mousePress(target, Qt::LeftButton, {}, at);
-            QTest::mouseDClick(target, Qt::LeftButton, {}, at);
-            QTest::mouseRelease(target, Qt::LeftButton, {}, at);
+        gridtyping::PointAtCell(*grid, 0, 1, gesture.reach);
+        const bool doubleClick = gridtyping::ByDoubleClick(gesture.reach);
+        if (doubleClick) {
             ASSERT_TRUE(grid->m_editing);
             EXPECT_FALSE(grid->m_editor->hasSelectedText());
             typed = grid->m_editor->text() + QLatin1Char('5');
-            break;
         }
         ASSERT_EQ(grid->m_currentColumn, 1);
-        const bool doubleClick =
-            gesture.reach == Reach::DoubleClick || gesture.reach == Reach::ReturnThenDoubleClick;
-        for (const char* c = doubleClick ? "5" : "50"; *c; ++c)
-            type(*c);
+        gridtyping::TypeKeys(*grid, doubleClick ? "5" : "50");
         EXPECT_EQ(grid->m_editor->text(), typed);
         key(gesture.tab ? Qt::Key_Tab : Qt::Key_Return);
         TypeInto(series, 1017, "2");

@@ -39,6 +39,7 @@
 #include "uilib/grid_edit.h"
 #include "uilib/grid_protocol.h"
 #include "uilib/grid_wnd.h"
+#include "uilib/tests/grid_typing_support.h"
 #include "uilib/header_cell.h"
 
 namespace grid_mask_window_test {
@@ -307,7 +308,7 @@ TEST_F(GridMaskWindow, DeletedRowsLeaveNoMarkWhereTheyStood) {
 // Italian, German and with no language: the value typed is the value the project keeps. A single
 // click and typing replace the cell's value, also when Return has just opened the cell with its
 // value selected; a double click edits the value at the caret (here after its last digit).
-enum class Reach { Click, ReturnThenClick, Return, DoubleClick, ReturnThenDoubleClick };
+using gridtyping::Reach;
 
 struct TypedCellGesture {
     const char* name;
@@ -364,21 +365,31 @@ double StoredVerificationAction(int32_t column) {
     return value;
 }
 
-// A press, a release, a press, the double click and a release, as the window system gives them.
-void DoubleClick(QWidget* target, const QPoint& point) {
-    QTest::mousePress(target, Qt::LeftButton, {}, point);
-    QTest::mouseRelease(target, Qt::LeftButton, {}, point);
-    QTest::mousePress(target, Qt::LeftButton, {}, point);
-    QTest::mouseDClick(target, Qt::LeftButton, {}, point);
-    QTest::mouseRelease(target, Qt::LeftButton, {}, point);
-}
-
 // Keys to the widget that has the focus as each comes.
 void TypeKeys(const char* keys) {
     for (const char* key = keys; *key; ++key) {
         QWidget* focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr) << "no widget takes the keys";
         QTest::keyClick(focus, *key);
+    }
+}
+
+// A table with no row is given one with its "+" button, as the user adds the row to type into.
+void GiveARow(CDOCMaskInputDlg& mask, CLVGridWnd& grid) {
+    if (mask.WindowProc(WM_LVGRID_NOTIFY, kLVRowCount, 0) < 1) {
+        ASSERT_TRUE(grid.AppendButton()->isVisible());
+        QTest::mouseClick(grid.AppendButton(), Qt::LeftButton);
+    }
+}
+
+// The table given with its OK, or with the button that goes on from its page.
+void GiveTable(CDOCMaskInputDlg& mask) {
+    for (int id : {1, 1007, 1008}) {
+        auto* button = qobject_cast<QAbstractButton*>(mask.GetDlgItem(id));
+        if (button && button->isVisible() && button->isEnabled()) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            break;
+        }
     }
 }
 
@@ -408,14 +419,9 @@ TEST_P(TypedCell, IsTheValueTheProjectKeeps) {
         ASSERT_NE(grid, nullptr);
         ASSERT_NE(shown, nullptr);
         unitCode = shown->unitCodes[kColumn];
-        if (mask.WindowProc(WM_LVGRID_NOTIFY, kLVRowCount, 0) < 1) {
-            ASSERT_TRUE(grid->AppendButton()->isVisible());
-            QTest::mouseClick(grid->AppendButton(), Qt::LeftButton);
-        }
+        ASSERT_NO_FATAL_FAILURE(GiveARow(mask, *grid));
         ASSERT_GE(mask.WindowProc(WM_LVGRID_NOTIFY, kLVRowCount, 0), 1);
-        const bool afterReturn = gesture.reach == Reach::ReturnThenClick || gesture.reach == Reach::Return ||
-                                 gesture.reach == Reach::ReturnThenDoubleClick;
-        if (afterReturn) {
+        if (gridtyping::AfterReturn(gesture.reach)) {
             // The first cell typed and given with Return: the second opens with its value selected.
             ClickCell(grid, 0, 0);
             TypeKeys("7");
@@ -424,47 +430,23 @@ TEST_P(TypedCell, IsTheValueTheProjectKeeps) {
             ASSERT_EQ(grid->m_currentColumn, kColumn);
             ASSERT_EQ(grid->m_editor->selectedText(), grid->m_editor->text());
         }
-        // Where the user points, the editor lies over the cell once it is open.
-        QRect cell;
-        grid->GetCellRect(cell, 0, kColumn);
-        const QPoint point(cell.right() - 3, cell.center().y());
-        QWidget* target = grid->m_editing ? static_cast<QWidget*>(grid->m_editor) : grid->Client();
-        const QPoint at = grid->m_editing ? grid->m_editor->mapFrom(grid->Client(), point) : point;
-        switch (gesture.reach) {
-        case Reach::Click:
-        case Reach::ReturnThenClick:
-            QTest::mouseClick(target, Qt::LeftButton, {}, at);
-            typed = QStringLiteral("50");
-            break;
-        case Reach::Return:
-            typed = QStringLiteral("50");
-            break;
-        case Reach::DoubleClick:
-        case Reach::ReturnThenDoubleClick:
-            DoubleClick(target, at);
+        gridtyping::PointAtCell(*grid, 0, kColumn, gesture.reach);
+        const bool doubleClick = gridtyping::ByDoubleClick(gesture.reach);
+        typed = QStringLiteral("50");
+        if (doubleClick) {
             ASSERT_TRUE(grid->m_editing);
             EXPECT_FALSE(grid->m_editor->hasSelectedText());
             // Clicked after the value: a digit typed goes on its end.
             before = grid->m_editor->text();
             typed = before + QLatin1Char('5');
-            break;
         }
         ASSERT_EQ(grid->m_currentColumn, kColumn);
-        const bool doubleClick =
-            gesture.reach == Reach::DoubleClick || gesture.reach == Reach::ReturnThenDoubleClick;
         TypeKeys(doubleClick ? "5" : "50");
         ASSERT_TRUE(grid->m_editing);
         EXPECT_EQ(grid->m_editor->text(), typed);
         QTest::keyClick(QApplication::focusWidget(), gesture.tab ? Qt::Key_Tab : Qt::Key_Return);
         refusals.assign(boxes.begin() + static_cast<std::ptrdiff_t>(earlier), boxes.end());
-        // The table is given with its OK, or with the button that goes on from its page.
-        for (int id : {1, 1007, 1008}) {
-            auto* button = qobject_cast<QAbstractButton*>(mask.GetDlgItem(id));
-            if (button && button->isVisible() && button->isEnabled()) {
-                QTest::mouseClick(button, Qt::LeftButton);
-                break;
-            }
-        }
+        GiveTable(mask);
         closed = !mask.isVisible();
     });
     ASSERT_TRUE(closed) << "the table stayed open";
@@ -538,10 +520,7 @@ TEST_P(RefusedCell, IsReplacedWholeByTheValueTypedNext) {
         ASSERT_NE(grid, nullptr);
         ASSERT_NE(shown, nullptr);
         unitCode = shown->unitCodes[kColumn];
-        if (mask.WindowProc(WM_LVGRID_NOTIFY, kLVRowCount, 0) < 1) {
-            ASSERT_TRUE(grid->AppendButton()->isVisible());
-            QTest::mouseClick(grid->AppendButton(), Qt::LeftButton);
-        }
+        ASSERT_NO_FATAL_FAILURE(GiveARow(mask, *grid));
         const size_t earlier = boxes.size();
         ClickCell(grid, 0, kColumn);
         TypeKeys(refusal.refused);
@@ -553,13 +532,7 @@ TEST_P(RefusedCell, IsReplacedWholeByTheValueTypedNext) {
         typed = grid->m_editor->text();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         said.assign(boxes.begin() + static_cast<std::ptrdiff_t>(earlier), boxes.end());
-        for (int id : {1, 1007, 1008}) {
-            auto* button = qobject_cast<QAbstractButton*>(mask.GetDlgItem(id));
-            if (button && button->isVisible() && button->isEnabled()) {
-                QTest::mouseClick(button, Qt::LeftButton);
-                break;
-            }
-        }
+        GiveTable(mask);
         closed = !mask.isVisible();
     });
     ASSERT_TRUE(closed) << "the table stayed open";

@@ -20,6 +20,7 @@
 #include "cad/app/main_frame.h"
 #include "cad/app/module_frame.h"
 #include "cad/app/tests/document_test_support.h"
+#include "cad/shell/file_dialog.h"
 #include "cad/views/cad_messages.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/profile.h"
@@ -147,4 +148,40 @@ inline QByteArray Rows(std::initializer_list<const char*> rows) {
     return text;
 }
 
+// The notice File > Apri shows for a document it opened with damaged parts left out; lines are
+// what was left out, one a line.
+inline std::string DamagedDocumentNotice(const QString& path, const std::string& lines) {
+    return "ATTENZIONE! Il documento \"" + path.toStdString() +
+           "\" contiene oggetti danneggiati o non leggibili, che sono stati tralasciati.\n" + lines +
+           "\nIl file resta invariato finché il documento non viene salvato.";
+}
+
+// While alive, every file prompt answers the path last given to Answer; an empty path is the
+// user's cancel.
+class FilePromptAnswer {
+  public:
+    FilePromptAnswer() : previous_(SetFileDialogRunner(&Run)) {}
+    ~FilePromptAnswer() {
+        SetFileDialogRunner(previous_);
+        Chosen().clear();
+    }
+    FilePromptAnswer(const FilePromptAnswer&) = delete;
+    FilePromptAnswer& operator=(const FilePromptAnswer&) = delete;
+
+    void Answer(const QString& path) { Chosen() = path; }
+
+  private:
+    static QString& Chosen() {
+        static QString chosen;
+        return chosen;
+    }
+    static bool Run(const FileDialogRequest&, FileDialogAnswer& answer) {
+        answer.path = Chosen();
+        return !Chosen().isEmpty();
+    }
+
+    FileDialogRunner previous_;
+};
+
 } // namespace apptest
+

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cad/app/tests/app_test_support.h"
+#include "cad/app/tests/drawing_window_support.h"
 #include "cad/shell/unit_records.h"
 #include "cad/views/cad_view.h"
 #include "cad/views/print_dialog.h"
@@ -46,35 +47,17 @@ const Placed kDialogs[] = {
 };
 
 // A drawing window "Pianta" holding one line drawn with the pointer.
-class DialogPosition : public ::testing::Test {
+class DialogPosition : public apptest::PiantaWindow {
   protected:
     void SetUp() override {
         InitUnitSettings();
-        ASSERT_TRUE(run.started());
-        frame = run.OpenModule("Pianta");
-        ASSERT_NE(frame, nullptr);
-        view = frame->GetDrawingView();
-        ASSERT_NE(view, nullptr);
+        ASSERT_NO_FATAL_FAILURE(OpenPianta());
         // A line drawn with the pointer across the view, as a user draws it.
-        Choose(kCmdLine);
-        ClickAt(kFrom);
-        ClickAt(kTo);
-        ClickAt(QPoint(5, view->height() - 5), Qt::RightButton);
+        ChooseOnView(kCmdLine);
+        ClickOnView(kFrom);
+        ClickOnView(kTo);
+        ClickOnView(QPoint(5, view->height() - 5), Qt::RightButton);
         QTest::keyClick(view, Qt::Key_Escape);
-        run.Idle();
-    }
-    void Choose(UINT id) {
-        QAction* action = apptest::OpenMenuItem(run.frame().GetMenu(), id);
-        ASSERT_NE(action, nullptr) << id << " is not in the menu";
-        action->trigger();
-        run.Idle();
-        // The pointer over the view of a running command is hidden, which is when clicks count.
-        view->HideCursor();
-    }
-    void ClickAt(QPoint p, Qt::MouseButton button = Qt::LeftButton) {
-        QTest::mouseMove(view, p + QPoint(3, 3));
-        QTest::mouseMove(view, p);
-        QTest::mouseClick(view, button, {}, p);
         run.Idle();
     }
 
@@ -87,11 +70,11 @@ class DialogPosition : public ::testing::Test {
             at = shown.geometry();
             shown.reject();
         });
-        Choose(dialog.command);
+        ChooseOnView(dialog.command);
         if (dialog.command == kCmdProperties) {
             // Proprietà asks for the object first: a click on the line, then the right button.
-            ClickAt((kFrom + kTo) / 2);
-            ClickAt(QPoint(5, view->height() - 5), Qt::RightButton);
+            ClickOnView((kFrom + kTo) / 2);
+            ClickOnView(QPoint(5, view->height() - 5), Qt::RightButton);
         }
         (void)QTest::qWaitFor([&] { return !at.isEmpty() && view->jobs.IsEmpty(); }, 10000);
         QTest::keyClick(view, Qt::Key_Escape);
@@ -99,9 +82,6 @@ class DialogPosition : public ::testing::Test {
         return at;
     }
 
-    RunningApp run;
-    CCADFrame* frame = nullptr;
-    CCADView* view = nullptr;
 };
 
 TEST_F(DialogPosition, EachDialogOpensWhereItWasClosed) {

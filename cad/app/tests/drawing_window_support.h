@@ -58,14 +58,44 @@ inline QAction* FindMenuAction(const CMenu& menu, UINT id) {
     return nullptr;
 }
 
-class DrawingWindow : public ::testing::Test {
+// The module window "Pianta" of the running program, with commands chosen from the main window's
+// menu and the pointer driven on the drawing view in the view's pixels.
+class PiantaWindow : public ::testing::Test {
   public:
-    void SetUp() override {
+    // Opens "Pianta" and finds its drawing view.
+    void OpenPianta() {
         ASSERT_TRUE(run.started());
         frame = run.OpenModule(QStringLiteral("Pianta"));
         ASSERT_NE(frame, nullptr);
         view = frame->GetDrawingView();
         ASSERT_NE(view, nullptr);
+    }
+    // Chooses a command from the main window's menu.
+    void ChooseOnView(UINT id) {
+        QAction* action = OpenMenuItem(run.frame().GetMenu(), id);
+        ASSERT_NE(action, nullptr) << id << " is not in the menu";
+        action->trigger();
+        run.Idle();
+        // The pointer over the view of a running command is hidden, which is when clicks count.
+        view->HideCursor();
+    }
+    // The pointer comes from elsewhere to the pixel, then the button is clicked there.
+    void ClickOnView(QPoint p, Qt::MouseButton button = Qt::LeftButton) {
+        QTest::mouseMove(view, p + QPoint(3, 3));
+        QTest::mouseMove(view, p);
+        QTest::mouseClick(view, button, {}, p);
+        run.Idle();
+    }
+
+    RunningApp run;
+    CCADFrame* frame = nullptr;
+    CCADView* view = nullptr;
+};
+
+class DrawingWindow : public PiantaWindow {
+  public:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(OpenPianta());
         frame->resize(480, 360);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&run.frame()));
         ASSERT_GT(view->height(), 150);
@@ -181,9 +211,6 @@ class DrawingWindow : public ::testing::Test {
         return Buffer();
     }
 
-    RunningApp run;
-    CCADFrame* frame = nullptr;
-    CCADView* view = nullptr;
 };
 
 // Pixels where two pictures of one size differ.

@@ -22,6 +22,7 @@
 #include "uilib/grid_edit.h"
 #include "uilib/grid_protocol.h"
 #include "uilib/grid_wnd.h"
+#include "uilib/tests/grid_typing_support.h"
 
 namespace import_name_wizard_test {
 
@@ -171,7 +172,7 @@ TEST_F(ImportNames, WithoutClashesOfModulesOrStylesNoWizardIsShown) {
 // Enter, and left it with Enter or Tab before the wizard finishes, in Italian, German and with no
 // language: the name typed is the name the merge takes. A single click and typing replace the shown
 // name, also when Enter has just opened the cell; a double click edits it at the caret.
-enum class Reach { Click, EnterThenClick, Enter, DoubleClick, EnterThenDoubleClick };
+using gridtyping::Reach;
 
 struct NameGesture {
     const char* name;
@@ -206,57 +207,29 @@ TEST_P(TypedName, IsTheNameTheMergeTakes) {
             for (QWidget* child : wizard.findChildren<QWidget*>())
                 if (auto* page = dynamic_cast<CImportAdjustNamePage*>(child)) grid = page->m_pGrid;
             ASSERT_NE(grid, nullptr);
-            // Keys where the user's focus is: the editor while a cell is edited, else the grid.
-            const auto focus = [grid] {
-                return grid->m_editing ? static_cast<QWidget*>(grid->m_editor) : grid->Client();
-            };
-            const auto type = [focus](const char* keys) {
-                for (const char* key = keys; *key; ++key)
-                    QTest::keyClick(focus(), *key);
-            };
-            if (gesture.reach == Reach::EnterThenClick || gesture.reach == Reach::Enter ||
-                gesture.reach == Reach::EnterThenDoubleClick) {
+            if (gridtyping::AfterReturn(gesture.reach)) {
                 // The first name typed and given with Enter: the second opens, selected.
                 QRect first;
                 grid->GetCellRect(first, 0, 1);
                 QTest::mouseClick(grid->Client(), Qt::LeftButton, {}, first.center());
-                type("linea");
-                QTest::keyClick(focus(), Qt::Key_Return);
+                gridtyping::TypeKeys(*grid, "linea");
+                QTest::keyClick(gridtyping::KeyTarget(*grid), Qt::Key_Return);
                 ASSERT_TRUE(grid->m_editing);
                 ASSERT_EQ(grid->m_currentRow, 1);
                 ASSERT_EQ(grid->m_editor->selectedText(), grid->m_editor->text());
             }
-            QRect cell;
-            grid->GetCellRect(cell, 1, 1);
-            const QPoint point(cell.right() - 3, cell.center().y());
-            QWidget* target = focus();
-            const QPoint at = grid->m_editing ? grid->m_editor->mapFrom(grid->Client(), point) : point;
             typed = QStringLiteral("nuovo");
-            switch (gesture.reach) {
-            case Reach::Click:
-            case Reach::EnterThenClick:
-                QTest::mouseClick(target, Qt::LeftButton, {}, at);
-                break;
-            case Reach::Enter:
-                break;
-            case Reach::DoubleClick:
-            case Reach::EnterThenDoubleClick:
-                // As the window system gives it: press, release, press, double click, release.
-                QTest::mouseClick(target, Qt::LeftButton, {}, at);
-                QTest::mousePress(target, Qt::LeftButton, {}, at);
-                QTest::mouseDClick(target, Qt::LeftButton, {}, at);
-                QTest::mouseRelease(target, Qt::LeftButton, {}, at);
+            gridtyping::PointAtCell(*grid, 1, 1, gesture.reach);
+            const bool doubleClick = gridtyping::ByDoubleClick(gesture.reach);
+            if (doubleClick) {
                 ASSERT_TRUE(grid->m_editing);
                 EXPECT_FALSE(grid->m_editor->hasSelectedText());
                 typed = grid->m_editor->text() + QLatin1Char('5');
-                break;
             }
             ASSERT_EQ(grid->m_currentRow, 1);
-            const bool doubleClick =
-                gesture.reach == Reach::DoubleClick || gesture.reach == Reach::EnterThenDoubleClick;
-            type(doubleClick ? "5" : "nuovo");
+            gridtyping::TypeKeys(*grid, doubleClick ? "5" : "nuovo");
             EXPECT_EQ(grid->m_editor->text(), typed);
-            QTest::keyClick(focus(), gesture.tab ? Qt::Key_Tab : Qt::Key_Return);
+            QTest::keyClick(gridtyping::KeyTarget(*grid), gesture.tab ? Qt::Key_Tab : Qt::Key_Return);
             QTest::mouseClick(wizard.button(QWizard::FinishButton), Qt::LeftButton);
             EXPECT_FALSE(wizard.isVisible());
         });
@@ -270,11 +243,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::Values("it_IT.UTF-8", "de_DE.UTF-8", "C"),
                        ::testing::Values(NameGesture{"ClickEnter", Reach::Click, false},
                                          NameGesture{"ClickTab", Reach::Click, true},
-                                         NameGesture{"EnterClickEnter", Reach::EnterThenClick, false},
-                                         NameGesture{"EnterClickTab", Reach::EnterThenClick, true},
-                                         NameGesture{"EnterTypeEnter", Reach::Enter, false},
+                                         NameGesture{"EnterClickEnter", Reach::ReturnThenClick, false},
+                                         NameGesture{"EnterClickTab", Reach::ReturnThenClick, true},
+                                         NameGesture{"EnterTypeEnter", Reach::Return, false},
                                          NameGesture{"DoubleClickEnter", Reach::DoubleClick, false},
-                                         NameGesture{"EnterDoubleClickTab", Reach::EnterThenDoubleClick,
+                                         NameGesture{"EnterDoubleClickTab", Reach::ReturnThenDoubleClick,
                                                      true})),
     [](const ::testing::TestParamInfo<std::tuple<const char*, NameGesture>>& info) {
         const std::string locale = std::get<0>(info.param);

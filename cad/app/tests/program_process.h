@@ -11,6 +11,10 @@
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "cad/app/tests/app_test_support.h"
 
 namespace apptest {
 
@@ -83,6 +87,22 @@ class Session {
     QProcess process_;
     QString output_;
 };
+
+// A second start of the program, with a runtime folder of its own under home, given the damaged
+// document at path: it ends as a program ends, having shown the notice of what it left out
+// (lines) and opened the file. output is what it wrote.
+inline void SecondStartOpensDamaged(const QString& home, const QString& path, const std::string& lines,
+                                    QString& output) {
+    Session second(home + "/altra sessione", home, {"open", path});
+    ASSERT_TRUE(second.Ends(60000));
+    output = second.Output();
+    EXPECT_TRUE(second.EndedNormally());
+    EXPECT_EQ(second.ExitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QString::fromStdString("MESSAGE " + DamagedDocumentNotice(path, lines))))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains("OPENED " + path)) << output.toStdString();
+}
+
 #endif
 
 class Program {

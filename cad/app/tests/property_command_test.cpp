@@ -54,42 +54,24 @@ constexpr int kFirstName = 10000;
 constexpr int kFirstValue = 11000;
 constexpr int kRows = 20;
 
-class PropertyCommand : public ::testing::Test {
+class PropertyCommand : public apptest::PiantaWindow {
   protected:
     void SetUp() override {
         InitUnitSettings();
-        ASSERT_TRUE(run.started());
-        frame = run.OpenModule("Pianta");
-        ASSERT_NE(frame, nullptr);
-        view = frame->GetDrawingView();
-        ASSERT_NE(view, nullptr);
+        ASSERT_NO_FATAL_FAILURE(OpenPianta());
         ASSERT_GT(view->width(), 500);
         ASSERT_GT(view->height(), 300);
     }
-    void Choose(UINT id) {
-        QAction* action = apptest::OpenMenuItem(run.frame().GetMenu(), id);
-        ASSERT_NE(action, nullptr) << id << " is not in the menu";
-        action->trigger();
-        run.Idle();
-        // The pointer over the view of a running command is hidden, which is when clicks count.
-        view->HideCursor();
-    }
-    void ClickAt(QPoint p, Qt::MouseButton button = Qt::LeftButton) {
-        QTest::mouseMove(view, p + QPoint(3, 3));
-        QTest::mouseMove(view, p);
-        QTest::mouseClick(view, button, {}, p);
-        run.Idle();
-    }
     // Properties of the object under p; act answers the dialog.
     void Properties(QPoint p, std::function<void(CInputPropertyDlg&)> act) {
-        Choose(kCmdProperties);
-        ClickAt(p);
+        ChooseOnView(kCmdProperties);
+        ClickOnView(p);
         bool shown = false;
         modalguard::WhenModal<CInputPropertyDlg>([&](CInputPropertyDlg& dialog) {
             shown = true;
             act(dialog);
         });
-        ClickAt(QPoint(5, view->height() - 5), Qt::RightButton);
+        ClickOnView(QPoint(5, view->height() - 5), Qt::RightButton);
         EXPECT_TRUE(shown) << "the properties dialog did not show";
     }
     // The name and value of every row the dialog shows.
@@ -109,18 +91,15 @@ class PropertyCommand : public ::testing::Test {
         return -1;
     }
 
-    RunningApp run;
-    CCADFrame* frame = nullptr;
-    CCADView* view = nullptr;
 };
 
 TEST_F(PropertyCommand, ALineDrawnWithThePointerShowsItsValuesInTheUnitsWithoutRemainders) {
     // A line drawn downwards to the right, its ends where the pointer was: lengths of many digits.
     const QPoint from(137, 121), to(611, 262);
-    Choose(kCmdLine);
-    ClickAt(from);
-    ClickAt(to);
-    ClickAt(QPoint(5, view->height() - 5), Qt::RightButton);
+    ChooseOnView(kCmdLine);
+    ClickOnView(from);
+    ClickOnView(to);
+    ClickOnView(QPoint(5, view->height() - 5), Qt::RightButton);
     QTest::keyClick(view, Qt::Key_Escape);
     run.Idle();
 
@@ -145,9 +124,9 @@ TEST_F(PropertyCommand, ALineDrawnWithThePointerShowsItsValuesInTheUnitsWithoutR
 
 TEST_F(PropertyCommand, APointsScaleShowsEveryDigitItHolds) {
     const QPoint at(301, 177);
-    Choose(kCmdPoint);
-    ClickAt(at);
-    ClickAt(QPoint(5, view->height() - 5), Qt::RightButton);
+    ChooseOnView(kCmdPoint);
+    ClickOnView(at);
+    ClickOnView(QPoint(5, view->height() - 5), Qt::RightButton);
     QTest::keyClick(view, Qt::Key_Escape);
     run.Idle();
 
@@ -266,14 +245,8 @@ OggettoEspanso Dimension(uint8_t kind, double ds, std::initializer_list<std::pai
     InitStileTesto(style.ST);
     style.ST.hc = 0.003;
     std::memcpy(Slot(d, kIndiceQuota), &style, sizeof style);
-    for (const auto& [first, second] : points) {
-        uint8_t head[kDimTestaElementoQuota] = {};
-        uint8_t body[kDimCorpoElementoQuota] = {};
-        std::memcpy(body, &first, 8);
-        std::memcpy(body + 8, &second, 8);
-        int32_t position = 0;
-        AccessElemQU(d, position, head, body, kAccessoAggiungi);
-    }
+    for (const auto& [first, second] : points)
+        gif_test::AddDimensionPoint(d, first, second);
     return d;
 }
 
@@ -590,7 +563,7 @@ TEST_F(PropertyWalk, EveryFieldOfEveryKindIsTakenDrawnSavedAndReopened) {
                               kAccessoInserisci, 0, 0),
                   0);
         TerminateOggetto(o);
-        Choose(kCmdZoomExtents);
+        ChooseOnView(kCmdZoomExtents);
 
         std::vector<ShownRow> rows = Look(kind);
         ASSERT_GE(rows.size(), 7u);
@@ -618,7 +591,7 @@ TEST_F(PropertyWalk, EveryFieldOfEveryKindIsTakenDrawnSavedAndReopened) {
             for (const Exception& e : kind.exceptions)
                 if (row.name == QLatin1String(e.label) && e.element == 0) shows = e.shows;
             // The object as Zoom > Esteso shows it, and the change seen in that same view.
-            Choose(kCmdZoomExtents);
+            ChooseOnView(kCmdZoomExtents);
             const QImage before = Drawn();
             const Limiti boxBefore = Box();
             bool taken = false;
@@ -652,7 +625,7 @@ TEST_F(PropertyWalk, EveryFieldOfEveryKindIsTakenDrawnSavedAndReopened) {
         for (int element = 1; element <= kind.elements; ++element) {
             SCOPED_TRACE(testing::Message() << "element " << element);
             std::vector<ShownRow> shown;
-            Choose(kCmdZoomExtents);
+            ChooseOnView(kCmdZoomExtents);
             Properties(OnTheObject(Drawn()), [&](CInputPropertyDlg& dialog) {
                 StepTo(dialog, element);
                 shown = All(dialog);
@@ -680,7 +653,7 @@ TEST_F(PropertyWalk, EveryFieldOfEveryKindIsTakenDrawnSavedAndReopened) {
                 for (const Exception& e : kind.exceptions)
                     if (row.name == QLatin1String(e.label) && (e.element == 0 || e.element == element))
                         shows = e.shows;
-                Choose(kCmdZoomExtents);
+                ChooseOnView(kCmdZoomExtents);
                 const QImage before = Drawn();
                 bool taken = false;
                 Properties(OnTheObject(before), [&](CInputPropertyDlg& dialog) {
@@ -698,7 +671,7 @@ TEST_F(PropertyWalk, EveryFieldOfEveryKindIsTakenDrawnSavedAndReopened) {
         }
 
         // Every value typed is what Proprietà shows (an action switch shows 0 again).
-        Choose(kCmdZoomExtents);
+        ChooseOnView(kCmdZoomExtents);
         rows = Look(kind);
         for (const auto& [name, value] : typed) {
             const auto at = std::find_if(rows.begin(), rows.end(), [&](const ShownRow& r) { return r.name == name; });
@@ -713,18 +686,18 @@ TEST_F(PropertyWalk, EveryFieldOfEveryKindIsTakenDrawnSavedAndReopened) {
         }
 
         // File > Salva, a new document, File > Apri: the same values, the same drawing.
-        Choose(kCmdZoomExtents);
+        ChooseOnView(kCmdZoomExtents);
         const QImage saved = Drawn();
         gSavePath = QString::fromStdString(run.folder()) + QStringLiteral("/walk%1.grc").arg(index++);
-        Choose(kCmdFileSave);
+        ChooseOnView(kCmdFileSave);
         ASSERT_EQ(run.app().m_pCurrentDoc->GetPathName(), gSavePath);
         run.app().OnFileNew();
         run.Idle();
-        Choose(ID_FILE_OPEN);
+        ChooseOnView(ID_FILE_OPEN);
         const std::vector<CCADFrame*> frames = run.frame().GetModuleFrames();
         ASSERT_EQ(frames.size(), 1u);
         Window(frames.front());
-        Choose(kCmdZoomExtents);
+        ChooseOnView(kCmdZoomExtents);
         EXPECT_EQ(apptest::DifferentPixels(saved, Drawn()), 0) << "drawn otherwise after File > Apri";
         const std::vector<ShownRow> reopened = Look(kind);
         ASSERT_EQ(reopened.size(), rows.size());

@@ -18,6 +18,7 @@
 #include "cad/app/cad_doc.h"
 #include "cad/app/module_dialogs.h"
 #include "cad/app/tests/app_test_support.h"
+#include "cad/app/tests/drawing_window_support.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/module_record.h"
@@ -50,29 +51,11 @@ QString Letters(int n) {
     return QStringLiteral("Àrea già Ωμέγα Жёлтый 東京駅 çñü ").repeated(n / 20 + 1).left(n);
 }
 
-class TextLines : public ::testing::Test {
+class TextLines : public apptest::PiantaWindow {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(run.started());
-        frame = run.OpenModule(QStringLiteral("Pianta"));
-        ASSERT_NE(frame, nullptr);
-        view = frame->GetDrawingView();
-        ASSERT_NE(view, nullptr);
+        ASSERT_NO_FATAL_FAILURE(OpenPianta());
         code = frame->m_nModuleCode;
-    }
-    void Choose(UINT id) {
-        QAction* action = apptest::OpenMenuItem(run.frame().GetMenu(), id);
-        ASSERT_NE(action, nullptr) << id << " is not in the menu";
-        action->trigger();
-        run.Idle();
-        // The pointer over the view of a running command is hidden, which is when clicks count.
-        view->HideCursor();
-    }
-    void ClickAt(QPoint p, Qt::MouseButton button = Qt::LeftButton) {
-        QTest::mouseMove(view, p + QPoint(3, 3));
-        QTest::mouseMove(view, p);
-        QTest::mouseClick(view, button, {}, p);
-        run.Idle();
     }
     RecordModulo& module() { return *frame->m_pModule; }
     // The lines of the module's text object as its line records give them, and all the characters
@@ -126,16 +109,13 @@ class TextLines : public ::testing::Test {
         view->HideCursor();
         ASSERT_TRUE(shown) << "Inserisci testo did not show";
         // The insertion point, then a second point for the size.
-        ClickAt(at);
-        ClickAt(at + QPoint(40, 0));
+        ClickOnView(at);
+        ClickOnView(at + QPoint(40, 0));
         QTest::keyClick(view, Qt::Key_Escape);
         run.Idle();
     }
 
-    RunningApp run;
     dialogtest::MessageRecorder messages;
-    CCADFrame* frame = nullptr;
-    CCADView* view = nullptr;
     int32_t code = 0;
 };
 
@@ -202,8 +182,8 @@ TEST_F(TextLines, ProprietaShowsEveryCharacterOfALineLongerThanItsRecordAndDrops
     std::vector<std::string> said;
     bool stayed = false, shown = false;
     // Proprietà on the text, which stands above and right of its insertion point.
-    Choose(kCmdProperties);
-    ClickAt(at + QPoint(10, -8));
+    ChooseOnView(kCmdProperties);
+    ClickOnView(at + QPoint(10, -8));
     modalguard::WhenModal<CInputPropertyDlg>([&](CInputPropertyDlg& dialog) {
         shown = true;
         int row = -1;
@@ -223,7 +203,7 @@ TEST_F(TextLines, ProprietaShowsEveryCharacterOfALineLongerThanItsRecordAndDrops
         QTest::mouseClick(dialog.ValueField(row), Qt::LeftButton);
         dialogtest::ClickControl(dialog, kPropertiesOk);
     });
-    ClickAt(QPoint(5, view->height() - 5), Qt::RightButton);
+    ClickOnView(QPoint(5, view->height() - 5), Qt::RightButton);
     QTest::keyClick(view, Qt::Key_Escape);
     run.Idle();
     ASSERT_TRUE(shown) << "Proprietà did not show";

@@ -50,18 +50,6 @@ namespace {
 
 using apptest::RunningApp;
 
-QString gChosen;
-bool Choose(const FileDialogRequest&, FileDialogAnswer& answer) {
-    answer.path = gChosen;
-    return !gChosen.isEmpty();
-}
-
-std::string OpenedNotice(const QString& path, const std::string& lines) {
-    return "ATTENZIONE! Il documento \"" + path.toStdString() +
-           "\" contiene oggetti danneggiati o non leggibili, che sono stati tralasciati.\n" + lines +
-           "\nIl file resta invariato finché il documento non viene salvato.";
-}
-
 constexpr char kLinear[] = "Impostazioni ripristinate: unità di misura lineare";
 constexpr char kAngle[] = "Impostazioni ripristinate: unità di misura angolare";
 constexpr char kBoth[] = "Impostazioni ripristinate: unità di misura lineare, unità di misura angolare";
@@ -89,7 +77,6 @@ template <typename T> QByteArray With(QByteArray file, qsizetype at, T value) {
 class DamagedUnitRecords : public ::testing::Test {
   protected:
     void SetUp() override {
-        previousPrompt_ = SetFileDialogRunner(&Choose);
         ASSERT_TRUE(run.started());
         ASSERT_NE(run.OpenModule("Pianta", kModuloDisegno), nullptr);
         saved = QString::fromStdString(run.folder()) + "/Unita.grc";
@@ -98,16 +85,32 @@ class DamagedUnitRecords : public ::testing::Test {
         run.app().OnFileNew();
         run.Idle();
     }
-    void TearDown() override {
-        SetFileDialogRunner(previousPrompt_);
-        gChosen.clear();
-    }
     void OpenWithMenu(const QString& path) {
-        gChosen = path;
+        prompt.Answer(path);
         QAction* item = apptest::OpenMenuItem(run.frame().GetMenu(), ID_FILE_OPEN);
         ASSERT_NE(item, nullptr);
         item->trigger();
         run.Idle();
+    }
+    // The bytes written to path and opened with File > Apri while fatal records: nothing ends the
+    // program, the one message is the notice with line, and the document is open.
+    void OpenDamaged(const QString& path, const QByteArray& bytes, const std::string& line,
+                     const testsupport::FatalErrorRecorder& fatal) {
+        ASSERT_TRUE(apptest::WriteFileBytes(path, bytes));
+        const size_t shown = messages.texts().size();
+        OpenWithMenu(path);
+        EXPECT_TRUE(fatal.empty()) << fatal.last();
+        EXPECT_EQ(Since(shown), std::vector<std::string>{apptest::DamagedDocumentNotice(path, line)});
+        ASSERT_NE(run.app().m_pCurrentDoc, nullptr);
+    }
+    // The open document saved as it was opened, and opened again after File > Nuovo: no message.
+    void SaveAndReopen(const QString& path) {
+        ASSERT_TRUE(run.app().m_pCurrentDoc->DoSave(path));
+        run.app().OnFileNew();
+        run.Idle();
+        const size_t shown = messages.texts().size();
+        OpenWithMenu(path);
+        EXPECT_EQ(Since(shown), std::vector<std::string>{});
     }
     // The messages shown since the count given.
     std::vector<std::string> Since(size_t shown) {
@@ -118,13 +121,12 @@ class DamagedUnitRecords : public ::testing::Test {
         return (FormatLength(1, true, false, 1.5) + " | " + FormatAngle(true, false, 0.5)).toStdString();
     }
 
+    apptest::FilePromptAnswer prompt;
     RunningApp run;
     docfiletest::MessageObserver messages;
     QString saved;
     QByteArray savedBytes;
 
-  private:
-    FileDialogRunner previousPrompt_ = nullptr;
 };
 
 struct Damage {
@@ -177,13 +179,8 @@ TEST_F(DamagedUnitRecords, FileApriResetsTheRecordWithTheNoticeAndLeavesTheSessi
     const QString path = QString::fromStdString(run.folder()) + "/Danneggiato.grc";
     for (const Damage& d : Damages(savedBytes)) {
         SCOPED_TRACE(d.what);
-        ASSERT_TRUE(apptest::WriteFileBytes(path, d.bytes));
         testsupport::FatalErrorRecorder fatal;
-        const size_t shown = messages.texts().size();
-        OpenWithMenu(path);
-        EXPECT_TRUE(fatal.empty()) << fatal.last();
-        EXPECT_EQ(Since(shown), std::vector<std::string>{OpenedNotice(path, d.line)});
-        ASSERT_NE(run.app().m_pCurrentDoc, nullptr);
+        ASSERT_NO_FATAL_FAILURE(OpenDamaged(path, d.bytes, d.line, fatal));
         EXPECT_EQ(run.app().m_pCurrentDoc->GetPathName(), path);
         EXPECT_EQ(Shown(), sound);
         EXPECT_EQ(apptest::FileBytes(path), d.bytes) << "the file is as it was";
@@ -195,12 +192,7 @@ TEST_F(DamagedUnitRecords, FileApriResetsTheRecordWithTheNoticeAndLeavesTheSessi
 
         // Saved as it was opened, it opens again without a word.
         OpenWithMenu(path);
-        ASSERT_TRUE(run.app().m_pCurrentDoc->DoSave(path));
-        run.app().OnFileNew();
-        run.Idle();
-        const size_t before = messages.texts().size();
-        OpenWithMenu(path);
-        EXPECT_EQ(Since(before), std::vector<std::string>{});
+        ASSERT_NO_FATAL_FAILURE(SaveAndReopen(path));
         EXPECT_EQ(Shown(), sound);
         run.app().OnFileNew();
         run.Idle();
@@ -258,13 +250,8 @@ TEST_F(DamagedUnitRecords, DamagedPrinterSettingsGiveWayToTheProgramsPrinterWith
     const QString path = QString::fromStdString(run.folder()) + "/Stampa.grc";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(apptest::WriteFileBytes(path, c.bytes));
         testsupport::FatalErrorRecorder fatal;
-        const size_t shown = messages.texts().size();
-        OpenWithMenu(path);
-        EXPECT_TRUE(fatal.empty()) << fatal.last();
-        EXPECT_EQ(Since(shown), std::vector<std::string>{OpenedNotice(path, kPrinter)});
-        ASSERT_NE(run.app().m_pCurrentDoc, nullptr);
+        ASSERT_NO_FATAL_FAILURE(OpenDamaged(path, c.bytes, kPrinter, fatal));
         EXPECT_EQ(run.app().m_pCurrentDoc->m_hDevMode, ApplicationDevMode());
         EXPECT_TRUE(
             ArePrinterBlocksSound(run.app().m_pCurrentDoc->m_hDevNames, run.app().m_pCurrentDoc->m_hDevMode));
@@ -282,15 +269,9 @@ TEST_F(DamagedUnitRecords, ASecondStartGivenTheFileOpensItWithTheNotice) {
     const QByteArray bytes =
         With(With(savedBytes, LinearAt(savedBytes), 0.0), AngleAt(savedBytes) + 18, uint8_t{255});
     ASSERT_TRUE(apptest::WriteFileBytes(path, bytes));
-    const QString home = QString::fromStdString(run.folder());
-    apptest::Session second(home + "/altra sessione", home, {"open", path});
-    ASSERT_TRUE(second.Ends(60000));
-    const QString& output = second.Output();
-    EXPECT_TRUE(second.EndedNormally());
-    EXPECT_EQ(second.ExitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QString::fromStdString("MESSAGE " + OpenedNotice(path, kBoth))))
-        << output.toStdString();
-    EXPECT_TRUE(output.contains("OPENED " + path)) << output.toStdString();
+    QString output;
+    ASSERT_NO_FATAL_FAILURE(
+        apptest::SecondStartOpensDamaged(QString::fromStdString(run.folder()), path, kBoth, output));
     EXPECT_TRUE(output.contains("LENGTH 1.500 m\n")) << output.toStdString();
     EXPECT_TRUE(output.contains("ANGLE 0.500 rad\n")) << output.toStdString();
     EXPECT_EQ(apptest::FileBytes(path), bytes);
@@ -329,15 +310,8 @@ class DamagedDimensionStyleUnits : public DamagedUnitRecords {
         std::memcpy(dimension.fissa + LayoutTipoOggetto(kTipoQuota)->slot[kIndiceQuota], &style,
                     sizeof style);
         gif_test::PutI(dimension, LayoutTipoOggetto(kTipoQuota)->riferimento[kIndiceQuota], entry.code);
-        for (const double x : {0.0, 1.5}) {
-            uint8_t head[kDimTestaElementoQuota] = {};
-            uint8_t body[kDimCorpoElementoQuota] = {};
-            const double y = 0.0;
-            std::memcpy(body, &x, 8);
-            std::memcpy(body + 8, &y, 8);
-            int32_t position = 0;
-            AccessElemQU(dimension, position, head, body, kAccessoAggiungi);
-        }
+        for (const double x : {0.0, 1.5})
+            gif_test::AddDimensionPoint(dimension, x, 0.0);
         EXPECT_TRUE(
             AccessMDOgg(engine(), module, dimension, module.oggetti.count + 1, kAccessoInserisci, 0, 0));
         TerminateOggetto(dimension);
@@ -383,7 +357,7 @@ TEST_F(DamagedDimensionStyleUnits, FileApriResetsTheStylesRecordWithTheNoticeAnd
     ASSERT_EQ(goodBytes[ul + 14], 2);
 
     // As saved, the style opens without a word and its dimension shows the values.
-    size_t shown = messages.texts().size();
+    const size_t shown = messages.texts().size();
     OpenWithMenu(good);
     EXPECT_EQ(Since(shown), std::vector<std::string>{});
     const std::string sound = DimensionTexts();
@@ -413,24 +387,14 @@ TEST_F(DamagedDimensionStyleUnits, FileApriResetsTheStylesRecordWithTheNoticeAnd
     const QString path = QString::fromStdString(run.folder()) + "/QuoteDanneggiate.grc";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(apptest::WriteFileBytes(path, c.bytes));
         testsupport::FatalErrorRecorder fatal;
-        shown = messages.texts().size();
-        OpenWithMenu(path);
-        EXPECT_TRUE(fatal.empty()) << fatal.last();
-        EXPECT_EQ(Since(shown), std::vector<std::string>{OpenedNotice(path, kDimensionStyle)});
-        ASSERT_NE(run.app().m_pCurrentDoc, nullptr);
+        ASSERT_NO_FATAL_FAILURE(OpenDamaged(path, c.bytes, kDimensionStyle, fatal));
         EXPECT_EQ(run.app().m_pCurrentDoc->GetPathName(), path);
         EXPECT_EQ(DimensionTexts(), sound);
         EXPECT_EQ(apptest::FileBytes(path), c.bytes) << "the file is as it was";
 
         // Saved as it was opened, it opens again without a word.
-        ASSERT_TRUE(run.app().m_pCurrentDoc->DoSave(path));
-        run.app().OnFileNew();
-        run.Idle();
-        shown = messages.texts().size();
-        OpenWithMenu(path);
-        EXPECT_EQ(Since(shown), std::vector<std::string>{});
+        ASSERT_NO_FATAL_FAILURE(SaveAndReopen(path));
         EXPECT_EQ(DimensionTexts(), sound);
         run.app().OnFileNew();
         run.Idle();

@@ -33,18 +33,6 @@ namespace {
 
 using apptest::RunningApp;
 
-QString gChosen;
-bool Choose(const FileDialogRequest&, FileDialogAnswer& answer) {
-    answer.path = gChosen;
-    return !gChosen.isEmpty();
-}
-
-std::string OpenedNotice(const QString& path, const std::string& lines) {
-    return "ATTENZIONE! Il documento \"" + path.toStdString() +
-           "\" contiene oggetti danneggiati o non leggibili, che sono stati tralasciati.\n" + lines +
-           "\nIl file resta invariato finché il documento non viene salvato.";
-}
-
 // Where the file's window list holds the entry of kind and code: the offset of its kind word.
 qsizetype EntryAt(const QByteArray& file, int32_t kind, int32_t code) {
     const int32_t start = docfiletest::GetI32({file.begin(), file.end()}, 36) - 1;
@@ -65,7 +53,6 @@ QByteArray WithWord(QByteArray file, qsizetype at, int32_t value) {
 class DamagedWindowList : public ::testing::Test {
   protected:
     void SetUp() override {
-        previousPrompt_ = SetFileDialogRunner(&Choose);
         ASSERT_TRUE(run.started());
         drawing_ = run.OpenModule("Pianta", kModuloDisegno);
         procedure_ = run.OpenModule("Calcolo", kModuloProcedura);
@@ -81,10 +68,6 @@ class DamagedWindowList : public ::testing::Test {
         run.app().OnFileNew();
         run.Idle();
     }
-    void TearDown() override {
-        SetFileDialogRunner(previousPrompt_);
-        gChosen.clear();
-    }
 
     std::vector<std::string> Titles() {
         std::vector<std::string> titles;
@@ -93,13 +76,14 @@ class DamagedWindowList : public ::testing::Test {
         return titles;
     }
     void OpenWithMenu(const QString& path) {
-        gChosen = path;
+        prompt.Answer(path);
         QAction* item = apptest::OpenMenuItem(run.frame().GetMenu(), ID_FILE_OPEN);
         ASSERT_NE(item, nullptr);
         item->trigger();
         run.Idle();
     }
 
+    apptest::FilePromptAnswer prompt;
     RunningApp run;
     docfiletest::MessageObserver messages;
     QString saved;
@@ -109,7 +93,6 @@ class DamagedWindowList : public ::testing::Test {
     int32_t procedureCode = 0;
 
   private:
-    FileDialogRunner previousPrompt_ = nullptr;
     CCADFrame* drawing_ = nullptr;
     CCADFrame* procedure_ = nullptr;
 };
@@ -152,7 +135,7 @@ TEST_F(DamagedWindowList, FileApriLeavesTheWindowOutWithTheNoticeAndKeepsTheOthe
         EXPECT_TRUE(fatal.empty()) << fatal.last();
         const std::vector<std::string> since(messages.texts().begin() + static_cast<long>(shown),
                                              messages.texts().end());
-        EXPECT_EQ(since, std::vector<std::string>{OpenedNotice(path, "Finestre di moduli tralasciate: 1")});
+        EXPECT_EQ(since, std::vector<std::string>{apptest::DamagedDocumentNotice(path, "Finestre di moduli tralasciate: 1")});
         ASSERT_NE(run.app().m_pCurrentDoc, nullptr);
         EXPECT_EQ(run.app().m_pCurrentDoc->GetPathName(), path);
         EXPECT_EQ(Titles(), drawingOnly);
@@ -226,16 +209,9 @@ TEST_F(DamagedWindowList, ASecondStartGivenTheFileOpensItWithTheNotice) {
     const QString path = QString::fromStdString(run.folder()) + "/Danneggiato.grc";
     const QByteArray bytes = WithWord(savedBytes, entry + 4, procedureCode == 3 ? 4 : 3);
     ASSERT_TRUE(apptest::WriteFileBytes(path, bytes));
-    const QString home = QString::fromStdString(run.folder());
-    apptest::Session second(home + "/altra sessione", home, {"open", path});
-    ASSERT_TRUE(second.Ends(60000));
-    const QString& output = second.Output();
-    EXPECT_TRUE(second.EndedNormally());
-    EXPECT_EQ(second.ExitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(
-        QString::fromStdString("MESSAGE " + OpenedNotice(path, "Finestre di moduli tralasciate: 1"))))
-        << output.toStdString();
-    EXPECT_TRUE(output.contains("OPENED " + path)) << output.toStdString();
+    QString output;
+    ASSERT_NO_FATAL_FAILURE(apptest::SecondStartOpensDamaged(QString::fromStdString(run.folder()), path,
+                                                             "Finestre di moduli tralasciate: 1", output));
     EXPECT_EQ(apptest::FileBytes(path), bytes);
 }
 

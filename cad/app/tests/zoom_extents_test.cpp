@@ -69,14 +69,8 @@ OggettoEspanso DimensionThrough(uint8_t kind, double x, double y, double distanc
     InitStileTesto(style.ST);
     style.ST.hc = 0.004;
     std::memcpy(dimension.fissa + LayoutTipoOggetto(kTipoQuota)->slot[kIndiceQuota], &style, sizeof style);
-    for (const auto& [first, second] : points) {
-        uint8_t head[kDimTestaElementoQuota] = {};
-        uint8_t body[kDimCorpoElementoQuota] = {};
-        std::memcpy(body, &first, 8);
-        std::memcpy(body + 8, &second, 8);
-        int32_t position = 0;
-        AccessElemQU(dimension, position, head, body, kAccessoAggiungi);
-    }
+    for (const auto& [first, second] : points)
+        gif_test::AddDimensionPoint(dimension, first, second);
     return dimension;
 }
 

@@ -15,6 +15,7 @@
 #include "cad/procedure/var_array_dialog.h"
 #include "cad/procedure/var_input_dialog.h"
 #include "cad/procedure/var_user_dialog.h"
+#include "uilib/tests/grid_typing_support.h"
 
 namespace var_grid_typing_test {
 
@@ -23,7 +24,7 @@ namespace {
 using vartest::Reals;
 using vartest::VariableEntry;
 
-enum class Reach { Click, EnterThenClick, Enter, DoubleClick, EnterThenDoubleClick };
+using gridtyping::Reach;
 
 struct Gesture {
     const char* name;
@@ -92,21 +93,6 @@ class VarGridTyping : public vartest::VarDialogTest,
     int32_t real = 0, whole = 0, array = 0;
 };
 
-// A press, a release, a press, the double click and a release, as the window system gives them.
-void DoubleClick(QWidget* target, const QPoint& point) {
-    QTest::mousePress(target, Qt::LeftButton, {}, point);
-    QTest::mouseRelease(target, Qt::LeftButton, {}, point);
-    QTest::mousePress(target, Qt::LeftButton, {}, point);
-    QTest::mouseDClick(target, Qt::LeftButton, {}, point);
-    QTest::mouseRelease(target, Qt::LeftButton, {}, point);
-}
-
-// Keys where the user's focus is: the editor while a cell is edited, else the grid.
-void Keys(CLVGridWnd& grid, const char* keys) {
-    for (const char* key = keys; *key; ++key)
-        QTest::keyClick(grid.m_editing ? static_cast<QWidget*>(grid.m_editor) : grid.Client(), *key);
-}
-
 TEST_P(VarGridTyping, IsTheValueTheModuleKeeps) {
     const auto& [locale, table, gesture] = GetParam();
     // The toolkit sets the C library to the desktop's locale.
@@ -120,48 +106,30 @@ TEST_P(VarGridTyping, IsTheValueTheModuleKeeps) {
         if (!found) found = dynamic_cast<CLVGridWnd*>(child);
     ASSERT_NE(found, nullptr);
     CLVGridWnd& grid = *found;
-    const bool afterEnter = gesture.reach == Reach::EnterThenClick || gesture.reach == Reach::Enter ||
-                            gesture.reach == Reach::EnterThenDoubleClick;
-    if (afterEnter) {
+    if (gridtyping::AfterReturn(gesture.reach)) {
         // The cell before typed and given with Enter: the cell opens with its value selected.
         QRect from;
         grid.GetCellRect(from, table.fromRow, table.fromColumn);
         QTest::mouseClick(grid.Client(), Qt::LeftButton, {}, from.center());
-        Keys(grid, table.fromTyped);
+        gridtyping::TypeKeys(grid, table.fromTyped);
         QTest::keyClick(grid.m_editor, Qt::Key_Return);
         ASSERT_TRUE(grid.m_editing);
         ASSERT_EQ(grid.m_currentRow, table.row);
         ASSERT_EQ(grid.m_currentColumn, table.column);
         ASSERT_EQ(grid.m_editor->selectedText(), grid.m_editor->text());
     }
-    // Where the user points, the editor lies over the cell once it is open.
-    QRect cell;
-    grid.GetCellRect(cell, table.row, table.column);
-    const QPoint point(cell.right() - 3, cell.center().y());
-    QWidget* target = grid.m_editing ? static_cast<QWidget*>(grid.m_editor) : grid.Client();
-    const QPoint at = grid.m_editing ? grid.m_editor->mapFrom(grid.Client(), point) : point;
     QString typed = QString::fromLatin1(table.replacing);
-    switch (gesture.reach) {
-    case Reach::Click:
-    case Reach::EnterThenClick:
-        QTest::mouseClick(target, Qt::LeftButton, {}, at);
-        break;
-    case Reach::Enter:
-        break;
-    case Reach::DoubleClick:
-    case Reach::EnterThenDoubleClick:
-        DoubleClick(target, at);
+    gridtyping::PointAtCell(grid, table.row, table.column, gesture.reach);
+    const bool doubleClick = gridtyping::ByDoubleClick(gesture.reach);
+    if (doubleClick) {
         ASSERT_TRUE(grid.m_editing);
         EXPECT_FALSE(grid.m_editor->hasSelectedText());
         // Clicked after the value: a digit typed goes on its end.
         typed = grid.m_editor->text() + QLatin1Char('5');
-        break;
     }
     ASSERT_EQ(grid.m_currentRow, table.row);
     ASSERT_EQ(grid.m_currentColumn, table.column);
-    const bool doubleClick =
-        gesture.reach == Reach::DoubleClick || gesture.reach == Reach::EnterThenDoubleClick;
-    Keys(grid, doubleClick ? "5" : table.replacing);
+    gridtyping::TypeKeys(grid, doubleClick ? "5" : table.replacing);
     ASSERT_TRUE(grid.m_editing);
     EXPECT_EQ(grid.m_editor->text(), typed);
     QTest::keyClick(grid.m_editor, gesture.tab ? Qt::Key_Tab : Qt::Key_Return);
@@ -223,11 +191,11 @@ INSTANTIATE_TEST_SUITE_P(
                      1, 1, "7", 2, 1, "50", true,
                      [](VarGridTyping& test) { return test.Whole(test.whole); }}),
         ::testing::Values(Gesture{"ClickEnter", Reach::Click, false}, Gesture{"ClickTab", Reach::Click, true},
-                          Gesture{"EnterClickEnter", Reach::EnterThenClick, false},
-                          Gesture{"EnterClickTab", Reach::EnterThenClick, true},
-                          Gesture{"EnterTypeEnter", Reach::Enter, false},
+                          Gesture{"EnterClickEnter", Reach::ReturnThenClick, false},
+                          Gesture{"EnterClickTab", Reach::ReturnThenClick, true},
+                          Gesture{"EnterTypeEnter", Reach::Return, false},
                           Gesture{"DoubleClickEnter", Reach::DoubleClick, false},
-                          Gesture{"EnterDoubleClickTab", Reach::EnterThenDoubleClick, true})),
+                          Gesture{"EnterDoubleClickTab", Reach::ReturnThenDoubleClick, true})),
     [](const ::testing::TestParamInfo<std::tuple<const char*, GridCase, Gesture>>& info) {
         const std::string locale = std::get<0>(info.param);
         return std::string(std::get<1>(info.param).name) + "_" + std::get<2>(info.param).name + "_" +

@@ -33,6 +33,22 @@ class LinearUnitDialog : public ::testing::Test {
     QString Text(int id) const { return GetWindowText(dialog_.GetDlgItem(id)); }
     bool Checked(int id) const { return qobject_cast<QRadioButton*>(dialog_.GetDlgItem(id))->isChecked(); }
 
+    // A dialog of its own on the program's unit, shown with "Utente" chosen and a factor of 0.3 m.
+    static void OpenOnUserUnit(CUnitaMisuraLin& dialog) {
+        dialog.m_unit = ApplicationUnits().m_unitLinear;
+        ASSERT_TRUE(dialog.Create());
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        dialogtest::ClickControl(dialog, 1504);
+        dialogtest::TypeInto(dialog, 1121, QStringLiteral("0.3"));
+    }
+    // The field's whole text replaced by what is typed, then OK.
+    static void ReplaceAndOk(CUnitaMisuraLin& dialog, QLineEdit* edit, const QString& typed) {
+        edit->selectAll();
+        dialogtest::TypeText(edit, typed);
+        dialogtest::ClickControl(dialog, IDOK);
+    }
+
     MessageRecorder messages_;
     CUnitaMisuraLin dialog_;
 };
@@ -128,16 +144,9 @@ TEST_F(LinearUnitDialog, ATextLongerThanTheRecordKeepsIsRefusedWithTheLeftOutPar
     for (const Case& c : cases) {
         MessageRecorder::Texts().clear();
         CUnitaMisuraLin dialog;
-        dialog.m_unit = ApplicationUnits().m_unitLinear;
-        ASSERT_TRUE(dialog.Create());
-        dialog.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-        dialogtest::ClickControl(dialog, 1504);
-        dialogtest::TypeInto(dialog, 1121, QStringLiteral("0.3"));
+        ASSERT_NO_FATAL_FAILURE(OpenOnUserUnit(dialog));
         auto* edit = qobject_cast<QLineEdit*>(dialog.GetDlgItem(c.edit));
-        edit->selectAll();
-        dialogtest::TypeText(edit, c.typed);
-        dialogtest::ClickControl(dialog, IDOK);
+        ReplaceAndOk(dialog, edit, c.typed);
         EXPECT_TRUE(dialog.isVisible()) << c.typed.toStdString();
         EXPECT_EQ(MessageRecorder::Texts(),
                   std::vector<std::string>{"ATTENZIONE! Il campo accetta al massimo " +
@@ -145,9 +154,7 @@ TEST_F(LinearUnitDialog, ATextLongerThanTheRecordKeepsIsRefusedWithTheLeftOutPar
         EXPECT_TRUE(edit->hasFocus());
         EXPECT_EQ(edit->selectedText(), c.typed.mid(c.maximum));
         EXPECT_EQ(edit->text(), c.typed) << "nothing is cut";
-        edit->selectAll();
-        dialogtest::TypeText(edit, c.corrected);
-        dialogtest::ClickControl(dialog, IDOK);
+        ReplaceAndOk(dialog, edit, c.corrected);
         EXPECT_EQ(dialog.result(), IDOK);
         EXPECT_EQ(c.edit == 1117 ? UnitAbbrev(dialog.m_unit) : UnitName(dialog.m_unit), c.corrected);
     }
@@ -170,25 +177,16 @@ TEST_F(LinearUnitDialog, ACharacterTheRecordCannotKeepIsNamedAndRefused) {
     for (const Case& c : cases) {
         MessageRecorder::Texts().clear();
         CUnitaMisuraLin dialog;
-        dialog.m_unit = ApplicationUnits().m_unitLinear;
-        ASSERT_TRUE(dialog.Create());
-        dialog.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-        dialogtest::ClickControl(dialog, 1504);
-        dialogtest::TypeInto(dialog, 1121, QStringLiteral("0.3"));
+        ASSERT_NO_FATAL_FAILURE(OpenOnUserUnit(dialog));
         auto* edit = qobject_cast<QLineEdit*>(dialog.GetDlgItem(c.edit));
-        edit->selectAll();
-        dialogtest::TypeText(edit, c.typed);
-        dialogtest::ClickControl(dialog, IDOK);
+        ReplaceAndOk(dialog, edit, c.typed);
         EXPECT_TRUE(dialog.isVisible()) << c.typed.toStdString();
         EXPECT_EQ(MessageRecorder::Texts(),
                   std::vector<std::string>{"ATTENZIONE! Il carattere " + c.named.toStdString() +
                                            " non è ammesso in questo campo."});
         EXPECT_TRUE(edit->hasFocus());
         EXPECT_EQ(edit->selectedText(), c.named);
-        edit->selectAll();
-        dialogtest::TypeText(edit, c.kept);
-        dialogtest::ClickControl(dialog, IDOK);
+        ReplaceAndOk(dialog, edit, c.kept);
         EXPECT_EQ(dialog.result(), IDOK);
         EXPECT_EQ(c.edit == 1117 ? UnitAbbrev(dialog.m_unit) : UnitName(dialog.m_unit), c.kept);
     }

@@ -61,6 +61,16 @@ inline MatriceRotazione Rotation(double a1, double a2, double a3) {
     return M;
 }
 
+// A point added at the end of a dimension's points, with no text of its own.
+inline void AddDimensionPoint(OggettoEspanso& dimension, double x, double y) {
+    uint8_t head[kDimTestaElementoQuota] = {};
+    uint8_t body[kDimCorpoElementoQuota] = {};
+    std::memcpy(body, &x, 8);
+    std::memcpy(body + 8, &y, 8);
+    int32_t position = 0;
+    AccessElemQU(dimension, position, head, body, kAccessoAggiungi);
+}
+
 inline OggettoEspanso Make(int32_t tipo) {
     OggettoEspanso o{};
     CreateOggettoTipo(o, tipo);
