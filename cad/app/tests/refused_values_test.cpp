@@ -107,6 +107,9 @@ TEST_F(RefusedValues, ARefusedValueInADialogIsSelectedWholeAndReplacedByTheValue
             bool answered = false;
             WhenModal<CDialog>([&](CDialog& dialog) {
                 answered = true;
+                // A refused field gets the focus back, which only an active window gives.
+                dialog.activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
                 auto* field = qobject_cast<QLineEdit*>(dialog.GetDlgItem(c.field));
                 ASSERT_NE(field, nullptr);
                 QTest::mouseClick(field, Qt::LeftButton);
