@@ -319,7 +319,7 @@ TEST_F(ObjectProperties, APictureHandsItsDataAndShowsItsDeformation) {
     struct Case {
         const char* what;
         int32_t kind;
-        const char* data; // what follows the kind word, as the picture file begins
+        char data[8]; // what follows the kind word, as the picture file begins (zero-padded)
         double width, height, proportion, shiftX2;
         double def;
     };
