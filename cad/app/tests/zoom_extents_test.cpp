@@ -234,6 +234,17 @@ namespace {
 constexpr UINT kCmdZoomAll = 32823;  // Zoom > Tutto
 constexpr UINT kCmdViewKind = 33045; // Imposta Visualizzazione 2D/3D...
 
+// Whether the picture holds something other than the background at p or at a pixel beside it:
+// a line drawn one pixel off the point computed for it still counts as drawn there.
+bool DrawnNear(const QImage& picture, QPoint p, QRgb background) {
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const QPoint q = p + QPoint(dx, dy);
+            if (picture.rect().contains(q) && picture.pixel(q) != background) return true;
+        }
+    return false;
+}
+
 // A drawing window of 480 x 360 showing a corner of two walls, 10 and 6 long, in the view the
 // user chose in Imposta Visualizzazione 2D/3D: 2D (or 3D), Wireframe, Prospettiva.
 class ZoomDrawn : public apptest::DrawingWindow {
@@ -365,13 +376,7 @@ TEST_F(ZoomDrawn, EstesoAndTuttoShowTheWholeArcOfAnAngularDimension) {
                 ++outside;
                 continue;
             }
-            bool drawn = false;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const QPoint q = p + QPoint(dx, dy);
-                    drawn = drawn || (picture.rect().contains(q) && picture.pixel(q) != background);
-                }
-            undrawn += drawn ? 0 : 1;
+            undrawn += DrawnNear(picture, p, background) ? 0 : 1;
         }
         EXPECT_EQ(outside, 0);
         EXPECT_EQ(undrawn, 0);
@@ -428,13 +433,7 @@ TEST_F(ZoomDrawn, EstesoAndTuttoShowTheWholeLinesOfALinearDimension) {
                     ++outside;
                     continue;
                 }
-                bool drawn = false;
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        const QPoint q = p + QPoint(dx, dy);
-                        drawn = drawn || (picture.rect().contains(q) && picture.pixel(q) != background);
-                    }
-                undrawn += drawn ? 0 : 1;
+                undrawn += DrawnNear(picture, p, background) ? 0 : 1;
             }
             EXPECT_EQ(outside, 0);
             EXPECT_EQ(undrawn, 0);
