@@ -19,7 +19,6 @@
 #include "cad/shell/folder_browser.h"
 #include "cad/shell/program_paths.h"
 #include "cad/views/cad_messages.h"
-#include "platform/ui/beep.h"
 #include "platform/ui/resource_strings.h"
 #include "uilib/profile_cache.h"
 
@@ -30,6 +29,7 @@ constexpr int32_t kStrImageModes = 451;
 constexpr int32_t kStrPreferences = 454;
 constexpr int32_t kStrFolderTitle = 3248;
 constexpr int32_t kStrBadFolder = 3249;
+constexpr int32_t kStrCompresoTra = 214; // "ATTENZIONE! Inserire un numero compreso tra %1 e %2."
 
 // The custom colours the colour dialog offers until the user keeps others.
 constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) {
@@ -218,7 +218,10 @@ BOOL CPrefScalaMonitorPage::OnKillActive() {
     for (int i = 0; i < 2; ++i) {
         double& value = values[i];
         if (!ParseScaleFactor(*fields[i].first, value) || value < kMinMonitorScale || value > kMaxMonitorScale) {
-            MessageBeep(MB_ICONEXCLAMATION);
+            AfxMessageBox(platform::LoadResourceString(kStrCompresoTra)
+                              .replace(QStringLiteral("%1"), QString::number(kMinMonitorScale, 'f', 1))
+                              .replace(QStringLiteral("%2"), QString::number(kMaxMonitorScale, 'f', 1)),
+                          MB_OK | MB_ICONEXCLAMATION);
             SelectRefusedValue(GetDlgItem(fields[i].second));
             return FALSE;
         }

@@ -22,7 +22,6 @@
 #include "cad/views/value_dialogs.h"
 #include "platform/core/codepage.h"
 #include "platform/ui/ansi_text.h"
-#include "platform/ui/beep.h"
 #include "platform/ui/win_app.h"
 
 namespace {
@@ -33,6 +32,7 @@ constexpr int32_t kMsgListaVuota = 470;
 constexpr int32_t kMsgSenzaVariabili = 545; // any variable: show values, a file's row
 constexpr int32_t kMsgSenzaVettori = 555;   // vectors and matrices: assign array
 constexpr int32_t kMsgSenzaScalari = 565;   // scalars: assign variables
+constexpr int32_t kMsgTitoloVuoto = 548;    // the window title of assign array and assign variables
 constexpr int32_t kMaxItemLabel = 32;
 constexpr WPARAM kNotifyDocumentChanged = 4;
 
@@ -91,14 +91,9 @@ int32_t CIOBlockDlg::SelectedVariable(int id) const {
     return combo && combo->currentIndex() >= 0 ? combo->currentData().toInt() : 0;
 }
 
-void CIOBlockDlg::Refuse(int id) {
-    MessageBeep(MB_ICONEXCLAMATION);
-    if (QWidget* control = GetDlgItem(id)) control->setFocus(Qt::OtherFocusReason);
-}
-
 void CIOBlockDlg::Warn(int32_t stringId, int id) {
     ShellMessageBox(stringId, platform::MessageIcon::Exclamation);
-    if (QWidget* control = GetDlgItem(id)) control->setFocus(Qt::OtherFocusReason);
+    SelectRefusedValue(GetDlgItem(id));
 }
 
 void CIOBlockDlg::Enable(int id, bool enabled) {
@@ -223,7 +218,7 @@ bool CProcEditDlgArrayDlg::Validate() {
     const int32_t code = SelectedVariable(1618);
     if (code == 0) return RefuseNoVariable(*this, 1618, kMsgSenzaVettori);
     if (m_strTitle.isEmpty()) {
-        Refuse(1616);
+        Warn(kMsgTitoloVuoto, 1616);
         return false;
     }
     m_nVarCode = code;
@@ -368,7 +363,7 @@ void CProcEditDialogDlg::TestDialog() {
 
 bool CProcEditDialogDlg::Validate() {
     if (m_strTitle.isEmpty()) {
-        Refuse(1637);
+        Warn(kMsgTitoloVuoto, 1637);
         return false;
     }
     if (m_aItems.empty()) {

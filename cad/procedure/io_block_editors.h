@@ -94,9 +94,8 @@ class CIOBlockDlg : public CCADDialog {
     void FillVariables(int id, int32_t code, int32_t valueType, int32_t dimensionMask);
     // The code of the variable selected in combo id, 0 when none.
     int32_t SelectedVariable(int id) const;
-    // Sounds the warning and puts the focus on control id.
-    void Refuse(int id);
-    // Shows message stringId and puts the focus on control id.
+    // Shows message stringId and puts the focus on control id, whose value is selected whole so
+    // that what is typed next replaces it.
     void Warn(int32_t stringId, int id);
     void Enable(int id, bool enabled);
     void Show(int id, bool visible);

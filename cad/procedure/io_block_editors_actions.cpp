@@ -13,6 +13,7 @@
 namespace {
 
 constexpr int32_t kMsgNomeVuoto = 471;
+constexpr int32_t kMsgPausaNulla = 568;
 constexpr int32_t kStringTipoControllo = 510; // "Attiva modo Disegna", ...
 
 } // namespace
@@ -128,7 +129,7 @@ BOOL CProcEditDrawControlDlg::OnCommand(int id, UINT notifyCode) {
 
 bool CProcEditDrawControlDlg::Validate() {
     if (m_nKind == kControlloPausa && m_nMilliseconds <= 0) {
-        Refuse(1650);
+        Warn(kMsgPausaNulla, 1650);
         return false;
     }
     return true;

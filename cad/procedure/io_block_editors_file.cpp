@@ -24,6 +24,7 @@ constexpr int32_t kFileMsgNomeVuoto = 471;
 constexpr int32_t kMsgPuntatoreInLista = 530;
 // OK with no variable chosen, when the module has none the list takes.
 constexpr int32_t kFileMsgSenzaVariabili = 545;
+constexpr int32_t kFileMsgLunghezzaNulla = 558;
 constexpr int32_t kFileMsgSenzaPuntatore = 575;
 constexpr int32_t kNewItemWidth = 8;
 
@@ -57,7 +58,7 @@ bool CProcEditVarFileDlg::Validate() {
     const int32_t code = SelectedVariable(1668);
     if (code == 0) return RefuseNoVariable(*this, 1668, kFileMsgSenzaVariabili);
     if (m_bFixedWidth && m_nWidth <= 0) {
-        Refuse(1711);
+        Warn(kFileMsgLunghezzaNulla, 1711);
         return false;
     }
     m_item.varCode = code;

@@ -17,7 +17,6 @@
 #include "cad/app/tests/app_test_support.h"
 #include "cad/shell/color_dialog.h"
 #include "cad/shell/file_dialog.h"
-#include "platform/ui/beep.h"
 #include "testsupport/dialog_test_support.h"
 #include "testsupport/modal_test_support.h"
 
@@ -141,20 +140,21 @@ TEST(Preferences, ScaleFactorsOutsideTheirRangeKeepTheUserOnTheMonitorPage) {
                           Case{"abc", "1", 1489}, Case{"2", "2,0", 1490}}) {
         RunningApp run;
         ASSERT_TRUE(run.started());
+        dialogtest::MessageRecorder messages;
         RunPreferences(run, [&](CPropertySheet& sheet) {
             ASSERT_TRUE(sheet.SetActivePage(1));
             auto& monitor = PageOf<CPrefScalaMonitorPage>(sheet, 1);
             EXPECT_EQ(GetWindowText(monitor.GetDlgItem(1489)), QString("1"));
             TypeInto(monitor, 1489, c.horizontal);
             TypeInto(monitor, 1490, c.vertical);
-            const int64_t beeps = platform::MessageBeepCount();
             sheet.PressOK();
             if (c.wrongField == 0) {
                 EXPECT_FALSE(sheet.isVisible()) << c.horizontal << " " << c.vertical;
                 return;
             }
             EXPECT_TRUE(sheet.isVisible()) << c.horizontal << " " << c.vertical;
-            EXPECT_EQ(platform::MessageBeepCount(), beeps + 1);
+            EXPECT_EQ(dialogtest::MessageRecorder::Texts(),
+                      std::vector<std::string>{"ATTENZIONE! Inserire un numero compreso tra 0.5 e 2.0."});
             EXPECT_EQ(monitor.focusWidget(), monitor.GetDlgItem(c.wrongField)) << c.horizontal << " " << c.vertical;
             // Nor can another page be shown.
             EXPECT_FALSE(sheet.SetActivePage(0));

@@ -15,7 +15,6 @@
 #include "cad/procedure/tests/io_dialog_fixture.h"
 #include "cad/shell/unit_records.h"
 #include "platform/ui/ansi_text.h"
-#include "platform/ui/beep.h"
 
 namespace io_block_editors_test {
 
@@ -108,14 +107,13 @@ TEST_F(BlockEditors, AssignArrayRefusesAMissingTitleOrVariableAndListsOnlyArrays
     WhenModal<CProcEditDlgArrayDlg>([&](CProcEditDlgArrayDlg& dialog) {
         EXPECT_EQ(Combo(dialog, 1618)->count(), 1);
         MessageRecorder messages;
-        const int64_t beeps = platform::MessageBeepCount();
         Click(dialog, 101);
         EXPECT_EQ(MessageRecorder::Texts(),
                   std::vector<std::string>{"ATTENZIONE! Scegliere una variabile dall'elenco."});
         EXPECT_EQ(dialog.focusWidget(), dialog.GetDlgItem(1618));
         ChooseRow(dialog, 1618, "W");
         Click(dialog, 101);
-        EXPECT_EQ(platform::MessageBeepCount(), beeps + 1);
+        EXPECT_EQ(MessageRecorder::Texts().back(), "ATTENZIONE! Inserire il titolo della finestra.");
         EXPECT_EQ(dialog.focusWidget(), dialog.GetDlgItem(1616));
         EXPECT_TRUE(dialog.isVisible());
         TypeInto(dialog, 1616, QStringLiteral("Carichi"));
@@ -177,17 +175,15 @@ TEST_F(BlockEditors, AssignVariablesRefusesAnEmptyTitleOrListAndCancelChangesNot
     MessageRecorder messages;
 
     WhenModal<CProcEditDialogDlg>([&](CProcEditDialogDlg& dialog) {
-        const int64_t beeps = platform::MessageBeepCount();
         Click(dialog, 101);
-        EXPECT_EQ(platform::MessageBeepCount(), beeps + 1);
         EXPECT_EQ(dialog.focusWidget(), dialog.GetDlgItem(1637));
         TypeInto(dialog, 1637, QStringLiteral("Dati"));
         ListOf(dialog, 1640)->setCurrentRow(0);
         Click(dialog, 1479);
         Click(dialog, 101);
-        ASSERT_EQ(MessageRecorder::Texts().size(), 1u);
-        EXPECT_EQ(MessageRecorder::Texts()[0],
-                  "ATTENZIONE! Almeno una variabile deve essere presente nella lista.");
+        EXPECT_EQ(MessageRecorder::Texts(),
+                  (std::vector<std::string>{"ATTENZIONE! Inserire il titolo della finestra.",
+                                            "ATTENZIONE! Almeno una variabile deve essere presente nella lista."}));
         EXPECT_EQ(dialog.focusWidget(), dialog.GetDlgItem(1478));
         Click(dialog, 1564);
     });
@@ -379,10 +375,11 @@ TEST_F(BlockEditors, DrawControlShowsTheFieldsOfItsKind) {
         EXPECT_TRUE(Visible(dialog, 1650));
         EXPECT_TRUE(Visible(dialog, 1661));
         EXPECT_FALSE(Visible(dialog, 1652));
-        const int64_t beeps = platform::MessageBeepCount();
+        MessageRecorder messages;
         TypeInto(dialog, 1650, QStringLiteral("0"));
         Click(dialog, 101);
-        EXPECT_EQ(platform::MessageBeepCount(), beeps + 1);
+        EXPECT_EQ(MessageRecorder::Texts(), std::vector<std::string>{
+                                                "ATTENZIONE! La durata della pausa deve essere maggiore di 0 millisecondi."});
         EXPECT_EQ(dialog.focusWidget(), dialog.GetDlgItem(1650));
         TypeInto(dialog, 1650, QStringLiteral("500"));
         Click(dialog, 101);

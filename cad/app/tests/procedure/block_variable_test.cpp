@@ -1,12 +1,15 @@
-// The DO, assignment, show-values, assign-array, assign-variables and file blocks inserted in a
-// procedure window through its insert commands: OK with no variable chosen, in the block's dialog
-// or in the dialog of one of its rows, says why it cannot be confirmed (the procedure has no
-// variable the list can take, or none was chosen from the list) and keeps the dialog open; with
-// one chosen, the dialog is confirmed.
+// The DO, assignment, show-values, assign-array, assign-variables, file and draw-control blocks
+// inserted in a procedure window through its insert commands: OK with no variable chosen, in the
+// block's dialog or in the dialog of one of its rows, says why it cannot be confirmed (the
+// procedure has no variable the list can take, or none was chosen from the list) and keeps the
+// dialog open; with one chosen, the dialog is confirmed. An empty window title, a field length or
+// a pause of no length are refused the same way, the refused value selected whole.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "cad/engine/database/tests/variable_entry.h"
 #include "cad/engine/database/variable_values.h"
 #include "cad/engine/database/variables.h"
+#include "cad/engine/procedure/tree/action_blocks.h"
 #include "cad/engine/procedure/tree/blocks.h"
 #include "cad/procedure/control_flow_dialogs.h"
 #include "cad/procedure/io_block_editors.h"
@@ -38,6 +42,13 @@ constexpr UINT kCmdInserisciOutput = kCmdInserisciPrimo + 10;
 constexpr UINT kCmdInserisciDialog = kCmdInserisciPrimo + 11;
 constexpr UINT kCmdInserisciDlgArray = kCmdInserisciPrimo + 12;
 constexpr UINT kCmdInserisciFile = kCmdInserisciPrimo + 13;
+constexpr UINT kCmdInserisciDrawControl = kCmdInserisciPrimo + 15;
+constexpr int kArrayTitolo = 1616;
+constexpr int kDialogTitolo = 1637;
+constexpr int kFileFormato = 1621;
+constexpr int kFileLunghezza = 1711;
+constexpr int kControlloTipo = 1649;
+constexpr int kControlloMillisecondi = 1650;
 constexpr int kOutputVariabile = 1615;
 constexpr int kArrayVariabile = 1618;
 constexpr int kDialogAggiungi = 1478;  // assign variables: add a row
@@ -58,6 +69,10 @@ constexpr const char* kNessunaSenzaIndici =
     "ATTENZIONE! Il modulo non ha variabili senza indici a cui assegnare un valore.";
 constexpr const char* kNessunPuntatore =
     "ATTENZIONE! Il puntatore del file richiede una variabile intera senza indici e il modulo non ne ha.";
+constexpr const char* kTitoloVuoto = "ATTENZIONE! Inserire il titolo della finestra.";
+constexpr const char* kLunghezzaNulla = "ATTENZIONE! La lunghezza del campo deve essere maggiore di 0.";
+constexpr const char* kPausaNulla =
+    "ATTENZIONE! La durata della pausa deve essere maggiore di 0 millisecondi.";
 
 class BlockVariable : public ::testing::Test {
   protected:
@@ -67,11 +82,11 @@ class BlockVariable : public ::testing::Test {
         ASSERT_NE(frame, nullptr);
         ASSERT_NE(frame->root, nullptr);
     }
-    void AddVariable(int32_t type, const char16_t* name) {
-        VoceVariabile entry = database_test::VariableEntry(type);
-        double value = 0;
+    void AddVariable(int32_t type, const char16_t* name) { AddVariable(database_test::VariableEntry(type), name); }
+    void AddVariable(VoceVariabile entry, const char16_t* name) {
+        std::vector<double> value(static_cast<size_t>(entry.lunghezza) / sizeof(double) + 1, 0.0);
         ElementoNomeVariabile element{0, 2};
-        AccessEditVar(*run.app().EngineDocument(), *frame->m_pModule, entry, &value, element, name,
+        AccessEditVar(*run.app().EngineDocument(), *frame->m_pModule, entry, value.data(), element, name,
                       kAccessoAggiungi);
         RicostruisciValoriCorrenti(*frame->m_pModule);
     }
@@ -130,6 +145,43 @@ class BlockVariable : public ::testing::Test {
         run.Idle();
         EXPECT_TRUE(answered);
         return {messages.Texts().begin() + static_cast<long>(shown), messages.Texts().end()};
+    }
+    // The dialog open shows: fill readies it, OK is refused; the messages shown, the control with
+    // the focus and its selected text are returned; then fix makes it right and OK must end it.
+    struct Refusal {
+        std::vector<std::string> said;
+        int focus = 0;
+        QString selected;
+        bool ended = false;
+    };
+    template <class Dialog>
+    Refusal Refused(const std::function<void()>& open, const std::function<void(Dialog&)>& fill,
+                    const std::function<void(Dialog&)>& fix) {
+        Refusal refusal;
+        modaltest::WhenModal<Dialog>([&](Dialog& dialog) {
+            fill(dialog);
+            const size_t shown = messages.Texts().size();
+            dialogtest::ClickControl(dialog, IDC_CAD_OK);
+            refusal.said.assign(messages.Texts().begin() + static_cast<long>(shown), messages.Texts().end());
+            QWidget* focus = dialog.focusWidget();
+            for (int id : {kArrayTitolo, kDialogTitolo, kFileLunghezza, kControlloMillisecondi})
+                if (focus && focus == dialog.GetDlgItem(id)) refusal.focus = id;
+            if (auto* edit = qobject_cast<QLineEdit*>(focus)) refusal.selected = edit->selectedText();
+            if (dialog.isVisible()) {
+                fix(dialog);
+                dialogtest::ClickControl(dialog, IDC_CAD_OK);
+                refusal.ended = !dialog.isVisible();
+            }
+            if (dialog.isVisible()) dialogtest::ClickControl(dialog, IDC_CAD_CANCEL);
+        });
+        open();
+        return refusal;
+    }
+    std::function<void()> Command(UINT command) {
+        return [this, command] {
+            run.frame().SendMessage(WM_COMMAND, MAKEWPARAM(command, 0), 0);
+            run.Idle();
+        };
     }
     // The blocks of the procedure, nested ones included.
     int32_t Blocks() const { return Count(frame->root); }
@@ -264,6 +316,83 @@ TEST_F(BlockVariable, OkOfABlockWithNoVariableChosenAsksForOneAndTakesItOnceChos
                   kCmdInserisciDialog, {}, kDialogAggiungi, kDialogVariabile,
                   [](CEditVarValidateDlg& row) { Choose(row, kDialogVariabile, 0); })),
               std::vector<std::string>{kScegli});
+}
+
+// A window title left empty, a fixed field length or a pause of 0 or less: OK says what is wrong,
+// keeps the dialog with the refused field's value selected whole, and takes the value typed next.
+TEST_F(BlockVariable, OkOfABlockWithAnEmptyTitleOrALengthOfNothingSaysWhyAndTakesTheValueTypedNext) {
+    AddVariable(database_test::VariableEntry(kVariabileReale, 1, 1, 4), u"v");
+    AddVariable(kVariabileIntera, u"i");
+    const int32_t before = Blocks();
+
+    Refusal array = Refused<CProcEditDlgArrayDlg>(
+        Command(kCmdInserisciDlgArray), [](CProcEditDlgArrayDlg& dialog) { Choose(dialog, kArrayVariabile, 0); },
+        [](CProcEditDlgArrayDlg& dialog) { TypeInto(dialog, kArrayTitolo, "Carichi"); });
+    EXPECT_EQ(array.said, std::vector<std::string>{kTitoloVuoto});
+    EXPECT_EQ(array.focus, kArrayTitolo);
+    EXPECT_TRUE(array.ended);
+
+    Refusal assign = Refused<CProcEditDialogDlg>(
+        Command(kCmdInserisciDialog), [](CProcEditDialogDlg& dialog) {
+            modaltest::WhenModal<CEditVarValidateDlg>([](CEditVarValidateDlg& row) {
+                Choose(row, kDialogVariabile, 0);
+                dialogtest::ClickControl(row, IDC_CAD_OK);
+            });
+            dialogtest::ClickControl(dialog, kDialogAggiungi);
+        },
+        [](CProcEditDialogDlg& dialog) { TypeInto(dialog, kDialogTitolo, "Dati"); });
+    EXPECT_EQ(assign.said, std::vector<std::string>{kTitoloVuoto});
+    EXPECT_EQ(assign.focus, kDialogTitolo);
+    EXPECT_TRUE(assign.ended);
+
+    for (const char* length : {"0", "-3"}) {
+        SCOPED_TRACE(length);
+        Refusal row;
+        modaltest::WhenModal<CProcEditFileDlg>([&](CProcEditFileDlg& dialog) {
+            TypeInto(dialog, kFileNome, "dati.txt");
+            Choose(dialog, kFileFormato, 3); // "Testo formattato": rows of a fixed length
+            row = Refused<CProcEditVarFileDlg>(
+                [&] { dialogtest::ClickControl(dialog, kFileAggiungi); },
+                [&](CProcEditVarFileDlg& item) {
+                    Choose(item, kFileVariabile, 0);
+                    TypeInto(item, kFileLunghezza, length);
+                },
+                [](CProcEditVarFileDlg& item) {
+                    auto* edit = qobject_cast<QLineEdit*>(item.GetDlgItem(kFileLunghezza));
+                    QTest::keyClicks(edit, "12"); // typed over the selection
+                });
+            auto* list = qobject_cast<QListWidget*>(dialog.GetDlgItem(1625));
+            const QString added = list && list->count() == 1 ? list->item(0)->text() : QString();
+            EXPECT_TRUE(added.endsWith(" (lunghezza=12)")) << added.toStdString();
+            dialogtest::ClickControl(dialog, IDC_CAD_CANCEL);
+        });
+        run.frame().SendMessage(WM_COMMAND, MAKEWPARAM(kCmdInserisciFile, 0), 0);
+        run.Idle();
+        EXPECT_EQ(row.said, std::vector<std::string>{kLunghezzaNulla});
+        EXPECT_EQ(row.focus, kFileLunghezza);
+        EXPECT_EQ(row.selected, QString::fromLatin1(length));
+        EXPECT_TRUE(row.ended);
+    }
+
+    CCADPDrawControl* pause = nullptr;
+    Refusal control = Refused<CProcEditDrawControlDlg>(
+        Command(kCmdInserisciDrawControl),
+        [](CProcEditDrawControlDlg& dialog) {
+            Choose(dialog, kControlloTipo, 2); // "Pausa"
+            TypeInto(dialog, kControlloMillisecondi, "0");
+        },
+        [](CProcEditDrawControlDlg& dialog) {
+            QTest::keyClicks(dialog.GetDlgItem(kControlloMillisecondi), "250");
+        });
+    EXPECT_EQ(control.said, std::vector<std::string>{kPausaNulla});
+    EXPECT_EQ(control.focus, kControlloMillisecondi);
+    EXPECT_EQ(control.selected, "0");
+    EXPECT_TRUE(control.ended);
+    for (CCADPNode* node : frame->root->children)
+        if (node->GetKind() == kNodoDrawControl) pause = static_cast<CCADPDrawControl*>(node);
+    ASSERT_NE(pause, nullptr);
+    EXPECT_EQ(pause->controlValue, 250) << "the value typed over the refused one, not added to it";
+    EXPECT_EQ(Blocks(), before + 3) << "assign array, assign variables, draw control";
 }
 
 } // namespace
