@@ -274,14 +274,19 @@ pxr::shell::MaskColumnUnit CDOCMaskInputDlg::CellUnit(int32_t row, int32_t colum
     return pxr::shell::ResolveColumnUnit(cellUnit);
 }
 
+int32_t CDOCMaskInputDlg::TextLimit(int32_t column) const {
+    const int32_t type = m_descriptor.dataTypes[column];
+    const int32_t size = m_descriptor.byteSizes[column];
+    return type == kMaskAnsiText ? size - 1 : type == kMaskUtf16Text ? size / 2 - 1 : 0;
+}
+
 void CDOCMaskInputDlg::CellText(LVCellInfo& info) const {
     const int32_t column = info.column;
     const int32_t type = m_descriptor.dataTypes[column];
-    const int32_t size = m_descriptor.byteSizes[column];
     const int32_t code = m_descriptor.checkCodes[column];
     const bool text = type == kMaskAnsiText || type == kMaskUtf16Text;
     info.alignment = text ? kLVAlignLeft : kLVAlignRight;
-    info.limit = type == kMaskAnsiText ? size - 1 : type == kMaskUtf16Text ? size / 2 - 1 : 0;
+    info.limit = TextLimit(column);
     // Only rows the buffer holds are read: rows a fixed table shows beyond them stay empty.
     info.text.clear();
     if (code < 300 || code > 399) {

@@ -40,6 +40,10 @@ int32_t AskShellQuestion(int32_t id, const QStringList& arguments) {
     return answer == kIdYes || answer == kIdNo ? answer : kIdCancel;
 }
 
+void ShowShellFieldLimit(int32_t maximum) {
+    ShowShellMessage(kMsgCampoPieno, {QString::number(maximum)});
+}
+
 void LimitShellTextField(QLineEdit* field, int32_t maximum) {
     if (!field || maximum < 1) return;
     field->setMaxLength(maximum);
@@ -59,7 +63,7 @@ class FieldLimitWatch : public QObject {
         connect(field, &QLineEdit::inputRejected, this, [this] {
             if (said_ || field_->text().size() < field_->maxLength()) return;
             said_ = true;
-            ShowShellMessage(kMsgCampoPieno, {QString::number(field_->maxLength())});
+            ShowShellFieldLimit(field_->maxLength());
         });
         connect(field, &QLineEdit::textChanged, this, [this](const QString& text) {
             if (text.size() < field_->maxLength()) said_ = false;

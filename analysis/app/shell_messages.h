@@ -22,6 +22,10 @@ void ShowShellText(const QString& text);
 // A question with Yes, No and Cancel; returns kIdYes, kIdNo or kIdCancel.
 int32_t AskShellQuestion(int32_t id, const QStringList& arguments = {});
 
+// "ATTENZIONE! Il campo accetta al massimo <maximum> caratteri.", for a text longer than its store
+// keeps.
+void ShowShellFieldLimit(int32_t maximum);
+
 // Limits a one-line field to the characters its store keeps: the field takes no more, and a key
 // or a paste that would go past the limit says so with "ATTENZIONE! Il campo accetta al massimo
 // <maximum> caratteri." instead of being dropped without a word (once each time the field fills

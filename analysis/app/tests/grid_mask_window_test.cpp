@@ -688,6 +688,54 @@ TEST_P(TextCell, PastedPastItsLimitIsSaidWithItsMessage) {
     EXPECT_EQ(shown, pasted.left(table.maximum));
 }
 
+// The user's choice of "&Incolla" in the table's context menu.
+QAction* Paste(QMenu* popup, const QPoint&) {
+    for (QAction* action : popup->actions())
+        if (action->text().startsWith(QStringLiteral("&Incolla"))) return action;
+    ADD_FAILURE() << "the context menu has no paste item";
+    return nullptr;
+}
+
+// A name pasted with the table's "Incolla" onto the selected cell, longer than the cell keeps: the
+// paste is refused with the message naming the limit and the cell keeps its name, instead of
+// taking the pasted name cut where the cell ends.
+TEST_P(TextCell, PastedOntoTheCellPastItsLimitIsRefusedWithItsMessage) {
+    const TextCellTable& table = GetParam();
+    table.project();
+    QString before, after;
+    std::vector<std::string> said;
+    Run(0, table.command, [&](CDOCMaskInputDlg& mask) {
+        CLVGridWnd* grid = mask.Grid();
+        ASSERT_NE(grid, nullptr);
+        ASSERT_NO_FATAL_FAILURE(GiveARow(mask, *grid));
+        ClickCell(grid, 0, table.column);
+        TypeKeys("Rara");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_FALSE(grid->m_editing);
+        ClickCell(grid, 0, table.column);
+        before = CellText(mask, 0, table.column);
+        ASSERT_EQ(before, QStringLiteral("Rara"));
+        QGuiApplication::clipboard()->setText(QString(table.maximum + 1, QLatin1Char('n')) +
+                                              QStringLiteral("\r\n"));
+        const size_t earlier = boxes.size();
+        SetPopupMenuRunner(&Paste);
+        QRect cell;
+        grid->GetCellRect(cell, 0, table.column);
+        QContextMenuEvent click(QContextMenuEvent::Mouse, cell.center(),
+                                grid->Client()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(grid->Client(), &click);
+        SetPopupMenuRunner(nullptr);
+        // The chosen item's command is posted, as a menu's is.
+        QCoreApplication::processEvents();
+        said.assign(boxes.begin() + static_cast<std::ptrdiff_t>(earlier), boxes.end());
+        after = CellText(mask, 0, table.column);
+        mask.EndDialog(kMaskButtonCancel);
+    });
+    EXPECT_EQ(said, std::vector<std::string>{"ATTENZIONE! Il campo accetta al massimo " +
+                                             std::to_string(table.maximum) + " caratteri."});
+    EXPECT_EQ(after, before);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Tables, TextCell,
     ::testing::Values(TextCellTable{"SollecitazioniDiVerifica", &VerificationProject,
