@@ -257,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A target name typed past what the name keeps, on the styles page and on the modules page: the key
 // past the limit is refused with the message naming the limit, and the merge takes the name typed
-// up to it, whole.
+// up to it, whole. The full name opened again and typed on is refused with the message again.
 struct NameLimitCase {
     const char* name;
     bool modules;    // a drawing's name clashes, else a line style's
@@ -280,7 +280,7 @@ TEST_P(TargetNameLimit, TypedPastItIsRefusedWithItsMessageAndTheMergeTakesTheRes
     const QString kept = typed.left(entry.maximum);
     dialogtest::MessageRecorder messages;
     std::vector<std::string> said;
-    QString shown;
+    QString shown, again;
     int32_t result = -1;
     const bool seen = modaltest::WhileModal<QWizard>(
         [&] { RunImportNameWizard(doc.record, *target, tables, result); },
@@ -293,15 +293,24 @@ TEST_P(TargetNameLimit, TypedPastItIsRefusedWithItsMessageAndTheMergeTakesTheRes
             gridtyping::TypeKeys(*grid, typed.toLatin1().constData());
             ASSERT_TRUE(grid->m_editing);
             shown = grid->m_editor->text();
+            QTest::keyClick(gridtyping::KeyTarget(*grid), Qt::Key_Return);
+            ASSERT_FALSE(grid->m_editing);
+            // The full name opened again and typed on: refused again, with the message again.
+            gridtyping::PointAtCell(*grid, 0, 1, Reach::DoubleClick);
+            ASSERT_TRUE(grid->m_editing);
+            gridtyping::TypeKeys(*grid, "x");
+            again = grid->m_editor->text();
             said = messages.Texts();
             QTest::keyClick(gridtyping::KeyTarget(*grid), Qt::Key_Return);
             QTest::mouseClick(wizard.button(QWizard::FinishButton), Qt::LeftButton);
             EXPECT_FALSE(wizard.isVisible());
         });
     ASSERT_TRUE(seen);
-    EXPECT_EQ(said, std::vector<std::string>{"ATTENZIONE! Il campo accetta al massimo " +
-                                             std::to_string(entry.maximum) + " caratteri."});
+    const std::string refusal =
+        "ATTENZIONE! Il campo accetta al massimo " + std::to_string(entry.maximum) + " caratteri.";
+    EXPECT_EQ(said, (std::vector<std::string>{refusal, refusal}));
     EXPECT_EQ(shown, kept);
+    EXPECT_EQ(again, kept);
     EXPECT_EQ(result, 0);
     const char16_t* merged = entry.modules ? VociModuli(tables, kTabModuliDisegno)[0].nuovoNome
                                            : VociStili(tables, 6)[0].nuovoNome;
