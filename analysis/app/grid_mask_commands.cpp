@@ -97,6 +97,7 @@ void CDOCMaskInputDlg::OnEditPaste() {
     size_t at = 0;
     int32_t line = 1;
     int32_t error = 0;
+    int32_t limit = 0; // error 4: a field longer than its text cell keeps
     for (int32_t row = s.firstRow; row <= s.lastRow && error == 0; ++row, ++line) {
         const size_t end = text.find("\r\n", at);
         if (end == std::string::npos) {
@@ -118,6 +119,12 @@ void CDOCMaskInputDlg::OnEditPaste() {
             info.column = column;
             info.text = QString::fromStdU16String(platform::AnsiToUtf16(fields.substr(from, stop - from)));
             from = stop + 1;
+            // A text is refused whole rather than stored cut where the cell ends.
+            limit = TextLimit(column);
+            if (limit > 0 && info.text.size() > limit) {
+                error = 4;
+                break;
+            }
             if (!MaskCellAddress(m_descriptor, row + 1, column + 1) || !StoreCellText(info, false)) {
                 error = 3;
                 break;
@@ -129,6 +136,7 @@ void CDOCMaskInputDlg::OnEditPaste() {
     if (error == 1) pxr::app::ShowShellMessage(kMsgTooFewRows);
     if (error == 2) ShowLineMessage(kMsgTooFewValues, line);
     if (error == 3) ShowLineMessage(kMsgSyntax, line);
+    if (error == 4) pxr::app::ShowShellFieldLimit(limit);
 }
 
 std::string CDOCMaskInputDlg::CopyCell(int32_t sourceRow, int32_t sourceColumn, int32_t row, int32_t column,

@@ -14,6 +14,7 @@
 
 #include "analysis/app/mask_cell.h"
 #include "analysis/app/mask_dialog_templates.h"
+#include "analysis/app/shell_messages.h"
 #include "analysis/engine/masks/mask_checks.h"
 #include "analysis/engine/store/units.h"
 #include "analysis/services/engine_callbacks.h"
@@ -23,6 +24,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/profile.h"
 #include "platform/ui/window_title_width.h"
+#include "uilib/grid_edit.h"
 #include "uilib/grid_protocol.h"
 #include "uilib/grid_wnd.h"
 
@@ -111,6 +113,9 @@ BOOL CDOCMaskInputDlg::OnInitDialog() {
     m_pGrid = new CLVGridWnd(Wnd());
     m_pGrid->CreateGrid(0, QRect(kMargin, kMargin, 100, 100), Wnd(), kGridId);
     PassEscapeToDialog(*m_pGrid, *this);
+    // The editor takes each text cell's own limit, what the cell's store keeps: a key or a paste
+    // past it says so, as in the program's fields, instead of being dropped without a word.
+    pxr::app::WatchShellTextFieldLimit(m_pGrid->m_editor);
     m_pGrid->SetRowHeaderStyle(m_nRowStripWidth > 0);
     m_pGrid->SetColumnHeaderStyle(TRUE);
     if (m_descriptor.headerLineCount > 0) m_pGrid->SetExtraHeaderStyle(TRUE);
@@ -269,14 +274,19 @@ pxr::shell::MaskColumnUnit CDOCMaskInputDlg::CellUnit(int32_t row, int32_t colum
     return pxr::shell::ResolveColumnUnit(cellUnit);
 }
 
+int32_t CDOCMaskInputDlg::TextLimit(int32_t column) const {
+    const int32_t type = m_descriptor.dataTypes[column];
+    const int32_t size = m_descriptor.byteSizes[column];
+    return type == kMaskAnsiText ? size - 1 : type == kMaskUtf16Text ? size / 2 - 1 : 0;
+}
+
 void CDOCMaskInputDlg::CellText(LVCellInfo& info) const {
     const int32_t column = info.column;
     const int32_t type = m_descriptor.dataTypes[column];
-    const int32_t size = m_descriptor.byteSizes[column];
     const int32_t code = m_descriptor.checkCodes[column];
     const bool text = type == kMaskAnsiText || type == kMaskUtf16Text;
     info.alignment = text ? kLVAlignLeft : kLVAlignRight;
-    info.limit = type == kMaskAnsiText ? size - 1 : type == kMaskUtf16Text ? size / 2 - 1 : 0;
+    info.limit = TextLimit(column);
     // Only rows the buffer holds are read: rows a fixed table shows beyond them stay empty.
     info.text.clear();
     if (code < 300 || code > 399) {

@@ -95,6 +95,8 @@ class CDOCMaskInputDlg : public CDialog {
     bool FixedRows() const;
     pxr::shell::MaskColumnUnit CellUnit(int32_t row, int32_t column) const;
     void CellText(LVCellInfo& info) const;
+    // The characters a text column's cells keep (their store ends in a zero); 0 for other types.
+    int32_t TextLimit(int32_t column) const;
     // A column's width in the grid's average characters: the mask's own, or more where a shown
     // number needs it, so no digit is cut. Kept until the values change (ValuesChanged).
     int32_t ColumnWidth(int32_t column) const;

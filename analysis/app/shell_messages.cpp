@@ -1,7 +1,7 @@
 #include "analysis/app/shell_messages.h"
 
+#include <QEvent>
 #include <QLineEdit>
-#include <memory>
 
 #include "analysis/services/engine_callbacks.h"
 #include "analysis/services/shell_text.h"
@@ -40,24 +40,55 @@ int32_t AskShellQuestion(int32_t id, const QStringList& arguments) {
     return answer == kIdYes || answer == kIdNo ? answer : kIdCancel;
 }
 
+void ShowShellFieldLimit(int32_t maximum) {
+    ShowShellMessage(kMsgCampoPieno, {QString::number(maximum)});
+}
+
 void LimitShellTextField(QLineEdit* field, int32_t maximum) {
     if (!field || maximum < 1) return;
     field->setMaxLength(maximum);
+    WatchShellTextFieldLimit(field);
+}
+
+namespace {
+
+// Said once for a field that fills up (a paste or a key held down is refused many times), and
+// again once the text has been shortened and fills up anew, or the field has been closed and
+// opened again (a grid's editor goes from cell to cell, often from one full cell to another).
+// inputRejected also follows a key a validator refuses: only a full field is said so.
+class FieldLimitWatch : public QObject {
+  public:
+    explicit FieldLimitWatch(QLineEdit* field) : QObject(field), field_(field) {
+        field->installEventFilter(this);
+        connect(field, &QLineEdit::inputRejected, this, [this] {
+            if (said_ || field_->text().size() < field_->maxLength()) return;
+            said_ = true;
+            ShowShellFieldLimit(field_->maxLength());
+        });
+        connect(field, &QLineEdit::textChanged, this, [this](const QString& text) {
+            if (text.size() < field_->maxLength()) said_ = false;
+        });
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == field_ && event->type() == QEvent::Hide) said_ = false;
+        return false;
+    }
+
+  private:
+    QLineEdit* field_;
+    bool said_ = false;
+};
+
+} // namespace
+
+void WatchShellTextFieldLimit(QLineEdit* field) {
+    if (!field) return;
     static const char* const kWatched = "storeLimitWatched";
     if (field->property(kWatched).toBool()) return;
     field->setProperty(kWatched, true);
-    // Said once for a field that fills up (a paste or a key held down is refused many times), and
-    // again once the text has been shortened and fills up anew. inputRejected also follows a key
-    // a validator refuses: only a full field is said so.
-    auto said = std::make_shared<bool>(false);
-    QObject::connect(field, &QLineEdit::inputRejected, field, [field, said] {
-        if (*said || field->text().size() < field->maxLength()) return;
-        *said = true;
-        ShowShellMessage(kMsgCampoPieno, {QString::number(field->maxLength())});
-    });
-    QObject::connect(field, &QLineEdit::textChanged, field, [field, said](const QString& text) {
-        if (text.size() < field->maxLength()) *said = false;
-    });
+    new FieldLimitWatch(field);
 }
 
 } // namespace pxr::app

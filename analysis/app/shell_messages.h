@@ -22,10 +22,18 @@ void ShowShellText(const QString& text);
 // A question with Yes, No and Cancel; returns kIdYes, kIdNo or kIdCancel.
 int32_t AskShellQuestion(int32_t id, const QStringList& arguments = {});
 
+// "ATTENZIONE! Il campo accetta al massimo <maximum> caratteri.", for a text longer than its store
+// keeps.
+void ShowShellFieldLimit(int32_t maximum);
+
 // Limits a one-line field to the characters its store keeps: the field takes no more, and a key
 // or a paste that would go past the limit says so with "ATTENZIONE! Il campo accetta al massimo
 // <maximum> caratteri." instead of being dropped without a word (once each time the field fills
 // up). A field limited again keeps its one watch; maximum below 1 leaves the field as it is.
 void LimitShellTextField(QLineEdit* field, int32_t maximum);
+// The same message for a one-line field whose limit its owner sets and changes (a grid's editor
+// takes each cell's own limit as it opens over the cell): a key or a paste past the field's limit
+// of the moment says so. A field watched again keeps its one watch.
+void WatchShellTextFieldLimit(QLineEdit* field);
 
 } // namespace pxr::app

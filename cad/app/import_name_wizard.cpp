@@ -17,8 +17,10 @@
 #include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/style_table.h"
+#include "cad/shell/engine_text.h"
 #include "cad/shell/shell_message.h"
 #include "platform/ui/resource_strings.h"
+#include "uilib/grid_edit.h"
 #include "uilib/grid_protocol.h"
 #include "uilib/grid_wnd.h"
 
@@ -103,6 +105,8 @@ CImportAdjustNamePage::CImportAdjustNamePage(RecordDocumento& document, RecordMo
     m_nRowStripWidth = metrics.horizontalAdvance(QStringLiteral("010"));
     m_nHeaderHeight = metrics.height() + 2;
     m_pGrid->CreateGrid(0, QRect(0, 0, 300, 200), this, kGridId);
+    // A target name typed or pasted past what the name keeps says so instead of being dropped.
+    WatchTextFieldLimit(m_pGrid->m_editor);
     m_pGrid->SetRowHeaderStyle(m_nRowStripWidth >= 1);
     m_pGrid->SetColumnHeaderStyle(TRUE);
     m_pGrid->SetExtraHeaderStyle(FALSE);
@@ -295,7 +299,9 @@ LRESULT CImportAdjustNamePage::OnGridNotify(int32_t code, LPARAM data) {
     case kLVCellText: {
         if (cell->row < 0 || cell->row >= RowCount()) return 0;
         const int32_t state = EntryState(cell->row);
-        cell->limit = NameLength(m_nCategory);
+        // The names end in a zero unit: the editor takes what the name keeps, so that the last
+        // character is neither taken and then cut when the name is stored nor refused unsaid.
+        cell->limit = NameLength(m_nCategory) - 1;
         cell->alignment = kLVAlignLeft;
         if (cell->column == 0) {
             cell->text = SourceName(cell->row);

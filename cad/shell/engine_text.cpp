@@ -1,11 +1,11 @@
 #include "cad/shell/engine_text.h"
 
+#include <QEvent>
 #include <QLineEdit>
 
 #include <algorithm>
 #include <cstring>
 #include <iterator>
-#include <memory>
 
 #include "cad/shell/shell_message.h"
 #include "platform/core/codepage.h"
@@ -121,14 +121,36 @@ void ShowFieldLimit(int32_t maximum) {
     ShellMessageBox(ShellString(kMsgCampoPieno).arg(maximum), platform::MessageIcon::Exclamation);
 }
 
-} // namespace
+// Said once for a field that fills up (a paste or a key held down is refused many times), and
+// again once the text has been shortened and fills up anew, or the field has been closed and
+// opened again (a grid's editor goes from cell to cell, often from one full cell to another).
+// inputRejected also follows a key a validator refuses: only a full field is said so.
+class FieldLimitWatch : public QObject {
+  public:
+    explicit FieldLimitWatch(QLineEdit* field) : QObject(field), field_(field) {
+        field->installEventFilter(this);
+        connect(field, &QLineEdit::inputRejected, this, [this] {
+            if (said_ || field_->text().size() < field_->maxLength()) return;
+            said_ = true;
+            ShowFieldLimit(field_->maxLength());
+        });
+        connect(field, &QLineEdit::textChanged, this, [this](const QString& text) {
+            if (text.size() < field_->maxLength()) said_ = false;
+        });
+    }
 
-void LimitTextField(QWidget* field, int32_t maximum) {
-    auto* edit = qobject_cast<QLineEdit*>(field);
-    if (!edit || maximum < 1) return;
-    edit->setMaxLength(maximum);
-    WatchTextFieldLimit(edit);
-}
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == field_ && event->type() == QEvent::Hide) said_ = false;
+        return false;
+    }
+
+  private:
+    QLineEdit* field_;
+    bool said_ = false;
+};
+
+} // namespace
 
 void WatchTextFieldLimit(QWidget* field) {
     auto* edit = qobject_cast<QLineEdit*>(field);
@@ -137,18 +159,14 @@ void WatchTextFieldLimit(QWidget* field) {
     static const char* const kWatched = "storeLimitWatched";
     if (edit->property(kWatched).toBool()) return;
     edit->setProperty(kWatched, true);
-    // Said once for a field that fills up (a paste or a key held down is refused many times),
-    // and again once the text has been shortened and fills up anew. inputRejected also follows
-    // a key a validator refuses: only a full field is said so.
-    auto said = std::make_shared<bool>(false);
-    QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit, said] {
-        if (*said || edit->text().size() < edit->maxLength()) return;
-        *said = true;
-        ShowFieldLimit(edit->maxLength());
-    });
-    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, said](const QString& text) {
-        if (text.size() < edit->maxLength()) *said = false;
-    });
+    new FieldLimitWatch(edit);
+}
+
+void LimitTextField(QWidget* field, int32_t maximum) {
+    auto* edit = qobject_cast<QLineEdit*>(field);
+    if (!edit || maximum < 1) return;
+    edit->setMaxLength(maximum);
+    WatchTextFieldLimit(edit);
 }
 
 BOOL CheckTextFits(qsizetype length, int32_t maximum) {

@@ -3,6 +3,7 @@
 // table shows afterwards.
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QImage>
 #include <QMainWindow>
@@ -22,6 +23,7 @@
 #include <tuple>
 #include <vector>
 
+#include "analysis/app/document.h"
 #include "analysis/app/grid_mask_dialog.h"
 #include "analysis/app/mask_column_unit.h"
 #include "analysis/engine/calc/analysis_commands.h"
@@ -559,6 +561,188 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<1>(info.param).name) + "_" + std::get<2>(info.param).name + "_" +
                locale.substr(0, locale.find('.'));
     });
+
+// A name typed past what its cell keeps, in the tables whose cells hold a text: the actions of
+// SOLLECITAZIONI DI VERIFICA and the axial forces that Analisi statica asks for a N-Mx-My domain.
+// The key past the limit is refused with the message naming the limit, the cell keeps what was
+// typed up to it, Return gives it to the table, and the project saved and opened again has it.
+// The full cell opened again and typed on is refused with the message again.
+struct TextCellTable {
+    const char* name;
+    std::function<void()> project;
+    std::function<void()> command;
+    int32_t packet;  // the packet the table's rows are stored in
+    int32_t column;  // the name's column, 0-based
+    int32_t offset;  // the name's bytes in a stored row
+    int32_t maximum; // the characters the name keeps
+};
+
+void PrintTo(const TextCellTable& entry, std::ostream* out) {
+    *out << entry.name;
+}
+
+// N-Mx-My domains by levels of axial force, the data checks past the table failing quietly, so
+// that the analysis stops once the table is given.
+void AxialForcesProject() {
+    BarGroupWithOneBar();
+    DOC().domainType = 6;
+    DOC().analysisBits = kAnalysisMesh | kAnalysisThermal;
+    AnalysisInputRoutines stop = SetAnalysisInputRoutines({});
+    stop.checkGroup = [](const int32_t&, int32_t& errors) { errors = 1; };
+    SetAnalysisInputRoutines(stop);
+}
+
+// The name of the first stored row of packet, as the project keeps it.
+QString StoredName(const TextCellTable& table) {
+    int32_t size = 0, rows = 0, b = 0;
+    const uint8_t* data = GetBoxPacket(size, rows, table.packet, b);
+    if (!data || rows < 1 || size < table.offset + 2 * (table.maximum + 1)) return QStringLiteral("<no row>");
+    std::u16string name(static_cast<size_t>(table.maximum + 1), u'\0');
+    std::memcpy(name.data(), data + table.offset, name.size() * 2);
+    name.resize(std::min(name.find(u'\0'), name.size()));
+    return QString::fromStdU16String(name);
+}
+
+class TextCell : public GridMaskWindow, public ::testing::WithParamInterface<TextCellTable> {};
+
+TEST_P(TextCell, TypedPastItsLimitIsRefusedWithItsMessageAndTheKeptTextIsSaved) {
+    const TextCellTable& table = GetParam();
+    table.project();
+    QString name;
+    for (int i = 0; name.size() <= table.maximum; ++i)
+        name += QStringLiteral("Azione %1, ").arg(i + 1);
+    name.truncate(table.maximum + 1);
+    const QString kept = name.left(table.maximum);
+    QString shown, again;
+    bool closed = false;
+    std::vector<std::string> said;
+    Run(0, table.command, [&](CDOCMaskInputDlg& mask) {
+        CLVGridWnd* grid = mask.Grid();
+        ASSERT_NE(grid, nullptr);
+        ASSERT_NO_FATAL_FAILURE(GiveARow(mask, *grid));
+        const size_t earlier = boxes.size();
+        ClickCell(grid, 0, table.column);
+        TypeKeys(name.toLatin1().constData());
+        ASSERT_TRUE(grid->m_editing);
+        ASSERT_EQ(grid->m_currentColumn, table.column);
+        shown = grid->m_editor->text();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_FALSE(grid->m_editing);
+        // The full cell opened again and typed on: refused again, with the message again.
+        gridtyping::PointAtCell(*grid, 0, table.column, Reach::DoubleClick);
+        ASSERT_TRUE(grid->m_editing);
+        TypeKeys("x");
+        again = grid->m_editor->text();
+        said.assign(boxes.begin() + static_cast<std::ptrdiff_t>(earlier), boxes.end());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        GiveTable(mask);
+        closed = !mask.isVisible();
+    });
+    ASSERT_TRUE(closed) << "the table stayed open";
+    const std::string refusal =
+        "ATTENZIONE! Il campo accetta al massimo " + std::to_string(table.maximum) + " caratteri.";
+    EXPECT_EQ(said, (std::vector<std::string>{refusal, refusal}));
+    EXPECT_EQ(shown, kept);
+    EXPECT_EQ(again, kept);
+    EXPECT_EQ(StoredName(table), kept);
+
+    QString path = root.filePath(QStringLiteral("nomi.pxr"));
+    const pxr::shell::FileDialogHook previous =
+        pxr::shell::SetFileDialogHook([&path](const pxr::shell::FileDialogRequest&, std::string& chosen) {
+            chosen = path.toStdString();
+            return true;
+        });
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(57604, 0), 0); // "Sa&lva con nome..."
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(57600, 0), 0); // "&Nuovo"
+    EXPECT_EQ(StoredName(table), QStringLiteral("<no row>"));
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(57601, 0), 0); // "&Apri..."
+    pxr::shell::SetFileDialogHook(previous);
+    ASSERT_EQ(app.Document()->GetPathName(), path);
+    EXPECT_EQ(StoredName(table), kept);
+}
+
+// A name pasted into the open cell, longer than the cell keeps: the cell takes what fits and
+// says why the rest is left out, with the message naming the limit.
+TEST_P(TextCell, PastedPastItsLimitIsSaidWithItsMessage) {
+    const TextCellTable& table = GetParam();
+    table.project();
+    const QString pasted = QString(table.maximum + 7, QLatin1Char('n'));
+    QString shown;
+    std::vector<std::string> said;
+    Run(0, table.command, [&](CDOCMaskInputDlg& mask) {
+        CLVGridWnd* grid = mask.Grid();
+        ASSERT_NE(grid, nullptr);
+        ASSERT_NO_FATAL_FAILURE(GiveARow(mask, *grid));
+        gridtyping::PointAtCell(*grid, 0, table.column, Reach::DoubleClick);
+        ASSERT_TRUE(grid->m_editing);
+        ASSERT_EQ(grid->m_currentColumn, table.column);
+        QGuiApplication::clipboard()->setText(pasted);
+        const size_t earlier = boxes.size();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+        shown = grid->m_editor->text();
+        said.assign(boxes.begin() + static_cast<std::ptrdiff_t>(earlier), boxes.end());
+        mask.EndDialog(kMaskButtonCancel);
+    });
+    EXPECT_EQ(said, std::vector<std::string>{"ATTENZIONE! Il campo accetta al massimo " +
+                                             std::to_string(table.maximum) + " caratteri."});
+    EXPECT_EQ(shown, pasted.left(table.maximum));
+}
+
+// The user's choice of "&Incolla" in the table's context menu.
+QAction* Paste(QMenu* popup, const QPoint&) {
+    for (QAction* action : popup->actions())
+        if (action->text().startsWith(QStringLiteral("&Incolla"))) return action;
+    ADD_FAILURE() << "the context menu has no paste item";
+    return nullptr;
+}
+
+// A name pasted with the table's "Incolla" onto the selected cell, longer than the cell keeps: the
+// paste is refused with the message naming the limit and the cell keeps its name, instead of
+// taking the pasted name cut where the cell ends.
+TEST_P(TextCell, PastedOntoTheCellPastItsLimitIsRefusedWithItsMessage) {
+    const TextCellTable& table = GetParam();
+    table.project();
+    QString before, after;
+    std::vector<std::string> said;
+    Run(0, table.command, [&](CDOCMaskInputDlg& mask) {
+        CLVGridWnd* grid = mask.Grid();
+        ASSERT_NE(grid, nullptr);
+        ASSERT_NO_FATAL_FAILURE(GiveARow(mask, *grid));
+        ClickCell(grid, 0, table.column);
+        TypeKeys("Rara");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_FALSE(grid->m_editing);
+        ClickCell(grid, 0, table.column);
+        before = CellText(mask, 0, table.column);
+        ASSERT_EQ(before, QStringLiteral("Rara"));
+        QGuiApplication::clipboard()->setText(QString(table.maximum + 1, QLatin1Char('n')) +
+                                              QStringLiteral("\r\n"));
+        const size_t earlier = boxes.size();
+        SetPopupMenuRunner(&Paste);
+        QRect cell;
+        grid->GetCellRect(cell, 0, table.column);
+        QContextMenuEvent click(QContextMenuEvent::Mouse, cell.center(),
+                                grid->Client()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(grid->Client(), &click);
+        SetPopupMenuRunner(nullptr);
+        // The chosen item's command is posted, as a menu's is.
+        QCoreApplication::processEvents();
+        said.assign(boxes.begin() + static_cast<std::ptrdiff_t>(earlier), boxes.end());
+        after = CellText(mask, 0, table.column);
+        mask.EndDialog(kMaskButtonCancel);
+    });
+    EXPECT_EQ(said, std::vector<std::string>{"ATTENZIONE! Il campo accetta al massimo " +
+                                             std::to_string(table.maximum) + " caratteri."});
+    EXPECT_EQ(after, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, TextCell,
+    ::testing::Values(TextCellTable{"SollecitazioniDiVerifica", &VerificationProject,
+                                    Choose(2, "Sollecitazioni di verifica"), 4011, 3, 24, 63},
+                      TextCellTable{"AxialForcesOfAnalisiStatica", &AxialForcesProject,
+                                    Choose(3, "Analisi statica"), 4004, 1, 8, 63}),
+    [](const ::testing::TestParamInfo<TextCellTable>& info) { return std::string(info.param.name); });
 
 } // namespace
 

@@ -18,6 +18,7 @@
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/database/style_table.h"
 #include "cad/shell/cad_resources.h"
+#include "testsupport/dialog_test_support.h"
 #include "testsupport/modal_test_support.h"
 #include "uilib/grid_edit.h"
 #include "uilib/grid_protocol.h"
@@ -253,6 +254,75 @@ INSTANTIATE_TEST_SUITE_P(
         const std::string locale = std::get<0>(info.param);
         return std::string(std::get<1>(info.param).name) + "_" + locale.substr(0, locale.find('.'));
     });
+
+// A target name typed past what the name keeps, on the styles page and on the modules page: the key
+// past the limit is refused with the message naming the limit, and the merge takes the name typed
+// up to it, whole. The full name opened again and typed on is refused with the message again.
+struct NameLimitCase {
+    const char* name;
+    bool modules;    // a drawing's name clashes, else a line style's
+    int32_t maximum; // the characters the name keeps
+};
+
+void PrintTo(const NameLimitCase& entry, std::ostream* out) {
+    *out << entry.name;
+}
+
+class TargetNameLimit : public ImportNames, public ::testing::WithParamInterface<NameLimitCase> {};
+
+TEST_P(TargetNameLimit, TypedPastItIsRefusedWithItsMessageAndTheMergeTakesTheRest) {
+    const NameLimitCase& entry = GetParam();
+    if (entry.modules)
+        ModuleEntries(kTabModuliDisegno, {{kNameUndecided, u"Disegno"}});
+    else
+        StyleEntries(6, {{kNameUndecided, u"Tratto"}});
+    const QString typed = QStringLiteral("Nome").repeated(entry.maximum / 4 + 1).left(entry.maximum + 1);
+    const QString kept = typed.left(entry.maximum);
+    dialogtest::MessageRecorder messages;
+    std::vector<std::string> said;
+    QString shown, again;
+    int32_t result = -1;
+    const bool seen = modaltest::WhileModal<QWizard>(
+        [&] { RunImportNameWizard(doc.record, *target, tables, result); },
+        [&](QWizard& wizard) {
+            CLVGridWnd* grid = nullptr;
+            for (QWidget* child : wizard.findChildren<QWidget*>())
+                if (auto* page = dynamic_cast<CImportAdjustNamePage*>(child)) grid = page->m_pGrid;
+            ASSERT_NE(grid, nullptr);
+            gridtyping::PointAtCell(*grid, 0, 1, Reach::Click);
+            gridtyping::TypeKeys(*grid, typed.toLatin1().constData());
+            ASSERT_TRUE(grid->m_editing);
+            shown = grid->m_editor->text();
+            QTest::keyClick(gridtyping::KeyTarget(*grid), Qt::Key_Return);
+            ASSERT_FALSE(grid->m_editing);
+            // The full name opened again and typed on: refused again, with the message again.
+            gridtyping::PointAtCell(*grid, 0, 1, Reach::DoubleClick);
+            ASSERT_TRUE(grid->m_editing);
+            gridtyping::TypeKeys(*grid, "x");
+            again = grid->m_editor->text();
+            said = messages.Texts();
+            QTest::keyClick(gridtyping::KeyTarget(*grid), Qt::Key_Return);
+            QTest::mouseClick(wizard.button(QWizard::FinishButton), Qt::LeftButton);
+            EXPECT_FALSE(wizard.isVisible());
+        });
+    ASSERT_TRUE(seen);
+    const std::string refusal =
+        "ATTENZIONE! Il campo accetta al massimo " + std::to_string(entry.maximum) + " caratteri.";
+    EXPECT_EQ(said, (std::vector<std::string>{refusal, refusal}));
+    EXPECT_EQ(shown, kept);
+    EXPECT_EQ(again, kept);
+    EXPECT_EQ(result, 0);
+    const char16_t* merged = entry.modules ? VociModuli(tables, kTabModuliDisegno)[0].nuovoNome
+                                           : VociStili(tables, 6)[0].nuovoNome;
+    EXPECT_EQ(QString::fromUtf16(merged), kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, TargetNameLimit,
+                         ::testing::Values(NameLimitCase{"LineStyle", false, kMaxNomeStile},
+                                           NameLimitCase{"Drawing", true, kLenNomeModuloCodici - 1}),
+                         [](const ::testing::TestParamInfo<NameLimitCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 
