@@ -1,6 +1,5 @@
 #include "cad/shell/engine_text.h"
 
-#include <QEvent>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include "cad/shell/shell_message.h"
 #include "platform/core/codepage.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/field_limit.h"
 
 namespace {
 
@@ -121,45 +121,10 @@ void ShowFieldLimit(int32_t maximum) {
     ShellMessageBox(ShellString(kMsgCampoPieno).arg(maximum), platform::MessageIcon::Exclamation);
 }
 
-// Said once for a field that fills up (a paste or a key held down is refused many times), and
-// again once the text has been shortened and fills up anew, or the field has been closed and
-// opened again (a grid's editor goes from cell to cell, often from one full cell to another).
-// inputRejected also follows a key a validator refuses: only a full field is said so.
-class FieldLimitWatch : public QObject {
-  public:
-    explicit FieldLimitWatch(QLineEdit* field) : QObject(field), field_(field) {
-        field->installEventFilter(this);
-        connect(field, &QLineEdit::inputRejected, this, [this] {
-            if (said_ || field_->text().size() < field_->maxLength()) return;
-            said_ = true;
-            ShowFieldLimit(field_->maxLength());
-        });
-        connect(field, &QLineEdit::textChanged, this, [this](const QString& text) {
-            if (text.size() < field_->maxLength()) said_ = false;
-        });
-    }
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == field_ && event->type() == QEvent::Hide) said_ = false;
-        return false;
-    }
-
-  private:
-    QLineEdit* field_;
-    bool said_ = false;
-};
-
 } // namespace
 
 void WatchTextFieldLimit(QWidget* field) {
-    auto* edit = qobject_cast<QLineEdit*>(field);
-    if (!edit) return;
-    // A field limited again (each data exchange of a dialog may do it) keeps its one watch.
-    static const char* const kWatched = "storeLimitWatched";
-    if (edit->property(kWatched).toBool()) return;
-    edit->setProperty(kWatched, true);
-    new FieldLimitWatch(edit);
+    platform::WatchFieldLimit(qobject_cast<QLineEdit*>(field), ShowFieldLimit);
 }
 
 void LimitTextField(QWidget* field, int32_t maximum) {
