@@ -22,6 +22,7 @@
 
 #include "cad/engine/commands/input_record.h"
 #include "cad/engine/commands/numeric_input.h"
+#include "cad/shell/engine_text.h"
 #include "cad/shell/shell_message.h"
 #include "cad/shell/unit_records.h"
 #include "cad/shell/unit_text.h"
@@ -120,7 +121,9 @@ QLineEdit* NumberField(QWidget* parent, int id, bool readOnly) {
     auto* edit = new QLineEdit(parent);
     SetDlgCtrlID(edit, id);
     edit->setReadOnly(readOnly);
-    if (!readOnly) edit->setMaxLength(16);
+    // A number of more than 16 characters is not kept: the key past them is refused and said so,
+    // so that a digit dropped without a word does not change the value taken.
+    if (!readOnly) LimitTextField(edit, 16);
     return edit;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -243,6 +244,31 @@ TEST_F(CommandPicks, ARefusedValueIsSelectedWholeAndReplacedByTheValueTypedNext)
             EXPECT_NEAR(LastOrigin().y, 0.04, 1e-12);
         }
     }
+}
+
+// Inserisci > Linea with 17 digits typed in the bar's X: the field keeps 16 characters, so the
+// 17th key is refused with the message naming the limit rather than dropped without a word
+// (which gave a tenth of the value typed); a pasted longer text is said so the same way.
+TEST_F(CommandPicks, AValueTypedPastTheBarsSixteenCharactersIsRefusedWithItsMessage) {
+    Choose(kMenuLinea);
+    ASSERT_TRUE(Running());
+    for (int field : {kNumInput1, kNumInput2, kNumInput3}) {
+        SCOPED_TRACE(field);
+        QLineEdit* edit = Field(field);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        edit->selectAll();
+        const size_t shown = messages.texts().size();
+        QTest::keyClicks(edit, QStringLiteral("12345678901234567"));
+        EXPECT_EQ(edit->text(), QStringLiteral("1234567890123456"));
+        EXPECT_EQ(Shown(shown), std::vector<std::string>{"ATTENZIONE! Il campo accetta al massimo 16 caratteri."});
+        edit->clear();
+        QApplication::clipboard()->setText(QStringLiteral("0.00000000000000012"));
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(Shown(shown).size(), 2u) << "a paste past the limit is said too";
+        edit->setText(QStringLiteral("0"));
+    }
+    QTest::keyClick(view, Qt::Key_Escape);
+    run.Idle();
 }
 
 // Modifica > Scala of a circle with the factor typed in the bar as 0 or -1e-9: the circle stays
