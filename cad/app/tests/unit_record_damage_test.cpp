@@ -529,6 +529,13 @@ std::vector<StyleDamage> StyleUnitDamages(const QByteArray& good) {
     };
 }
 
+// The notice of a file loaded into the open document (a template, a style file) with line.
+std::vector<std::string> LoadedFileNotice(const QString& path, const char* line) {
+    if (!line) return {};
+    return {"ATTENZIONE! Il file \"" + path.toStdString() +
+            "\" contiene oggetti danneggiati o non leggibili, che non sono stati caricati.\n" + line};
+}
+
 // A dimension whose style is its own (it names no style of the table) is drawn in the record it
 // carries: a damaged one is reset at File > Apri with the notice, and the dimension shows numbers.
 TEST_F(DamagedDimensionStyleUnits, ADimensionsOwnStyleIsResetAtFileApriWithTheNoticeAndShowsNumbers) {
@@ -560,6 +567,65 @@ TEST_F(DamagedDimensionStyleUnits, ADimensionsOwnStyleIsResetAtFileApriWithTheNo
         EXPECT_EQ(DimensionTexts(), sound);
         run.app().OnFileNew();
         run.Idle();
+    }
+}
+
+// "Pianta" of "Quote.grc" saved as a module template with Formato > Modello modulo > Salva..., the
+// record of its style "A" damaged, and the template's styles loaded into the drawing of a new
+// document with Formato > Modello modulo > Carica...: the notice names the reset, and a dimension
+// drawn in the style that arrived shows numbers; saved, the document opens again without a word.
+TEST_F(DamagedDimensionStyleUnits, AModuleTemplateLoadedWithItsStylesResetsADamagedRecordWithTheNotice) {
+    // The document opens with the window of its drawing, whose commands the menu sends.
+    OpenWithMenu(SavedWithStyle());
+    const QString folder = QString::fromStdString(run.folder());
+    prompt.Answer(folder + "/Quote.gmm");
+    QAction* save = apptest::FindAction(run.frame().GetMenu(), kCmdSaveTemplate);
+    ASSERT_NE(save, nullptr);
+    save->trigger();
+    const QByteArray good = apptest::FileBytes(folder + "/Quote.gmm");
+    ASSERT_FALSE(good.isEmpty());
+
+    const QString path = folder + "/Danneggiato.gmm";
+    const QString document = folder + "/DaModello.grc";
+    for (const StyleDamage& d : StyleUnitDamages(good)) {
+        SCOPED_TRACE(d.what);
+        ASSERT_TRUE(apptest::WriteFileBytes(path, d.bytes));
+        run.app().OnFileNew();
+        run.Idle();
+        CCADFrame* target = run.OpenModule("Pianta", kModuloDisegno);
+        ASSERT_NE(target, nullptr);
+        testsupport::FatalErrorRecorder fatal;
+        const size_t shown = messages.texts().size();
+        prompt.Answer(path);
+        moduletest::OnModal<CModelloModuloDlg>([](CModelloModuloDlg& dialog) {
+            QWidget* styles = dialog.GetDlgItem(1743); // "&Stili"
+            QTest::mouseClick(styles, Qt::LeftButton, {}, QPoint(6, styles->height() / 2));
+            QTest::mouseClick(dialog.GetDlgItem(IDOK), Qt::LeftButton);
+        });
+        QAction* load = apptest::FindAction(run.frame().GetMenu(), kCmdLoadTemplate);
+        ASSERT_NE(load, nullptr);
+        // The styles that come in are named in the import wizard, which takes them as they are.
+        const bool named = modaltest::WhileModal<QWizard>(
+            [&] { load->trigger(); },
+            [](QWizard& wizard) { QTest::mouseClick(wizard.button(QWizard::FinishButton), Qt::LeftButton); });
+        EXPECT_TRUE(named);
+        run.Idle();
+        EXPECT_TRUE(fatal.empty()) << fatal.last();
+        EXPECT_EQ(Since(shown), LoadedFileNotice(path, d.line));
+        EXPECT_EQ(apptest::FileBytes(path), d.bytes) << "the file is as it was";
+
+        RecordModulo& module = *target->m_pModule;
+        const int32_t code = StyleNamed(module, u'A');
+        ASSERT_GE(code, 1);
+        AddDimension(module, MarkedStyle(), code);
+        EXPECT_EQ(DimensionTexts(module), "1.50 | 0.5000");
+        ASSERT_TRUE(run.app().m_pCurrentDoc->DoSave(document));
+        run.app().OnFileNew();
+        run.Idle();
+        const size_t before = messages.texts().size();
+        OpenWithMenu(document);
+        EXPECT_EQ(Since(before), std::vector<std::string>{});
+        EXPECT_EQ(DimensionTexts(), "1.50 | 0.5000");
     }
 }
 
