@@ -629,6 +629,63 @@ TEST_F(DamagedDimensionStyleUnits, AModuleTemplateLoadedWithItsStylesResetsADama
     }
 }
 
+// The dimension styles of "Quote.grc" saved with "Salva stili..." of Formato > Stili quota, the
+// record of style "A" damaged, and the file loaded with "Carica stili..." into the drawing of a new
+// document: the notice names the reset, and a dimension drawn in the style that arrived shows
+// numbers; saved, the document opens again without a word.
+TEST_F(DamagedDimensionStyleUnits, AStyleFileLoadedWithCaricaStiliResetsADamagedRecordWithTheNotice) {
+    const auto dimensionStyles = [&](const std::function<void(CTabellaQuotaDlg&)>& act) {
+        QAction* command = apptest::FindAction(run.frame().GetMenu(), 32776);
+        ASSERT_NE(command, nullptr);
+        EXPECT_TRUE(modaltest::WhileModal<CTabellaQuotaDlg>([&] { command->trigger(); }, act));
+        run.Idle();
+    };
+    // The document opens with the window of its drawing, whose commands the menu sends.
+    OpenWithMenu(SavedWithStyle());
+    const QString folder = QString::fromStdString(run.folder());
+    prompt.Answer(folder + "/Quote.gsq");
+    dimensionStyles([](CTabellaQuotaDlg& table) {
+        dialogtest::ClickControl(table, table.m_table.saveId);
+        table.done(-1);
+    });
+    const QByteArray good = apptest::FileBytes(folder + "/Quote.gsq");
+    ASSERT_FALSE(good.isEmpty());
+
+    const QString path = folder + "/Danneggiato.gsq";
+    const QString document = folder + "/DaStili.grc";
+    for (const StyleDamage& d : StyleUnitDamages(good)) {
+        SCOPED_TRACE(d.what);
+        ASSERT_TRUE(apptest::WriteFileBytes(path, d.bytes));
+        run.app().OnFileNew();
+        run.Idle();
+        CCADFrame* target = run.OpenModule("Pianta", kModuloDisegno);
+        ASSERT_NE(target, nullptr);
+        testsupport::FatalErrorRecorder fatal;
+        const size_t shown = messages.texts().size();
+        prompt.Answer(path);
+        dimensionStyles([](CTabellaQuotaDlg& table) {
+            dialogtest::ClickControl(table, table.m_table.loadId);
+            dialogtest::ClickControl(table, 101); // OK
+        });
+        EXPECT_TRUE(fatal.empty()) << fatal.last();
+        EXPECT_EQ(Since(shown), LoadedFileNotice(path, d.line));
+        EXPECT_EQ(apptest::FileBytes(path), d.bytes) << "the file is as it was";
+
+        RecordModulo& module = *target->m_pModule;
+        const int32_t code = StyleNamed(module, u'A');
+        ASSERT_GE(code, 1);
+        AddDimension(module, MarkedStyle(), code);
+        EXPECT_EQ(DimensionTexts(module), "1.50 | 0.5000");
+        ASSERT_TRUE(run.app().m_pCurrentDoc->DoSave(document));
+        run.app().OnFileNew();
+        run.Idle();
+        const size_t before = messages.texts().size();
+        OpenWithMenu(document);
+        EXPECT_EQ(Since(before), std::vector<std::string>{});
+        EXPECT_EQ(DimensionTexts(), "1.50 | 0.5000");
+    }
+}
+
 } // namespace
 
 } // namespace unit_record_damage_test
