@@ -63,6 +63,7 @@ constexpr char kAngle[] = "Impostazioni ripristinate: unità di misura angolare"
 constexpr char kBoth[] = "Impostazioni ripristinate: unità di misura lineare, unità di misura angolare";
 constexpr char kPrinter[] = "Impostazioni ripristinate: stampante e pagina";
 constexpr char kDimensionStyle[] = "Impostazioni ripristinate: unità di misura di stili quota";
+constexpr UINT kCmdImportDocument = 32886; // File > Importa documento
 
 // Where the application block's parts lie in a saved file (offsets from the file's start).
 qsizetype BlockStart(const QByteArray& file) {
@@ -537,8 +538,9 @@ std::vector<std::string> LoadedFileNotice(const QString& path, const char* line)
 }
 
 // A dimension whose style is its own (it names no style of the table) is drawn in the record it
-// carries: a damaged one is reset at File > Apri with the notice, and the dimension shows numbers.
-TEST_F(DamagedDimensionStyleUnits, ADimensionsOwnStyleIsResetAtFileApriWithTheNoticeAndShowsNumbers) {
+// carries: a damaged one is reset at File > Apri and File > Importa documento with the notice, and
+// the dimension shows numbers.
+TEST_F(DamagedDimensionStyleUnits, ADimensionsOwnStyleIsResetWhenItsDocumentIsReadWithTheNotice) {
     OpenWithMenu(saved);
     AddDimension(Drawing(engine()), MarkedStyle(), 0);
     const QString good = QString::fromStdString(run.folder()) + "/Propria.grc";
@@ -564,6 +566,20 @@ TEST_F(DamagedDimensionStyleUnits, ADimensionsOwnStyleIsResetAtFileApriWithTheNo
         EXPECT_EQ(apptest::FileBytes(path), d.bytes) << "the file is as it was";
 
         ASSERT_NO_FATAL_FAILURE(SaveAndReopen(path));
+        EXPECT_EQ(DimensionTexts(), sound);
+        run.app().OnFileNew();
+        run.Idle();
+
+        // Brought into a new document with File > Importa documento, the same.
+        ASSERT_TRUE(apptest::WriteFileBytes(path, d.bytes));
+        const size_t before = messages.texts().size();
+        prompt.Answer(path);
+        QAction* import = apptest::OpenMenuItem(run.frame().GetMenu(), kCmdImportDocument);
+        ASSERT_NE(import, nullptr);
+        import->trigger();
+        run.Idle();
+        EXPECT_TRUE(fatal.empty()) << fatal.last();
+        EXPECT_EQ(Since(before), LoadedFileNotice(path, d.line));
         EXPECT_EQ(DimensionTexts(), sound);
         run.app().OnFileNew();
         run.Idle();
