@@ -3,7 +3,9 @@
 // of 0 copies), opened with File > Apri and by a second start given the file: the damaged record
 // gives way to the one a new document takes, the notice of what was left out says so, lengths and
 // angles are shown as numbers, and a new document afterwards is sound. Saved again, the document
-// opens without a notice.
+// opens without a notice. The unit records of dimension styles are checked the same way wherever
+// they come from a file: a document's styles and its dimensions' own styles, a module template,
+// a style file.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
