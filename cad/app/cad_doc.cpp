@@ -359,16 +359,6 @@ void ReportOpenError(const QString& path, platform::OpenError error, int systemE
                     platform::MessageIcon::Exclamation);
 }
 
-void ReportObjectsLeftOut(int32_t id, const QString& path, RecordDocumento& engine,
-                          const OggettiTralasciati& leftOut) {
-    if (leftOut.empty()) return;
-    const QString lines = QString::fromStdU16String(TestoOggettiTralasciati(engine, leftOut));
-    const QString text = id == kStrObjectsLeftOutPasted
-                             ? ShellString(id).arg(lines)
-                             : ShellString(id).arg(QDir::toNativeSeparators(path), lines);
-    ShellMessageBox(text, platform::MessageIcon::Exclamation);
-}
-
 bool ReadImportedDocument(platform::FileHandle file, const QString& path, RecordDocumento& engine,
                           int32_t kind) {
     std::vector<HeldMessages::Held> notices;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cad/app/document_file.h"
+#include "cad/shell/left_out_notice.h"
 #include "platform/core/file.h"
 #include "platform/ui/doc_view.h"
 #include "platform/ui/window_placement.h"
@@ -41,10 +42,6 @@ inline constexpr int32_t kStrDocumentDamaged = 61697; // %1 the path
 inline constexpr int32_t kStrSaveFailed = 61698;      // %1 the path
 inline constexpr int32_t kStrNoMailProgram = 61824;   // %1 the path
 inline constexpr int32_t kStrAskToSave = 61699;       // %1 the document's title
-// Objects left out of a file read: %1 the path (none for the clipboard), then the engine's lines.
-inline constexpr int32_t kStrObjectsLeftOutOpened = 61701;
-inline constexpr int32_t kStrObjectsLeftOutLoaded = 61702;
-inline constexpr int32_t kStrObjectsLeftOutPasted = 61703;
 
 // A file held open with an exclusive lock for as long as the object holds it.
 class CLockedFile {
@@ -98,11 +95,6 @@ void ReportOpenError(const QString& path, platform::OpenError error, int systemE
 // it takes had to say is shown afterwards.
 bool ReadImportedDocument(platform::FileHandle file, const QString& path, RecordDocumento& engine,
                           int32_t kind);
-// The one notice of a file read with objects left out (nothing when none was): message id (one of
-// kStrObjectsLeftOut...), the file's path, and how many objects of which modules of engine, the
-// record read.
-void ReportObjectsLeftOut(int32_t id, const QString& path, RecordDocumento& engine,
-                          const OggettiTralasciati& leftOut);
 
 class CCADDoc : public CDocument, public DocumentFileData {
   public:

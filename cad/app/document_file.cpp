@@ -15,8 +15,7 @@
 #include "cad/engine/database/file_header.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
-#include "cad/engine/database/style_record.h"
-#include "cad/engine/database/style_table.h"
+#include "cad/shell/dimension_unit_check.h"
 #include "cad/shell/print_setup.h"
 #include "cad/shell/unit_records.h"
 
@@ -139,42 +138,14 @@ int32_t ResetDamagedUnits(CurrentUnits& units) {
 }
 
 // A dimension style's unit records are the records its dimensions' texts are written in, and are
-// checked as the document's are: a record the unit dialogs could not have made (or an angle unit
-// a dimension cannot show) gives way to the one a new dimension style takes, in every dimension
-// style of every module read. True when any was reset.
+// checked as the document's are, in every module read: its dimension styles and the styles its
+// dimensions carry of their own. True when any was reset.
 bool ResetDamagedDimensionUnits(RecordDocumento& engine) {
-    RecordStileQuota fresh;
-    InitStileQuota(fresh);
-    static_assert(sizeof(LinearUnit) == offsetof(RecordStileQuota, UA) - offsetof(RecordStileQuota, UL));
-    static_assert(sizeof(AngleUnit) == sizeof(RecordStileQuota) - offsetof(RecordStileQuota, UA));
     bool reset = false;
     for (Box& modules : engine.moduli) {
         for (int32_t pos = 1; pos <= modules.count; ++pos) {
             RecordModulo* module = reinterpret_cast<ElementModulo*>(BoxElementAt(modules, pos))->modulo;
-            if (!module) continue;
-            StiliModulo& table = module->stili[kStileQuota - kStileColore];
-            for (int32_t at = 1; at <= table.voci.count; ++at) {
-                BoxElementHead entry{};
-                entry.code = reinterpret_cast<const BoxElementHead*>(BoxElementAt(table.voci, at))->code;
-                alignas(8) uint8_t record[kDimStileMassima] = {};
-                DescrittoreNomeStile nameEntry{};
-                char16_t name[kSlotNomeStile] = {};
-                AccessStiEdit(*module, table, entry, record, nameEntry, name, 0, kAccessoLeggi);
-                RecordStileQuota style;
-                std::memcpy(&style, record, sizeof style);
-                LinearUnit linear;
-                AngleUnit angle;
-                std::memcpy(&linear, &style.UL, sizeof linear);
-                std::memcpy(&angle, &style.UA, sizeof angle);
-                const bool linearSound = IsLinearUnitSound(linear);
-                const bool angleSound = IsDimensionAngleUnitSound(angle);
-                if (linearSound && angleSound) continue;
-                if (!linearSound) std::memcpy(&style.UL, &fresh.UL, sizeof linear);
-                if (!angleSound) std::memcpy(&style.UA, &fresh.UA, sizeof angle);
-                std::memcpy(record, &style, sizeof style);
-                AccessStiEdit(*module, table, entry, record, nameEntry, name, 0, kAccessoSostituisci);
-                reset = true;
-            }
+            if (module && ResetDamagedDimensionUnits(*module)) reset = true;
         }
     }
     return reset;

@@ -21,11 +21,14 @@
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/style_files.h"
 #include "cad/engine/database/undo.h"
+#include "cad/engine/database/use_counters.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/database/view_styles.h"
 #include "cad/engine/render/style_previews.h"
+#include "cad/shell/dimension_unit_check.h"
 #include "cad/shell/engine_text.h"
 #include "cad/shell/file_dialog.h"
+#include "cad/shell/left_out_notice.h"
 #include "cad/shell/program_paths.h"
 #include "cad/shell/shell_message.h"
 #include "cad/shell/unit_records.h"
@@ -910,6 +913,10 @@ void CTableDlg::LoadSaveFile(bool load) {
         int32_t status = 1;
         ReadFileStili(file, *record, status);
         if (status == 0) {
+            // The dimension styles a file brings are checked as a document's are, and told with
+            // the same notice, before they join the table.
+            if (ResetDamagedDimensionUnits(record->tabella))
+                ReportSettingsReset(path, kImpostazioneUnitaStiliQuota);
             IncorporaFileStili(*table, *record);
             m_nCurrent = EntryCount() > m_table.hidden ? 0 : -1;
             ShowTableChange();

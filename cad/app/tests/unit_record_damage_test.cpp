@@ -3,24 +3,34 @@
 // of 0 copies), opened with File > Apri and by a second start given the file: the damaged record
 // gives way to the one a new document takes, the notice of what was left out says so, lengths and
 // angles are shown as numbers, and a new document afterwards is sound. Saved again, the document
-// opens without a notice.
+// opens without a notice. The unit records of dimension styles are checked the same way wherever
+// they come from a file: a document's styles and its dimensions' own styles, a module template,
+// a style file.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QDataStream>
 #include <QIODevice>
+#include <QTest>
+#include <QWizard>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "cad/app/cad_doc.h"
+#include "cad/app/module_frame.h"
+#include "cad/app/module_template_dialog.h"
 #include "cad/app/tests/app_test_support.h"
+#include "cad/app/tests/module_test_support.h"
 #include "cad/app/tests/program_process.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/document_record.h"
 #include "cad/engine/database/element_list.h"
+#include "cad/engine/database/engine_texts.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/object_access.h"
@@ -55,6 +65,7 @@ constexpr char kAngle[] = "Impostazioni ripristinate: unità di misura angolare"
 constexpr char kBoth[] = "Impostazioni ripristinate: unità di misura lineare, unità di misura angolare";
 constexpr char kPrinter[] = "Impostazioni ripristinate: stampante e pagina";
 constexpr char kDimensionStyle[] = "Impostazioni ripristinate: unità di misura di stili quota";
+constexpr UINT kCmdImportDocument = 32886; // File > Importa documento
 
 // Where the application block's parts lie in a saved file (offsets from the file's start).
 qsizetype BlockStart(const QByteArray& file) {
@@ -286,35 +297,57 @@ class DamagedDimensionStyleUnits : public DamagedUnitRecords {
     }
     RecordDocumento& engine() { return *run.app().EngineDocument(); }
 
-    QString SavedWithStyle() {
-        OpenWithMenu(saved);
-        RecordModulo& module = Drawing(engine());
-        StiliModulo& table = *PointerStiliModulo(module, kStileQuota);
-        alignas(8) uint8_t record[kDimStileMassima] = {};
+    // The dimension style a program starts with, its linear unit abbreviated "qz".
+    static RecordStileQuota MarkedStyle() {
         RecordStileQuota style;
         InitStileQuota(style);
         style.ULA[0] = u'q';
         style.ULA[1] = u'z';
         style.UL.NA = 2;
+        return style;
+    }
+    // Adds MarkedStyle() to module's dimension styles under name; its code.
+    static int32_t AddStyle(RecordModulo& module, char16_t name) {
+        StiliModulo& table = *PointerStiliModulo(module, kStileQuota);
+        alignas(8) uint8_t record[kDimStileMassima] = {};
+        const RecordStileQuota style = MarkedStyle();
         std::memcpy(record, &style, sizeof style);
         BoxElementHead entry{};
         DescrittoreNomeStile nameEntry{2, 2};
-        char16_t name[kSlotNomeStile] = {u'A'};
-        AccessStiEdit(module, table, entry, record, nameEntry, name, 0, kAccessoAggiungi);
+        char16_t slot[kSlotNomeStile] = {name};
+        AccessStiEdit(module, table, entry, record, nameEntry, slot, 0, kAccessoAggiungi);
         EXPECT_GE(entry.code, 1);
-
+        return entry.code;
+    }
+    // The code of module's dimension style of that name; 0 when it has none.
+    static int32_t StyleNamed(RecordModulo& module, char16_t name) {
+        StiliModulo& table = *PointerStiliModulo(module, kStileQuota);
+        const char16_t slot[kSlotNomeStile] = {name};
+        const int32_t pos = CompareBoxUCNome(table.nomi, slot, 0);
+        return pos > 0 ? reinterpret_cast<const BoxElementHead*>(BoxElementAt(table.voci, pos))->code : 0;
+    }
+    // Appends to module a linear dimension of 1.5 m in the style of that code, carrying style as
+    // its own copy (code 0: the style of its own it is drawn in).
+    void AddDimension(RecordModulo& module, const RecordStileQuota& style, int32_t code) {
         OggettoEspanso dimension = gif_test::Make(kTipoQuota);
         gif_test::Put(dimension, kOffQuotaDistanza, -1.0);
         gif_test::Put(dimension, kOffQuotaScalaStile, 1.0);
         dimension.fissa[kOffQuotaTipo] = kQuotaLineare;
         std::memcpy(dimension.fissa + LayoutTipoOggetto(kTipoQuota)->slot[kIndiceQuota], &style,
                     sizeof style);
-        gif_test::PutI(dimension, LayoutTipoOggetto(kTipoQuota)->riferimento[kIndiceQuota], entry.code);
+        gif_test::PutI(dimension, LayoutTipoOggetto(kTipoQuota)->riferimento[kIndiceQuota], code);
         for (const double x : {0.0, 1.5})
             gif_test::AddDimensionPoint(dimension, x, 0.0);
         EXPECT_TRUE(
             AccessMDOgg(engine(), module, dimension, module.oggetti.count + 1, kAccessoInserisci, 0, 0));
         TerminateOggetto(dimension);
+    }
+
+    // "Unita.grc" with the dimension style "A" and a dimension drawn in it, saved as "Quote.grc".
+    QString SavedWithStyle() {
+        OpenWithMenu(saved);
+        RecordModulo& module = Drawing(engine());
+        AddDimension(module, MarkedStyle(), AddStyle(module, u'A'));
         const QString path = QString::fromStdString(run.folder()) + "/Quote.grc";
         EXPECT_TRUE(run.app().m_pCurrentDoc->DoSave(path));
         run.app().OnFileNew();
@@ -324,8 +357,9 @@ class DamagedDimensionStyleUnits : public DamagedUnitRecords {
 
     // The texts the open document's dimension shows for 1.5 m and for half a radian, in the style
     // the drawing refreshes it with from the style table.
-    std::string DimensionTexts() {
-        RecordModulo& module = Drawing(engine());
+    std::string DimensionTexts() { return DimensionTexts(Drawing(engine())); }
+    // The same of the last object of module, a dimension.
+    static std::string DimensionTexts(RecordModulo& module) {
         OggettoEspanso o{};
         CreateOggetto(o);
         EspandiOggettoModulo(module, module.oggetti.count, o);
@@ -464,6 +498,210 @@ TEST_F(DamagedDimensionStyleUnits, TheStyleDialogsUnitPagesRefuseWhatTheReadChec
             table.done(-1);
         });
     EXPECT_TRUE(opened);
+}
+
+// The unit records of the one dimension style record in bytes whose linear unit is abbreviated
+// "qz", as saved and damaged in a few ways the unit dialogs could not have made; `line` is the
+// notice's line (nullptr: no notice).
+struct StyleDamage {
+    const char* what;
+    QByteArray bytes;
+    const char* line;
+};
+
+std::vector<StyleDamage> StyleUnitDamages(const QByteArray& good) {
+    const QByteArray marker(reinterpret_cast<const char*>(u"qz"), 4);
+    const qsizetype abbrev = good.indexOf(marker);
+    EXPECT_GT(abbrev, 16);
+    EXPECT_EQ(good.indexOf(marker, abbrev + 1), -1);
+    if (abbrev <= 16) return {};
+    const qsizetype ul = abbrev - 16; // the head, then "qz" and no name
+    const qsizetype ua = abbrev + 4;
+    EXPECT_EQ(good[ul + 14], 2);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    return {
+        {"as saved", good, nullptr},
+        {"linear factor 0", With(good, ul, 0.0), kDimensionStyle},
+        {"linear factor NaN", With(good, ul, nan), kDimensionStyle},
+        {"linear decimals 255", With(good, ul + 10, uint8_t{255}), kDimensionStyle},
+        {"linear kind 9", With(good, ul + 8, uint8_t{9}), kDimensionStyle},
+        {"angle factor infinite", With(good, ua, infinity), kDimensionStyle},
+        {"a topographic angle", With(good, ua + 16, uint8_t{5}), kDimensionStyle},
+        {"both factors 0", With(With(good, ul, 0.0), ua, 0.0), kDimensionStyle},
+    };
+}
+
+// The notice of a file loaded into the open document (a template, a style file) with line.
+std::vector<std::string> LoadedFileNotice(const QString& path, const char* line) {
+    if (!line) return {};
+    return {"ATTENZIONE! Il file \"" + path.toStdString() +
+            "\" contiene oggetti danneggiati o non leggibili, che non sono stati caricati.\n" + line};
+}
+
+// A dimension whose style is its own (it names no style of the table) is drawn in the record it
+// carries: a damaged one is reset at File > Apri and File > Importa documento with the notice, and
+// the dimension shows numbers.
+TEST_F(DamagedDimensionStyleUnits, ADimensionsOwnStyleIsResetWhenItsDocumentIsReadWithTheNotice) {
+    OpenWithMenu(saved);
+    AddDimension(Drawing(engine()), MarkedStyle(), 0);
+    const QString good = QString::fromStdString(run.folder()) + "/Propria.grc";
+    ASSERT_TRUE(run.app().m_pCurrentDoc->DoSave(good));
+    const std::string sound = DimensionTexts();
+    ASSERT_EQ(sound, "1.50 | 0.5000");
+    run.app().OnFileNew();
+    run.Idle();
+
+    const QString path = QString::fromStdString(run.folder()) + "/PropriaDanneggiata.grc";
+    for (const StyleDamage& d : StyleUnitDamages(apptest::FileBytes(good))) {
+        SCOPED_TRACE(d.what);
+        testsupport::FatalErrorRecorder fatal;
+        ASSERT_TRUE(apptest::WriteFileBytes(path, d.bytes));
+        const size_t shown = messages.texts().size();
+        OpenWithMenu(path);
+        EXPECT_TRUE(fatal.empty()) << fatal.last();
+        const std::vector<std::string> notice =
+            d.line ? std::vector<std::string>{apptest::DamagedDocumentNotice(path, d.line)}
+                   : std::vector<std::string>{};
+        EXPECT_EQ(Since(shown), notice);
+        EXPECT_EQ(DimensionTexts(), sound);
+        EXPECT_EQ(apptest::FileBytes(path), d.bytes) << "the file is as it was";
+
+        ASSERT_NO_FATAL_FAILURE(SaveAndReopen(path));
+        EXPECT_EQ(DimensionTexts(), sound);
+        run.app().OnFileNew();
+        run.Idle();
+
+        // Brought into a new document with File > Importa documento, the same.
+        ASSERT_TRUE(apptest::WriteFileBytes(path, d.bytes));
+        const size_t before = messages.texts().size();
+        prompt.Answer(path);
+        QAction* import = apptest::OpenMenuItem(run.frame().GetMenu(), kCmdImportDocument);
+        ASSERT_NE(import, nullptr);
+        import->trigger();
+        run.Idle();
+        EXPECT_TRUE(fatal.empty()) << fatal.last();
+        EXPECT_EQ(Since(before), LoadedFileNotice(path, d.line));
+        EXPECT_EQ(DimensionTexts(), sound);
+        run.app().OnFileNew();
+        run.Idle();
+    }
+}
+
+// "Pianta" of "Quote.grc" saved as a module template with Formato > Modello modulo > Salva..., the
+// record of its style "A" damaged, and the template's styles loaded into the drawing of a new
+// document with Formato > Modello modulo > Carica...: the notice names the reset, and a dimension
+// drawn in the style that arrived shows numbers; saved, the document opens again without a word.
+TEST_F(DamagedDimensionStyleUnits, AModuleTemplateLoadedWithItsStylesResetsADamagedRecordWithTheNotice) {
+    // The document opens with the window of its drawing, whose commands the menu sends.
+    OpenWithMenu(SavedWithStyle());
+    const QString folder = QString::fromStdString(run.folder());
+    prompt.Answer(folder + "/Quote.gmm");
+    QAction* save = apptest::FindAction(run.frame().GetMenu(), kCmdSaveTemplate);
+    ASSERT_NE(save, nullptr);
+    save->trigger();
+    const QByteArray good = apptest::FileBytes(folder + "/Quote.gmm");
+    ASSERT_FALSE(good.isEmpty());
+
+    const QString path = folder + "/Danneggiato.gmm";
+    const QString document = folder + "/DaModello.grc";
+    for (const StyleDamage& d : StyleUnitDamages(good)) {
+        SCOPED_TRACE(d.what);
+        ASSERT_TRUE(apptest::WriteFileBytes(path, d.bytes));
+        run.app().OnFileNew();
+        run.Idle();
+        CCADFrame* target = run.OpenModule("Pianta", kModuloDisegno);
+        ASSERT_NE(target, nullptr);
+        testsupport::FatalErrorRecorder fatal;
+        const size_t shown = messages.texts().size();
+        prompt.Answer(path);
+        moduletest::OnModal<CModelloModuloDlg>([](CModelloModuloDlg& dialog) {
+            QWidget* styles = dialog.GetDlgItem(1743); // "&Stili"
+            QTest::mouseClick(styles, Qt::LeftButton, {}, QPoint(6, styles->height() / 2));
+            QTest::mouseClick(dialog.GetDlgItem(IDOK), Qt::LeftButton);
+        });
+        QAction* load = apptest::FindAction(run.frame().GetMenu(), kCmdLoadTemplate);
+        ASSERT_NE(load, nullptr);
+        // The styles that come in are named in the import wizard, which takes them as they are.
+        const bool named = modaltest::WhileModal<QWizard>(
+            [&] { load->trigger(); },
+            [](QWizard& wizard) { QTest::mouseClick(wizard.button(QWizard::FinishButton), Qt::LeftButton); });
+        EXPECT_TRUE(named);
+        run.Idle();
+        EXPECT_TRUE(fatal.empty()) << fatal.last();
+        EXPECT_EQ(Since(shown), LoadedFileNotice(path, d.line));
+        EXPECT_EQ(apptest::FileBytes(path), d.bytes) << "the file is as it was";
+
+        RecordModulo& module = *target->m_pModule;
+        const int32_t code = StyleNamed(module, u'A');
+        ASSERT_GE(code, 1);
+        AddDimension(module, MarkedStyle(), code);
+        EXPECT_EQ(DimensionTexts(module), "1.50 | 0.5000");
+        ASSERT_TRUE(run.app().m_pCurrentDoc->DoSave(document));
+        run.app().OnFileNew();
+        run.Idle();
+        const size_t before = messages.texts().size();
+        OpenWithMenu(document);
+        EXPECT_EQ(Since(before), std::vector<std::string>{});
+        EXPECT_EQ(DimensionTexts(), "1.50 | 0.5000");
+    }
+}
+
+// The dimension styles of "Quote.grc" saved with "Salva stili..." of Formato > Stili quota, the
+// record of style "A" damaged, and the file loaded with "Carica stili..." into the drawing of a new
+// document: the notice names the reset, and a dimension drawn in the style that arrived shows
+// numbers; saved, the document opens again without a word.
+TEST_F(DamagedDimensionStyleUnits, AStyleFileLoadedWithCaricaStiliResetsADamagedRecordWithTheNotice) {
+    const auto dimensionStyles = [&](const std::function<void(CTabellaQuotaDlg&)>& act) {
+        QAction* command = apptest::FindAction(run.frame().GetMenu(), 32776);
+        ASSERT_NE(command, nullptr);
+        EXPECT_TRUE(modaltest::WhileModal<CTabellaQuotaDlg>([&] { command->trigger(); }, act));
+        run.Idle();
+    };
+    // The document opens with the window of its drawing, whose commands the menu sends.
+    OpenWithMenu(SavedWithStyle());
+    const QString folder = QString::fromStdString(run.folder());
+    prompt.Answer(folder + "/Quote.gsq");
+    dimensionStyles([](CTabellaQuotaDlg& table) {
+        dialogtest::ClickControl(table, table.m_table.saveId);
+        table.done(-1);
+    });
+    const QByteArray good = apptest::FileBytes(folder + "/Quote.gsq");
+    ASSERT_FALSE(good.isEmpty());
+
+    const QString path = folder + "/Danneggiato.gsq";
+    const QString document = folder + "/DaStili.grc";
+    for (const StyleDamage& d : StyleUnitDamages(good)) {
+        SCOPED_TRACE(d.what);
+        ASSERT_TRUE(apptest::WriteFileBytes(path, d.bytes));
+        run.app().OnFileNew();
+        run.Idle();
+        CCADFrame* target = run.OpenModule("Pianta", kModuloDisegno);
+        ASSERT_NE(target, nullptr);
+        testsupport::FatalErrorRecorder fatal;
+        const size_t shown = messages.texts().size();
+        prompt.Answer(path);
+        dimensionStyles([](CTabellaQuotaDlg& table) {
+            dialogtest::ClickControl(table, table.m_table.loadId);
+            dialogtest::ClickControl(table, 101); // OK
+        });
+        EXPECT_TRUE(fatal.empty()) << fatal.last();
+        EXPECT_EQ(Since(shown), LoadedFileNotice(path, d.line));
+        EXPECT_EQ(apptest::FileBytes(path), d.bytes) << "the file is as it was";
+
+        RecordModulo& module = *target->m_pModule;
+        const int32_t code = StyleNamed(module, u'A');
+        ASSERT_GE(code, 1);
+        AddDimension(module, MarkedStyle(), code);
+        EXPECT_EQ(DimensionTexts(module), "1.50 | 0.5000");
+        ASSERT_TRUE(run.app().m_pCurrentDoc->DoSave(document));
+        run.app().OnFileNew();
+        run.Idle();
+        const size_t before = messages.texts().size();
+        OpenWithMenu(document);
+        EXPECT_EQ(Since(before), std::vector<std::string>{});
+        EXPECT_EQ(DimensionTexts(), "1.50 | 0.5000");
+    }
 }
 
 } // namespace

@@ -3,8 +3,6 @@
 #include <cstring>
 #include <utility>
 
-#include "cad/services/import_name_wizard.h"
-#include "cad/services/procedure_tree.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/code_tables.h"
 #include "cad/engine/database/document_record.h"
@@ -17,6 +15,9 @@
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/standard_styles.h"
 #include "cad/engine/database/view_record.h"
+#include "cad/services/import_name_wizard.h"
+#include "cad/services/module_read_check.h"
+#include "cad/services/procedure_tree.h"
 
 namespace {
 
@@ -163,6 +164,9 @@ void CaricaModelloModulo(platform::FileHandle file, RecordModulo& module, void*&
         MessageCode(read, button);
         return;
     }
+    // The styles it brings are checked by the shell, as a document's are, before they are
+    // merged: only then are they taken.
+    if ((mask & kModelloStili) && module.tipo != kModuloVariabili) ControllaModuloLetto(modello);
     std::swap(module.undo, undo);
     ApplicaModelloModulo(modello, module, mask);
     std::swap(module.undo, undo);

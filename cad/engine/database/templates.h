@@ -34,6 +34,7 @@ void ApplicaModelloModulo(RecordModulo& modello, RecordModulo& module, int32_t m
 // Checks and reads the module template in the open file and applies the parts chosen by mask.
 // undo is the caller's buffer that stands in as the module's undo buffer meanwhile. result 0
 // when the file was accepted; 1 when it was refused (its message shown, the module unchanged), as
-// is a template that holds objects or variables.
+// is a template that holds objects or variables. When styles are loaded, the template read is
+// first checked by the shell (ControllaModuloLetto), which tells what it reset.
 void CaricaModelloModulo(platform::FileHandle file, RecordModulo& module, void*& undo, int32_t mask,
                          int32_t& result);
