@@ -12,6 +12,8 @@
 #include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/exchange/gif_import.h"
+#include "cad/shell/dimension_unit_check.h"
+#include "cad/shell/left_out_notice.h"
 #include "cad/views/cad_messages.h"
 #include "platform/core/codepage.h"
 #include "platform/core/file.h"
@@ -191,9 +193,16 @@ void CCADApp::ShowLinkedDrawings() {
         int32_t kind = 0;
         int32_t code = 0;
         int32_t result = 1;
-        ImportaGrInFile_CtrlCapStip(*document, file, kKindDrawing, kind, code, result);
+        int32_t reset = 0;
+        {
+            // The dimension styles a drawing brings are checked as a document's are.
+            DimensionUnitReadCheck check;
+            ImportaGrInFile_CtrlCapStip(*document, file, kKindDrawing, kind, code, result);
+            reset = check.reset();
+        }
         platform::CloseFile(file);
         if (result != 0 || code <= 0) continue;
+        ReportSettingsReset(QFile::decodeName(path.c_str()), reset);
         RecordModulo* module = nullptr;
         GetPointerModulo(*document, kind, code, module);
         if (!module) continue;

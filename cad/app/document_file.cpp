@@ -137,20 +137,6 @@ int32_t ResetDamagedUnits(CurrentUnits& units) {
     return reset;
 }
 
-// A dimension style's unit records are the records its dimensions' texts are written in, and are
-// checked as the document's are, in every module read: its dimension styles and the styles its
-// dimensions carry of their own. True when any was reset.
-bool ResetDamagedDimensionUnits(RecordDocumento& engine) {
-    bool reset = false;
-    for (Box& modules : engine.moduli) {
-        for (int32_t pos = 1; pos <= modules.count; ++pos) {
-            RecordModulo* module = reinterpret_cast<ElementModulo*>(BoxElementAt(modules, pos))->modulo;
-            if (module && ResetDamagedDimensionUnits(*module)) reset = true;
-        }
-    }
-    return reset;
-}
-
 PrinterSection ReadPrinterSection(SectionReader& in, bool withDocument) {
     PrinterSection section;
     const int32_t version = in.Int();

@@ -20,7 +20,9 @@
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/exchange/gif_import.h"
+#include "cad/shell/dimension_unit_check.h"
 #include "cad/shell/file_dialog.h"
+#include "cad/shell/left_out_notice.h"
 #include "cad/shell/shell_message.h"
 #include "cad/shell/temp_folder.h"
 #include "cad/views/cad_messages.h"
@@ -226,15 +228,20 @@ void CExchangeView::OnPluginImport(int32_t index) {
         int32_t error = 1;
         importedModuleKind = 0;
         importedModuleCode = 0;
+        int32_t reset = 0;
         if (g_importer && document) {
             const auto currentKind = static_cast<int32_t>(SendToFrame(WM_CAD_NOTIFY, 17, 0));
             std::optional<RefusalNamesForeignFile> naming;
             if (plugin->ConvertsForeignDrawing()) naming.emplace(source);
+            // The dimension styles the file brings are checked as a document's are.
+            DimensionUnitReadCheck check;
             g_importer(*document, exchangeFile, currentKind, importedModuleKind, importedModuleCode, error);
+            reset = check.reset();
         }
         ::close(exchangeFile);
         exchangeFile = -1;
         if (error == 0) held.Release();
+        if (error == 0) ReportSettingsReset(source, reset);
         if (error == 0 && importedModuleCode > 0) {
             RecordModulo* module = nullptr;
             GetPointerModulo(*document, importedModuleKind, importedModuleCode, module);

@@ -20,12 +20,10 @@
 #include "cad/engine/database/style_table.h"
 #include "cad/engine/database/templates.h"
 #include "cad/engine/database/undo.h"
-#include "cad/engine/database/use_counters.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/geometry/null_objects.h"
 #include "cad/procedure/var_input_dialog.h"
 #include "cad/procedure/var_user_dialog.h"
-#include "cad/services/module_read_check.h"
 #include "cad/shell/dimension_unit_check.h"
 #include "cad/shell/file_dialog.h"
 #include "cad/shell/left_out_notice.h"
@@ -431,18 +429,6 @@ void CCADFrame::OnSaveTemplate() {
     SalvaModelloModulo(file.handle, *m_pModule, mode);
 }
 
-namespace {
-
-// The settings a template loaded has reset so far (bits kImpostazione...).
-int32_t g_nTemplateReset = 0;
-
-// A module template's dimension styles are checked as a document's are.
-void CheckTemplateModule(RecordModulo& module) {
-    if (ResetDamagedDimensionUnits(module)) g_nTemplateReset |= kImpostazioneUnitaStiliQuota;
-}
-
-} // namespace
-
 void CCADFrame::OnLoadTemplate() {
     QString path;
     if (!m_pModule || !PromptTemplateFile(true, 539, path)) return;
@@ -456,10 +442,13 @@ void CCADFrame::OnLoadTemplate() {
     if (styles) m_nUndoCommand = static_cast<int32_t>(kCmdLoadTemplate);
     int32_t result = 0;
     DeferredNotices deferred;
-    g_nTemplateReset = 0;
-    const ModuleReadCheckHandler previous = SetModuleReadCheckHandler(&CheckTemplateModule);
-    CaricaModelloModulo(file.handle, *m_pModule, undo.block, mask, result);
-    SetModuleReadCheckHandler(previous);
+    int32_t reset = 0;
+    {
+        // A module template's dimension styles are checked as a document's are.
+        DimensionUnitReadCheck check;
+        CaricaModelloModulo(file.handle, *m_pModule, undo.block, mask, result);
+        reset = check.reset();
+    }
     const auto notices = deferred.Release();
     if (result != 0) {
         QStringList reasons;
@@ -472,7 +461,7 @@ void CCADFrame::OnLoadTemplate() {
     } else {
         for (const auto& notice : notices)
             ShellMessageBox(notice.first, notice.second);
-        ReportSettingsReset(path, g_nTemplateReset);
+        ReportSettingsReset(path, reset);
     }
     if (styles) {
         if (undo.block && !TestUndoVuoto(undo.block)) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cad/engine/database/box.h"
+#include "cad/engine/database/document_record.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/object_packing.h"
@@ -13,6 +14,7 @@
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/database/style_table.h"
 #include "cad/engine/database/ties.h"
+#include "cad/engine/database/use_counters.h"
 #include "cad/shell/unit_records.h"
 
 static_assert(sizeof(LinearUnit) == offsetof(RecordStileQuota, UA) - offsetof(RecordStileQuota, UL));
@@ -36,6 +38,13 @@ RecordStileQuota* OwnDimensionStyle(OggettoEspanso& object) {
         if (code != 0) return nullptr;
     }
     return reinterpret_cast<RecordStileQuota*>(object.fissa + slot);
+}
+
+// The settings the modules checked since the last DimensionUnitReadCheck began have reset.
+int32_t g_nReadCheckReset = 0;
+
+void CheckReadModule(RecordModulo& module) {
+    if (ResetDamagedDimensionUnits(module)) g_nReadCheckReset |= kImpostazioneUnitaStiliQuota;
 }
 
 bool CarriesDimensionStyle(int32_t type) {
@@ -112,4 +121,27 @@ bool ResetDamagedDimensionUnits(RecordModulo& module) {
     }
     TerminateOggetto(object);
     return reset;
+}
+
+bool ResetDamagedDimensionUnits(RecordDocumento& document) {
+    bool reset = false;
+    for (Box& modules : document.moduli) {
+        for (int32_t pos = 1; pos <= modules.count; ++pos) {
+            RecordModulo* module = reinterpret_cast<ElementModulo*>(BoxElementAt(modules, pos))->modulo;
+            if (module && ResetDamagedDimensionUnits(*module)) reset = true;
+        }
+    }
+    return reset;
+}
+
+DimensionUnitReadCheck::DimensionUnitReadCheck() : previous_(SetModuleReadCheckHandler(&CheckReadModule)) {
+    g_nReadCheckReset = 0;
+}
+
+DimensionUnitReadCheck::~DimensionUnitReadCheck() {
+    SetModuleReadCheckHandler(previous_);
+}
+
+int32_t DimensionUnitReadCheck::reset() const {
+    return g_nReadCheckReset;
 }

@@ -6,6 +6,11 @@
 // notice of what was left out (kImpostazioneUnitaStiliQuota).
 #pragma once
 
+#include <cstdint>
+
+#include "cad/services/module_read_check.h"
+
+struct RecordDocumento;
 struct RecordModulo;
 struct RecordStileQuota;
 struct StiliModulo;
@@ -19,3 +24,22 @@ bool ResetDamagedDimensionUnits(StiliModulo& table);
 // its own (a dimension that names no style of the table: it is drawn and measured with that
 // record). True when any record was reset.
 bool ResetDamagedDimensionUnits(RecordModulo& module);
+// Every module of a document read (its dimension styles and its dimensions' own styles). True
+// when any record was reset.
+bool ResetDamagedDimensionUnits(RecordDocumento& document);
+
+// While it lives, every module the engine reads from a file of its own before merging it (a module
+// template, an exchange file: ControllaModuloLetto) has its dimension styles checked as above;
+// reset() gives the settings reset so far (kImpostazioneUnitaStiliQuota or 0), for the caller's
+// notice. Checks do not nest: the check installed before is restored at the end.
+class DimensionUnitReadCheck {
+  public:
+    DimensionUnitReadCheck();
+    ~DimensionUnitReadCheck();
+    DimensionUnitReadCheck(const DimensionUnitReadCheck&) = delete;
+    DimensionUnitReadCheck& operator=(const DimensionUnitReadCheck&) = delete;
+    int32_t reset() const;
+
+  private:
+    ModuleReadCheckHandler previous_;
+};

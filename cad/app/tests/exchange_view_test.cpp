@@ -31,6 +31,7 @@
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/geometry/tests/intersection_test_objects.h"
 #include "cad/engine/render/grc_access.h"
+#include "cad/shell/dimension_unit_check.h"
 #include "cad/shell/file_dialog.h"
 #include "cad/shell/temp_folder.h"
 #include "testsupport/dialog_test_support.h"
@@ -222,6 +223,55 @@ TEST_F(PluginCommands, ARefusedExchangeFileIsToldWithTheRowAndTheReason) {
         EXPECT_EQ(DrawingAndBlockModules(), before + c.added);
         EXPECT_TRUE(ExchangeFilesLeft().isEmpty());
         // A merged drawing waits to be placed; Esc leaves it in the document.
+        if (g_view->IsCommandRunning()) {
+            QTest::keyClick(g_view, Qt::Key_Escape);
+            run_.Idle();
+        }
+    }
+}
+
+// A dimension style of an exchange file whose unit records the unit dialogs could not have made
+// (a fixed unit at another unit's factor, a user unit beyond the dialog's range, an angle unit at
+// another's factor or with a zero direction its code does not give, no record at all) is merged
+// with the records a new dimension style takes, and the import says so in the notice of a file
+// loaded; a sound style is merged as it is, without a word.
+TEST_F(PluginCommands, AnImportedDimensionStyleWithUnitsTheDialogsCouldNotMakeIsResetWithTheNotice) {
+    SetExchangeFileImporter(previous_); // the importer start-up installed
+    const QByteArray head = "\n<>\nTorvelimax\nSTART_GRAPHIC_INTERMEDIATE_FILE\n";
+    const QByteArray drawing = "\n<>\nMODULE\nDISEGNO\nNM A\nHM 1\nLM 1\n";
+    const QByteArray style =
+        "\n<>\nSTYLE\nDIMENSION\nHM 1\nHS 7\nNS Quote\ndm 1\nT4 15\nT9 1\nTc 1\nTf 1\nTi 1\n";
+    const QByteArray millimetres = "<<\nUL\nms 0.001\nCU 3\nFM 1\nND 2\nNA mm\n>>\n";
+    const QByteArray radians = "<<\nUA\nms 1\nCU 1\nDS 1\n>>\n";
+    const QByteArray tail = "\n<>\nTorvelimax\nEND_GRAPHIC_INTERMEDIATE_FILE\n";
+    const std::string notice = "ATTENZIONE! Il file \"" + dir_.filePath("drawing.gif").toStdString() +
+                               "\" contiene oggetti danneggiati o non leggibili, che non sono stati "
+                               "caricati.\nImpostazioni ripristinate: unità di misura di stili quota";
+    struct Case {
+        const char* name;
+        QByteArray units;
+        bool reset;
+    } cases[] = {
+        {"millimetres and radians", millimetres + radians, false},
+        {"centimetres at the factor of metres", "<<\nUL\nms 1\nCU 2\nFM 1\n>>\n" + radians, true},
+        {"a user unit of 1e300 metres", "<<\nUL\nms 1e300\nCU 5\nFM 1\n>>\n" + radians, true},
+        {"no linear record", radians, true},
+        {"degrees at the factor of radians", millimetres + "<<\nUA\nms 1\nCU 2\nDS 1\n>>\n", true},
+        {"north with the direction of east", millimetres + "<<\nUA\nms 1\nCU 1\nDS 2\na0 0\n>>\n", true},
+        {"no angle record", millimetres, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageRecorder::Texts().clear();
+        QByteArray rows = head + drawing + style + c.units + tail;
+        WriteAll(dir_.filePath("drawing.gif"), rows.replace("\n", "\r\n"));
+        g_fileAnswer = dir_.filePath("drawing.gif");
+        const int32_t before = DrawingAndBlockModules();
+        Command(kCmdPluginImportFirst + static_cast<UINT>(copyPlugin_));
+        EXPECT_EQ(DrawingAndBlockModules(), before + 1);
+        EXPECT_EQ(messages_.Texts(), c.reset ? std::vector<std::string>{notice} : std::vector<std::string>{});
+        EXPECT_FALSE(ResetDamagedDimensionUnits(*CADApp()->EngineDocument()))
+            << "the document holds only records the dialogs could have made";
         if (g_view->IsCommandRunning()) {
             QTest::keyClick(g_view, Qt::Key_Escape);
             run_.Idle();

@@ -35,6 +35,7 @@
 #include "cad/engine/render/extents_compute.h"
 #include "cad/engine/render/grc_access.h"
 #include "cad/services/engine_services.h"
+#include "cad/services/module_read_check.h"
 #include "platform/gdi/gdi.h"
 
 namespace {
@@ -528,6 +529,12 @@ void ImportaGrInFile_CtrlCapStip(RecordDocumento& document, platform::FileHandle
     }
     if (code == 0) code = ControllaRiferimentiModuli(temporary);
     if (code == 0) {
+        // What the modules bring is checked by the shell with the rules it sets them by (the unit
+        // records of dimension styles) before they join the document.
+        for (Box& modules : temporary.moduli)
+            for (int32_t pos = 1; pos <= modules.count; ++pos)
+                if (RecordModulo* module = reinterpret_cast<ElementModulo*>(BoxElementAt(modules, pos))->modulo)
+                    ControllaModuloLetto(*module);
         TabelleCodici tables;
         CreateTabelleCodici(tables);
         CreaTabelleModuli(temporary, tables);
