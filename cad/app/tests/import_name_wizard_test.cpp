@@ -181,6 +181,13 @@ struct NameGesture {
     bool tab; // the name is left with Tab, else with Enter
 };
 
+// The grid of names of the wizard's page, nullptr when it shows none.
+CLVGridWnd* NamesGrid(QWizard& wizard) {
+    for (QWidget* child : wizard.findChildren<QWidget*>())
+        if (auto* page = dynamic_cast<CImportAdjustNamePage*>(child)) return page->m_pGrid;
+    return nullptr;
+}
+
 void PrintTo(const NameGesture& entry, std::ostream* out) {
     *out << entry.name;
 }
@@ -204,9 +211,7 @@ TEST_P(TypedName, IsTheNameTheMergeTakes) {
     const bool seen = modaltest::WhileModal<QWizard>(
         [&] { RunImportNameWizard(doc.record, *target, tables, result); },
         [&](QWizard& wizard) {
-            CLVGridWnd* grid = nullptr;
-            for (QWidget* child : wizard.findChildren<QWidget*>())
-                if (auto* page = dynamic_cast<CImportAdjustNamePage*>(child)) grid = page->m_pGrid;
+            CLVGridWnd* grid = NamesGrid(wizard);
             ASSERT_NE(grid, nullptr);
             if (gridtyping::AfterReturn(gesture.reach)) {
                 // The first name typed and given with Enter: the second opens, selected.
@@ -285,9 +290,7 @@ TEST_P(TargetNameLimit, TypedPastItIsRefusedWithItsMessageAndTheMergeTakesTheRes
     const bool seen = modaltest::WhileModal<QWizard>(
         [&] { RunImportNameWizard(doc.record, *target, tables, result); },
         [&](QWizard& wizard) {
-            CLVGridWnd* grid = nullptr;
-            for (QWidget* child : wizard.findChildren<QWidget*>())
-                if (auto* page = dynamic_cast<CImportAdjustNamePage*>(child)) grid = page->m_pGrid;
+            CLVGridWnd* grid = NamesGrid(wizard);
             ASSERT_NE(grid, nullptr);
             gridtyping::PointAtCell(*grid, 0, 1, Reach::Click);
             gridtyping::TypeKeys(*grid, typed.toLatin1().constData());

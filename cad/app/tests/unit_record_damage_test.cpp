@@ -290,6 +290,45 @@ TEST_F(DamagedUnitRecords, ASecondStartGivenTheFileOpensItWithTheNotice) {
 
 // The drawing of "Unita.grc" with a dimension style whose linear unit is abbreviated "qz" (its
 // record is found by that text in the file) and a linear dimension drawn in it.
+// The unit records of the one dimension style record in bytes whose linear unit is abbreviated
+// "qz", as saved and damaged in a few ways the unit dialogs could not have made; `line` is the
+// notice's line (nullptr: no notice).
+struct StyleDamage {
+    const char* what;
+    QByteArray bytes;
+    const char* line;
+};
+
+std::vector<StyleDamage> StyleUnitDamages(const QByteArray& good) {
+    const QByteArray marker(reinterpret_cast<const char*>(u"qz"), 4);
+    const qsizetype abbrev = good.indexOf(marker);
+    EXPECT_GT(abbrev, 16);
+    EXPECT_EQ(good.indexOf(marker, abbrev + 1), -1);
+    if (abbrev <= 16) return {};
+    const qsizetype ul = abbrev - 16; // the head, then "qz" and no name
+    const qsizetype ua = abbrev + 4;
+    EXPECT_EQ(good[ul + 14], 2);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    return {
+        {"as saved", good, nullptr},
+        {"linear factor 0", With(good, ul, 0.0), kDimensionStyle},
+        {"linear factor NaN", With(good, ul, nan), kDimensionStyle},
+        {"linear decimals 255", With(good, ul + 10, uint8_t{255}), kDimensionStyle},
+        {"linear kind 9", With(good, ul + 8, uint8_t{9}), kDimensionStyle},
+        {"angle factor infinite", With(good, ua, infinity), kDimensionStyle},
+        {"a topographic angle", With(good, ua + 16, uint8_t{5}), kDimensionStyle},
+        {"both factors 0", With(With(good, ul, 0.0), ua, 0.0), kDimensionStyle},
+    };
+}
+
+// The notice of a file loaded into the open document (a template, a style file) with line.
+std::vector<std::string> LoadedFileNotice(const QString& path, const char* line) {
+    if (!line) return {};
+    return {"ATTENZIONE! Il file \"" + path.toStdString() +
+            "\" contiene oggetti danneggiati o non leggibili, che non sono stati caricati.\n" + line};
+}
+
 class DamagedDimensionStyleUnits : public DamagedUnitRecords {
   protected:
     static RecordModulo& Drawing(RecordDocumento& engine) {
@@ -341,6 +380,42 @@ class DamagedDimensionStyleUnits : public DamagedUnitRecords {
         EXPECT_TRUE(
             AccessMDOgg(engine(), module, dimension, module.oggetti.count + 1, kAccessoInserisci, 0, 0));
         TerminateOggetto(dimension);
+    }
+
+    // Each damage of the file good written at path and loaded by load (the file prompt answered
+    // with path) into the drawing of a new document: the notice names the reset, the file stays as
+    // it was, a dimension drawn in the style "A" that arrived shows numbers, and the document saved
+    // as document opens again without a word.
+    void LoadEachDamage(const QByteArray& good, const QString& path, const QString& document,
+                        const std::function<void()>& load) {
+        for (const StyleDamage& d : StyleUnitDamages(good)) {
+            SCOPED_TRACE(d.what);
+            ASSERT_TRUE(apptest::WriteFileBytes(path, d.bytes));
+            run.app().OnFileNew();
+            run.Idle();
+            CCADFrame* target = run.OpenModule("Pianta", kModuloDisegno);
+            ASSERT_NE(target, nullptr);
+            testsupport::FatalErrorRecorder fatal;
+            const size_t shown = messages.texts().size();
+            prompt.Answer(path);
+            load();
+            EXPECT_TRUE(fatal.empty()) << fatal.last();
+            EXPECT_EQ(Since(shown), LoadedFileNotice(path, d.line));
+            EXPECT_EQ(apptest::FileBytes(path), d.bytes) << "the file is as it was";
+
+            RecordModulo& module = *target->m_pModule;
+            const int32_t code = StyleNamed(module, u'A');
+            ASSERT_GE(code, 1);
+            AddDimension(module, MarkedStyle(), code);
+            EXPECT_EQ(DimensionTexts(module), "1.50 | 0.5000");
+            ASSERT_TRUE(run.app().m_pCurrentDoc->DoSave(document));
+            run.app().OnFileNew();
+            run.Idle();
+            const size_t before = messages.texts().size();
+            OpenWithMenu(document);
+            EXPECT_EQ(Since(before), std::vector<std::string>{});
+            EXPECT_EQ(DimensionTexts(), "1.50 | 0.5000");
+        }
     }
 
     // "Unita.grc" with the dimension style "A" and a dimension drawn in it, saved as "Quote.grc".
@@ -500,45 +575,6 @@ TEST_F(DamagedDimensionStyleUnits, TheStyleDialogsUnitPagesRefuseWhatTheReadChec
     EXPECT_TRUE(opened);
 }
 
-// The unit records of the one dimension style record in bytes whose linear unit is abbreviated
-// "qz", as saved and damaged in a few ways the unit dialogs could not have made; `line` is the
-// notice's line (nullptr: no notice).
-struct StyleDamage {
-    const char* what;
-    QByteArray bytes;
-    const char* line;
-};
-
-std::vector<StyleDamage> StyleUnitDamages(const QByteArray& good) {
-    const QByteArray marker(reinterpret_cast<const char*>(u"qz"), 4);
-    const qsizetype abbrev = good.indexOf(marker);
-    EXPECT_GT(abbrev, 16);
-    EXPECT_EQ(good.indexOf(marker, abbrev + 1), -1);
-    if (abbrev <= 16) return {};
-    const qsizetype ul = abbrev - 16; // the head, then "qz" and no name
-    const qsizetype ua = abbrev + 4;
-    EXPECT_EQ(good[ul + 14], 2);
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double infinity = std::numeric_limits<double>::infinity();
-    return {
-        {"as saved", good, nullptr},
-        {"linear factor 0", With(good, ul, 0.0), kDimensionStyle},
-        {"linear factor NaN", With(good, ul, nan), kDimensionStyle},
-        {"linear decimals 255", With(good, ul + 10, uint8_t{255}), kDimensionStyle},
-        {"linear kind 9", With(good, ul + 8, uint8_t{9}), kDimensionStyle},
-        {"angle factor infinite", With(good, ua, infinity), kDimensionStyle},
-        {"a topographic angle", With(good, ua + 16, uint8_t{5}), kDimensionStyle},
-        {"both factors 0", With(With(good, ul, 0.0), ua, 0.0), kDimensionStyle},
-    };
-}
-
-// The notice of a file loaded into the open document (a template, a style file) with line.
-std::vector<std::string> LoadedFileNotice(const QString& path, const char* line) {
-    if (!line) return {};
-    return {"ATTENZIONE! Il file \"" + path.toStdString() +
-            "\" contiene oggetti danneggiati o non leggibili, che non sono stati caricati.\n" + line};
-}
-
 // A dimension whose style is its own (it names no style of the table) is drawn in the record it
 // carries: a damaged one is reset at File > Apri and File > Importa documento with the notice, and
 // the dimension shows numbers.
@@ -603,18 +639,7 @@ TEST_F(DamagedDimensionStyleUnits, AModuleTemplateLoadedWithItsStylesResetsADama
     const QByteArray good = apptest::FileBytes(folder + "/Quote.gmm");
     ASSERT_FALSE(good.isEmpty());
 
-    const QString path = folder + "/Danneggiato.gmm";
-    const QString document = folder + "/DaModello.grc";
-    for (const StyleDamage& d : StyleUnitDamages(good)) {
-        SCOPED_TRACE(d.what);
-        ASSERT_TRUE(apptest::WriteFileBytes(path, d.bytes));
-        run.app().OnFileNew();
-        run.Idle();
-        CCADFrame* target = run.OpenModule("Pianta", kModuloDisegno);
-        ASSERT_NE(target, nullptr);
-        testsupport::FatalErrorRecorder fatal;
-        const size_t shown = messages.texts().size();
-        prompt.Answer(path);
+    LoadEachDamage(good, folder + "/Danneggiato.gmm", folder + "/DaModello.grc", [&] {
         moduletest::OnModal<CModelloModuloDlg>([](CModelloModuloDlg& dialog) {
             QWidget* styles = dialog.GetDlgItem(1743); // "&Stili"
             QTest::mouseClick(styles, Qt::LeftButton, {}, QPoint(6, styles->height() / 2));
@@ -628,23 +653,7 @@ TEST_F(DamagedDimensionStyleUnits, AModuleTemplateLoadedWithItsStylesResetsADama
             [](QWizard& wizard) { QTest::mouseClick(wizard.button(QWizard::FinishButton), Qt::LeftButton); });
         EXPECT_TRUE(named);
         run.Idle();
-        EXPECT_TRUE(fatal.empty()) << fatal.last();
-        EXPECT_EQ(Since(shown), LoadedFileNotice(path, d.line));
-        EXPECT_EQ(apptest::FileBytes(path), d.bytes) << "the file is as it was";
-
-        RecordModulo& module = *target->m_pModule;
-        const int32_t code = StyleNamed(module, u'A');
-        ASSERT_GE(code, 1);
-        AddDimension(module, MarkedStyle(), code);
-        EXPECT_EQ(DimensionTexts(module), "1.50 | 0.5000");
-        ASSERT_TRUE(run.app().m_pCurrentDoc->DoSave(document));
-        run.app().OnFileNew();
-        run.Idle();
-        const size_t before = messages.texts().size();
-        OpenWithMenu(document);
-        EXPECT_EQ(Since(before), std::vector<std::string>{});
-        EXPECT_EQ(DimensionTexts(), "1.50 | 0.5000");
-    }
+    });
 }
 
 // The dimension styles of "Quote.grc" saved with "Salva stili..." of Formato > Stili quota, the
@@ -669,39 +678,12 @@ TEST_F(DamagedDimensionStyleUnits, AStyleFileLoadedWithCaricaStiliResetsADamaged
     const QByteArray good = apptest::FileBytes(folder + "/Quote.gsq");
     ASSERT_FALSE(good.isEmpty());
 
-    const QString path = folder + "/Danneggiato.gsq";
-    const QString document = folder + "/DaStili.grc";
-    for (const StyleDamage& d : StyleUnitDamages(good)) {
-        SCOPED_TRACE(d.what);
-        ASSERT_TRUE(apptest::WriteFileBytes(path, d.bytes));
-        run.app().OnFileNew();
-        run.Idle();
-        CCADFrame* target = run.OpenModule("Pianta", kModuloDisegno);
-        ASSERT_NE(target, nullptr);
-        testsupport::FatalErrorRecorder fatal;
-        const size_t shown = messages.texts().size();
-        prompt.Answer(path);
+    LoadEachDamage(good, folder + "/Danneggiato.gsq", folder + "/DaStili.grc", [&] {
         dimensionStyles([](CTabellaQuotaDlg& table) {
             dialogtest::ClickControl(table, table.m_table.loadId);
             dialogtest::ClickControl(table, 101); // OK
         });
-        EXPECT_TRUE(fatal.empty()) << fatal.last();
-        EXPECT_EQ(Since(shown), LoadedFileNotice(path, d.line));
-        EXPECT_EQ(apptest::FileBytes(path), d.bytes) << "the file is as it was";
-
-        RecordModulo& module = *target->m_pModule;
-        const int32_t code = StyleNamed(module, u'A');
-        ASSERT_GE(code, 1);
-        AddDimension(module, MarkedStyle(), code);
-        EXPECT_EQ(DimensionTexts(module), "1.50 | 0.5000");
-        ASSERT_TRUE(run.app().m_pCurrentDoc->DoSave(document));
-        run.app().OnFileNew();
-        run.Idle();
-        const size_t before = messages.texts().size();
-        OpenWithMenu(document);
-        EXPECT_EQ(Since(before), std::vector<std::string>{});
-        EXPECT_EQ(DimensionTexts(), "1.50 | 0.5000");
-    }
+    });
 }
 
 } // namespace
