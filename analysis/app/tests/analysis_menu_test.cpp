@@ -24,6 +24,7 @@
 #include "analysis/app/document.h"
 #include "analysis/app/progress_dialog.h"
 #include "analysis/app/record_form_dialog.h"
+#include "analysis/app/tests/fixture_project.h"
 #include "analysis/app/text_dialogs.h"
 #include "analysis/engine/calc/analysis_commands.h"
 #include "analysis/engine/calc/material_block.h"
@@ -196,11 +197,7 @@ QString MeshFromTheMenu(QMainWindow* frame, double size) {
 void PutStandardShape(int32_t type, const std::vector<double>& dimensions) {
     auto section = std::make_unique<SezGeoRecord>();
     section->materialKind = 2;
-    section->element.shapeType = type;
-    section->element.dimensionCount = static_cast<int32_t>(dimensions.size());
-    std::memcpy(section->element.dimensions, dimensions.data(), dimensions.size() * sizeof(double));
-    GetSezGeoNV(section->element.dimensions, section->element.vertexCount, type);
-    GetSezGeoXY(section->element.dimensions, section->element.vertices, type);
+    pxrtest::SetStandardShape(section->element, type, dimensions);
     PutBoxPacket(section.get(), static_cast<int32_t>(sizeof(SezGeoRecord)), 0, 1001, 1);
     calctest::PutBoundary(std::vector<int32_t>(static_cast<size_t>(section->element.vertexCount), 101));
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "analysis/app/record_form_dialog.h"
+#include "analysis/app/tests/fixture_project.h"
 #include "analysis/engine/masks/data_check.h"
 #include "analysis/engine/masks/material_tables.h"
 #include "analysis/engine/store/boundary.h"
@@ -90,14 +91,7 @@ void MakeFullProject() {
 
     auto steel = std::make_unique<SezGeoRecord>();
     steel->materialKind = 2;
-    steel->element.shapeType = 1002;
-    steel->element.dimensionCount = 4;
-    const double plate[4] = {0.0625, 0.0175, 0.12345678901234, 0.05};
-    std::memcpy(steel->element.dimensions, plate, sizeof plate);
-    int32_t count = 0;
-    GetSezGeoNV(steel->element.dimensions, count, 1002);
-    steel->element.vertexCount = count;
-    GetSezGeoXY(steel->element.dimensions, steel->element.vertices, 1002);
+    pxrtest::SetStandardShape(steel->element, 1002, {0.0625, 0.0175, 0.12345678901234, 0.05});
     Name(steel->element.description, u"Piatto d'acciaio");
     Name(steel->material.description, u"S355");
     const double steelParameters[16] = {355e6, 510e6, 2.1e11, 1.05, 0.01, 0.15, 0.2, 1.1, 0.3};
@@ -115,8 +109,7 @@ void MakeFullProject() {
     const int32_t six = 6;
     std::memcpy(reinterpret_cast<uint8_t*>(&hole->element) + offsetof(SezGeoElement, dimensions) + 24, &six,
                 4);
-    GetSezGeoNV(hole->element.dimensions, count, 1008);
-    hole->element.vertexCount = count;
+    GetSezGeoNV(hole->element.dimensions, hole->element.vertexCount, 1008);
     GetSezGeoXY(hole->element.dimensions, hole->element.vertices, 1008);
     hole->cavityCc = 1.0 / 3.0;
     hole->cavityCi = 0.7;

@@ -31,6 +31,16 @@ inline void SetProperties(MaterialElement& material,
         SetBlockValue(reinterpret_cast<uint8_t*>(&material) + kBlockStart, offset, value);
 }
 
+// Gives element the standard shape type made from its dimensions (m, the first two the insertion
+// point), with the outline the shape's mask makes of them.
+inline void SetStandardShape(SezGeoElement& element, int32_t type, const std::vector<double>& dimensions) {
+    element.shapeType = type;
+    element.dimensionCount = static_cast<int32_t>(dimensions.size());
+    std::memcpy(element.dimensions, dimensions.data(), dimensions.size() * sizeof(double));
+    GetSezGeoNV(element.dimensions, element.vertexCount, type);
+    GetSezGeoXY(element.dimensions, element.vertices, type);
+}
+
 // Tables of 13 points from 20 °C by 100 °C, falling by 0.05 at every point.
 inline void FillTables(TemperatureTable* tables, int32_t count) {
     for (int32_t t = 0; t < count; ++t)

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "analysis/app/record_form_dialog.h"
+#include "analysis/app/tests/fixture_project.h"
 #include "analysis/engine/calc/shear_data.h"
 #include "analysis/engine/masks/action_masks.h"
 #include "analysis/engine/masks/material_tables.h"
@@ -346,14 +347,7 @@ class OpenedValuesInstalled : public OpenedValues {
         // Section 2, a rectangle by its parameters (Xo, Yo, B, H).
         auto inner = std::make_unique<SezGeoRecord>();
         inner->materialKind = 1;
-        inner->element.shapeType = 1003;
-        inner->element.dimensionCount = 4;
-        const double parameters[4] = {0.15, 0.15, 0.1234, 0.1};
-        std::memcpy(inner->element.dimensions, parameters, sizeof parameters);
-        int32_t count = 0;
-        GetSezGeoNV(inner->element.dimensions, count, 1003);
-        inner->element.vertexCount = count;
-        GetSezGeoXY(inner->element.dimensions, inner->element.vertices, 1003);
+        pxrtest::SetStandardShape(inner->element, 1003, {0.15, 0.15, 0.1234, 0.1});
         PutBoxPacket(inner.get(), sizeof *inner, 0, 1002, 1);
     }
     std::unique_ptr<SezGeoRecord> section;

@@ -2,6 +2,8 @@
 // application object after its start-up, its main window, and module windows made on demand.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QAction>
 #include <QByteArray>
@@ -24,6 +26,7 @@
 #include "cad/views/cad_messages.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/profile.h"
+#include "platform/ui/window_messages.h"
 
 namespace apptest {
 
@@ -182,6 +185,15 @@ class FilePromptAnswer {
 
     FileDialogRunner previous_;
 };
+
+// File > Apri from the main window's menu, its file prompt answered with path.
+inline void OpenWithMenu(RunningApp& run, FilePromptAnswer& prompt, const QString& path) {
+    prompt.Answer(path);
+    QAction* item = OpenMenuItem(run.frame().GetMenu(), ID_FILE_OPEN);
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    run.Idle();
+}
 
 } // namespace apptest
 

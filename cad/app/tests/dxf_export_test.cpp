@@ -33,6 +33,7 @@
 #include "cad/shell/temp_folder.h"
 #include "testsupport/dialog_test_support.h"
 #include "testsupport/ezdxf_check.h"
+#include "testsupport/script_letters.h"
 
 namespace dxf_export_test {
 
@@ -350,15 +351,10 @@ TEST_F(DxfExportOfTexts, AnExportThroughTheCopyPlugInKeepsTheFormatsByteLimits) 
     for (int32_t i = 0; i < CADApp()->m_aPlugins.GetSize(); ++i)
         if (CADApp()->m_aPlugins.GetAt(i)->m_strName == "GIF") copy = i;
     ASSERT_GE(copy, 0) << "Torvelimax_CXF is not beside the program";
-    auto repeat = [](std::u16string_view letters, size_t n) {
-        std::u16string text;
-        for (size_t i = 0; i < n; ++i)
-            text += letters[i % letters.size()];
-        return text;
-    };
-    const std::u16string greek = u"\u0391\u0392\u0393\u0394\u0395\u0396\u0397\u0398\u0399\u039A";
-    const std::u16string cyrillic = u"\u0410\u0411\u0412\u0413\u0414\u0415\u0416\u0417\u0418\u0419";
-    const std::u16string cjk = u"\u6771\u4EAC\u5927\u962A\u540D\u53E4\u5C4B\u4EAC\u90FD\u672D";
+    const auto repeat = testsupport::RepeatLetters;
+    const std::u16string greek(testsupport::kGreekLetters);
+    const std::u16string cyrillic(testsupport::kCyrillicLetters);
+    const std::u16string cjk(testsupport::kCjkLetters);
     VoceLayer& layer = drawing_->layer[IndiceLayer(3)];
     layer.flags = static_cast<int32_t>(0x80000000u);
     std::copy_n(cyrillic.data(), 10, layer.nome);

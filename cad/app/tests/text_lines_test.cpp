@@ -160,18 +160,8 @@ TEST_F(TextLines, ProprietaShowsEveryCharacterOfALineLongerThanItsRecordAndDrops
         if (accesstest::Descriptor(module(), pos).tipo != kTipoTesto) continue;
         accesstest::Oggetto o(kTipoTesto);
         EspandiOggettoModulo(module(), pos, o.o);
-        std::vector<uint8_t> characters, table;
-        BlocchiTesto(reinterpret_cast<const char16_t*>(line.utf16()), static_cast<int32_t>(line.size()),
-                     characters, table);
-        const auto n1 = static_cast<int32_t>(characters.size()), n2 = static_cast<int32_t>(table.size());
-        void* block = o.o.variabile;
-        Reallocate(block, n1 + n2);
-        o.o.variabile = static_cast<uint8_t*>(block);
-        o.o.dimVariabile = n1 + n2;
-        std::memcpy(o.o.variabile, characters.data(), characters.size());
-        std::memcpy(o.o.variabile + n1, table.data(), table.size());
-        std::memcpy(o.o.fissa + kOffTestoCaratteri, &n1, 4);
-        std::memcpy(o.o.fissa + kOffTestoTabella, &n2, 4);
+        accesstest::PutTextBlocks(o.o, reinterpret_cast<const char16_t*>(line.utf16()),
+                                  static_cast<int32_t>(line.size()));
         ASSERT_TRUE(AccessMDOgg(*run.app().EngineDocument(), module(), o.o, pos, kAccessoSostituisci, 0, 0));
     }
     QString held;

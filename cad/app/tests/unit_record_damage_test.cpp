@@ -96,22 +96,20 @@ class DamagedUnitRecords : public ::testing::Test {
         run.app().OnFileNew();
         run.Idle();
     }
-    void OpenWithMenu(const QString& path) {
-        prompt.Answer(path);
-        QAction* item = apptest::OpenMenuItem(run.frame().GetMenu(), ID_FILE_OPEN);
-        ASSERT_NE(item, nullptr);
-        item->trigger();
-        run.Idle();
-    }
+    void OpenWithMenu(const QString& path) { apptest::OpenWithMenu(run, prompt, path); }
     // The bytes written to path and opened with File > Apri while fatal records: nothing ends the
-    // program, the one message is the notice with line, and the document is open.
+    // program, the one message is the notice with line (none for an empty line), and the document
+    // is open.
     void OpenDamaged(const QString& path, const QByteArray& bytes, const std::string& line,
                      const testsupport::FatalErrorRecorder& fatal) {
         ASSERT_TRUE(apptest::WriteFileBytes(path, bytes));
         const size_t shown = messages.texts().size();
         OpenWithMenu(path);
         EXPECT_TRUE(fatal.empty()) << fatal.last();
-        EXPECT_EQ(Since(shown), std::vector<std::string>{apptest::DamagedDocumentNotice(path, line)});
+        const std::vector<std::string> notice =
+            line.empty() ? std::vector<std::string>{}
+                         : std::vector<std::string>{apptest::DamagedDocumentNotice(path, line)};
+        EXPECT_EQ(Since(shown), notice);
         ASSERT_NE(run.app().m_pCurrentDoc, nullptr);
     }
     // The open document saved as it was opened, and opened again after File > Nuovo: no message.
@@ -137,7 +135,6 @@ class DamagedUnitRecords : public ::testing::Test {
     docfiletest::MessageObserver messages;
     QString saved;
     QByteArray savedBytes;
-
 };
 
 struct Damage {
@@ -382,6 +379,19 @@ class DamagedDimensionStyleUnits : public DamagedUnitRecords {
         TerminateOggetto(dimension);
     }
 
+    // The open document, read from bytes at path, shows sound in its dimension and left the file as
+    // it was; saved as it was opened, it opens again without a word and shows sound still. Then
+    // File > Nuovo.
+    void ExpectShownAndKeptThroughSave(const QString& path, const QByteArray& bytes,
+                                       const std::string& sound) {
+        EXPECT_EQ(DimensionTexts(), sound);
+        EXPECT_EQ(apptest::FileBytes(path), bytes) << "the file is as it was";
+        ASSERT_NO_FATAL_FAILURE(SaveAndReopen(path));
+        EXPECT_EQ(DimensionTexts(), sound);
+        run.app().OnFileNew();
+        run.Idle();
+    }
+
     // Each damage of the file good written at path and loaded by load (the file prompt answered
     // with path) into the drawing of a new document: the notice names the reset, the file stays as
     // it was, a dimension drawn in the style "A" that arrived shows numbers, and the document saved
@@ -499,14 +509,7 @@ TEST_F(DamagedDimensionStyleUnits, FileApriResetsTheStylesRecordWithTheNoticeAnd
         testsupport::FatalErrorRecorder fatal;
         ASSERT_NO_FATAL_FAILURE(OpenDamaged(path, c.bytes, kDimensionStyle, fatal));
         EXPECT_EQ(run.app().m_pCurrentDoc->GetPathName(), path);
-        EXPECT_EQ(DimensionTexts(), sound);
-        EXPECT_EQ(apptest::FileBytes(path), c.bytes) << "the file is as it was";
-
-        // Saved as it was opened, it opens again without a word.
-        ASSERT_NO_FATAL_FAILURE(SaveAndReopen(path));
-        EXPECT_EQ(DimensionTexts(), sound);
-        run.app().OnFileNew();
-        run.Idle();
+        ASSERT_NO_FATAL_FAILURE(ExpectShownAndKeptThroughSave(path, c.bytes, sound));
     }
 }
 
@@ -592,21 +595,8 @@ TEST_F(DamagedDimensionStyleUnits, ADimensionsOwnStyleIsResetWhenItsDocumentIsRe
     for (const StyleDamage& d : StyleUnitDamages(apptest::FileBytes(good))) {
         SCOPED_TRACE(d.what);
         testsupport::FatalErrorRecorder fatal;
-        ASSERT_TRUE(apptest::WriteFileBytes(path, d.bytes));
-        const size_t shown = messages.texts().size();
-        OpenWithMenu(path);
-        EXPECT_TRUE(fatal.empty()) << fatal.last();
-        const std::vector<std::string> notice =
-            d.line ? std::vector<std::string>{apptest::DamagedDocumentNotice(path, d.line)}
-                   : std::vector<std::string>{};
-        EXPECT_EQ(Since(shown), notice);
-        EXPECT_EQ(DimensionTexts(), sound);
-        EXPECT_EQ(apptest::FileBytes(path), d.bytes) << "the file is as it was";
-
-        ASSERT_NO_FATAL_FAILURE(SaveAndReopen(path));
-        EXPECT_EQ(DimensionTexts(), sound);
-        run.app().OnFileNew();
-        run.Idle();
+        ASSERT_NO_FATAL_FAILURE(OpenDamaged(path, d.bytes, d.line ? d.line : "", fatal));
+        ASSERT_NO_FATAL_FAILURE(ExpectShownAndKeptThroughSave(path, d.bytes, sound));
 
         // Brought into a new document with File > Importa documento, the same.
         ASSERT_TRUE(apptest::WriteFileBytes(path, d.bytes));

@@ -75,13 +75,7 @@ class DamagedWindowList : public ::testing::Test {
             titles.push_back(frame->GetWindowText().toStdString());
         return titles;
     }
-    void OpenWithMenu(const QString& path) {
-        prompt.Answer(path);
-        QAction* item = apptest::OpenMenuItem(run.frame().GetMenu(), ID_FILE_OPEN);
-        ASSERT_NE(item, nullptr);
-        item->trigger();
-        run.Idle();
-    }
+    void OpenWithMenu(const QString& path) { apptest::OpenWithMenu(run, prompt, path); }
 
     apptest::FilePromptAnswer prompt;
     RunningApp run;

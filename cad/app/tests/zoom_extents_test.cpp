@@ -245,6 +245,25 @@ bool DrawnNear(const QImage& picture, QPoint p, QRgb background) {
     return false;
 }
 
+// Of the points at(step), step from first to last: how many fall outside picture, and how many of
+// those inside are not drawn.
+struct Missed {
+    int outside = 0;
+    int undrawn = 0;
+};
+Missed MissedAlong(const QImage& picture, QRgb background, int first, int last,
+                   const std::function<QPoint(int)>& at) {
+    Missed missed;
+    for (int step = first; step <= last; ++step) {
+        const QPoint p = at(step);
+        if (!picture.rect().contains(p))
+            ++missed.outside;
+        else if (!DrawnNear(picture, p, background))
+            ++missed.undrawn;
+    }
+    return missed;
+}
+
 // A drawing window of 480 x 360 showing a corner of two walls, 10 and 6 long, in the view the
 // user chose in Imposta Visualizzazione 2D/3D: 2D (or 3D), Wireframe, Prospettiva.
 class ZoomDrawn : public apptest::DrawingWindow {
@@ -368,18 +387,12 @@ TEST_F(ZoomDrawn, EstesoAndTuttoShowTheWholeArcOfAnAngularDimension) {
         const QImage picture = Press(command).picture;
         const QRgb background = picture.pixel(picture.width() - 1, picture.height() - 1);
         const double sweep = 2 * std::numbers::pi - (kFrom - kTo);
-        int outside = 0, undrawn = 0;
-        for (int step = 10; step <= 990; ++step) {
+        const Missed missed = MissedAlong(picture, background, 10, 990, [&](int step) {
             const double angle = kFrom + sweep * step / 1000.0;
-            const QPoint p = PixelOf(kRadius * std::cos(angle), kRadius * std::sin(angle));
-            if (!picture.rect().contains(p)) {
-                ++outside;
-                continue;
-            }
-            undrawn += DrawnNear(picture, p, background) ? 0 : 1;
-        }
-        EXPECT_EQ(outside, 0);
-        EXPECT_EQ(undrawn, 0);
+            return PixelOf(kRadius * std::cos(angle), kRadius * std::sin(angle));
+        });
+        EXPECT_EQ(missed.outside, 0);
+        EXPECT_EQ(missed.undrawn, 0);
     }
 }
 
@@ -424,19 +437,13 @@ TEST_F(ZoomDrawn, EstesoAndTuttoShowTheWholeLinesOfALinearDimension) {
         for (const Part& part : parts) {
             SCOPED_TRACE(std::string(command == kCmdZoomAll ? "Zoom > Tutto, " : "Zoom > Esteso, ") +
                          part.what);
-            int outside = 0, undrawn = 0;
-            for (int step = 5; step <= 95; ++step) {
+            const Missed missed = MissedAlong(picture, background, 5, 95, [&](int step) {
                 const double t = step / 100.0;
-                const QPoint p = PixelOf(part.x0 + D * (part.x1 + t * (part.x2 - part.x1)),
-                                         part.y0 + D * (part.y1 + t * (part.y2 - part.y1)));
-                if (!picture.rect().contains(p)) {
-                    ++outside;
-                    continue;
-                }
-                undrawn += DrawnNear(picture, p, background) ? 0 : 1;
-            }
-            EXPECT_EQ(outside, 0);
-            EXPECT_EQ(undrawn, 0);
+                return PixelOf(part.x0 + D * (part.x1 + t * (part.x2 - part.x1)),
+                               part.y0 + D * (part.y1 + t * (part.y2 - part.y1)));
+            });
+            EXPECT_EQ(missed.outside, 0);
+            EXPECT_EQ(missed.undrawn, 0);
         }
     }
 }

@@ -9,6 +9,7 @@
 
 #include "cad/engine/commands/tests/properties_fixture.h"
 #include "cad/engine/database/element_list.h"
+#include "cad/engine/database/tests/object_access_test_support.h"
 #include "cad/engine/database/text_lines.h"
 #include "cad/engine/database/variable_values.h"
 #include "cad/engine/database/variables.h"
@@ -483,17 +484,7 @@ TEST_F(ObjectProperties, AMultiLineTextGivesTheEditorTheCharactersBeyondItsLineR
         SCOPED_TRACE(c.name);
         geotest::Curva text(kTipoTesto);
         SetReal(text.o, 96, 1);
-        std::vector<uint8_t> characters, table;
-        BlocchiTesto(c.typed.data(), static_cast<int32_t>(c.typed.size()), characters, table);
-        const auto n1 = static_cast<int32_t>(characters.size()), n2 = static_cast<int32_t>(table.size());
-        void* block = text.o.variabile;
-        Reallocate(block, n1 + n2);
-        text.o.variabile = static_cast<uint8_t*>(block);
-        text.o.dimVariabile = n1 + n2;
-        std::memcpy(text.o.variabile, characters.data(), characters.size());
-        std::memcpy(text.o.variabile + n1, table.data(), table.size());
-        std::memcpy(text.o.fissa + kOffTestoCaratteri, &n1, 4);
-        std::memcpy(text.o.fissa + kOffTestoTabella, &n2, 4);
+        accesstest::PutTextBlocks(text.o, c.typed.data(), static_cast<int32_t>(c.typed.size()));
         ASSERT_EQ(RigheTesto(text.o)[0].caratteri, kMaxCaratteriRigaTesto);
         const int32_t code = Add(text.o);
         Open({code});

@@ -13,6 +13,7 @@
 #include "cad/engine/database/object_access.h"
 #include "cad/engine/database/object_packing.h"
 #include "cad/engine/database/object_record.h"
+#include "cad/engine/database/text_lines.h"
 #include "cad/engine/database/undo.h"
 #include "cad/engine/database/variables.h"
 #include "platform/core/message_box.h"
@@ -21,6 +22,21 @@ namespace accesstest {
 
 inline void PutInt(uint8_t* at, int32_t v) {
     std::memcpy(at, &v, 4);
+}
+// Gives the text object o the text of length characters as its two stored blocks (characters
+// and line table), whatever their lengths.
+inline void PutTextBlocks(OggettoEspanso& o, const char16_t* text, int32_t length) {
+    std::vector<uint8_t> characters, table;
+    BlocchiTesto(text, length, characters, table);
+    const auto n1 = static_cast<int32_t>(characters.size()), n2 = static_cast<int32_t>(table.size());
+    void* block = o.variabile;
+    Reallocate(block, n1 + n2);
+    o.variabile = static_cast<uint8_t*>(block);
+    o.dimVariabile = n1 + n2;
+    std::memcpy(o.variabile, characters.data(), characters.size());
+    std::memcpy(o.variabile + n1, table.data(), table.size());
+    std::memcpy(o.fissa + kOffTestoCaratteri, &n1, 4);
+    std::memcpy(o.fissa + kOffTestoTabella, &n2, 4);
 }
 inline int32_t GetInt(const void* base, int64_t at) {
     int32_t v;

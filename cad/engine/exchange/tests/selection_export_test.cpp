@@ -9,6 +9,7 @@
 #include "cad/engine/exchange/tests/strict_exchange_reader.h"
 #include "cad/engine/geometry/label_border.h"
 #include "cad/engine/render/data_report.h"
+#include "testsupport/script_letters.h"
 
 namespace selection_export_test {
 
@@ -267,15 +268,10 @@ TEST_F(SelectionExport, DimensionsAndHatchesTakeTheirStylesAlong) {
 // past its field cut at its last whole letter, each cut counted; the program reads the native file
 // back with the same characters.
 TEST_F(SelectionExport, TextsAndNamesOfOtherScriptsKeepTheFormatsByteLimits) {
-    auto repeat = [](std::u16string_view letters, size_t n) {
-        std::u16string text;
-        for (size_t i = 0; i < n; ++i)
-            text += letters[i % letters.size()];
-        return text;
-    };
-    const std::u16string greek = u"\u0391\u0392\u0393\u0394\u0395\u0396\u0397\u0398\u0399\u039A";
-    const std::u16string cyrillic = u"\u0410\u0411\u0412\u0413\u0414\u0415\u0416\u0417\u0418\u0419";
-    const std::u16string cjk = u"\u6771\u4EAC\u5927\u962A\u540D\u53E4\u5C4B\u4EAC\u90FD\u672D";
+    const auto repeat = testsupport::RepeatLetters;
+    const std::u16string greek(testsupport::kGreekLetters);
+    const std::u16string cyrillic(testsupport::kCyrillicLetters);
+    const std::u16string cjk(testsupport::kCjkLetters);
     // A text style named with five Greek letters (35 bytes; its field holds 31), its face named
     // with ten CJK letters (70 bytes; 64).
     RecordStileTesto style{};
