@@ -257,14 +257,9 @@ void ResetActionLists(ErrorList& list) {
         ErrorHeadings headings(list, table.title);
         const int32_t rows = size / table.rowBytes;
         for (int32_t r = 1; r <= rows; ++r)
-            for (int32_t c = 0; c < table.columns; ++c) {
-                uint8_t* cell = data + int64_t{r - 1} * table.rowBytes + 8 * c;
-                // By copy: the packet's doubles lie at any alignment.
-                double value = 0;
-                std::memcpy(&value, cell, 8);
-                ResetNotANumber(list, table.code == 4010 ? 0 : r, table.names[c], value, 0.0);
-                std::memcpy(cell, &value, 8);
-            }
+            for (int32_t c = 0; c < table.columns; ++c)
+                ResetStoredReal(list, table.code == 4010 ? 0 : r, Ascii(table.names[c]),
+                                data + int64_t{r - 1} * table.rowBytes + 8 * c, 0.0);
     }
 }
 
@@ -347,6 +342,16 @@ std::u16string LabelName(int32_t label) {
     return name;
 }
 
+// The initial strains ez, cx and cy stored from at on, told under the title of their page and
+// set to 0; true when any was reset.
+bool ResetStrains(ErrorList& list, int32_t page, uint8_t* at) {
+    ErrorHeadings strains(list, page);
+    bool reset = false;
+    for (int32_t k = 0; k < 3; ++k)
+        reset |= ResetStoredReal(list, 0, LabelName(kStrainLabels[k]), at + 8 * k, 0.0);
+    return reset;
+}
+
 constexpr int32_t kConcreteDesignStrength = 276; // fck, in the material element
 
 // The values of a material element at at that its mask of typeMask shows, told under the heading
@@ -424,9 +429,8 @@ void ResetTendonReals(ErrorList& list, StoredRecord<SezCavRecord>& stored) {
 // shape), of the bars and of the tendons, with their areas and the values of their fields, row by
 // row under the component's title with the values of the component's material mask, and the
 // initial strains and the thermal values of the sections' forms under the title of their page or
-// form, set to 0 as a blank cell. The outline of a
-// standard shape and the bars and tendons of fields are made anew from what they are made of, as
-// their masks make them.
+// form, set to 0 as a blank cell. The outline of a standard shape and the bars and tendons of
+// fields are made anew from what they are made of, as their masks make them.
 void ResetComponentReals(ErrorList& list) {
     // The design strength of concrete follows its cube strength once a material value is reset.
     bool materials = false;
@@ -476,12 +480,8 @@ void ResetComponentReals(ErrorList& list) {
         headings.reset();
         // The initial strains of the section's page, and its values in the forms of the thermal
         // values of the sections (emission, air convection and radiation, free water).
-        {
-            ErrorHeadings strains(list, kFirstSectionStrains + s - 1);
-            for (int32_t k = 0; k < 3; ++k)
-                reset |= ResetStoredReal(list, 0, LabelName(kStrainLabels[k]),
-                                         stored.Bytes() + offsetof(SezGeoRecord, initialStrain) + 8 * k, 0.0);
-        }
+        reset |= ResetStrains(list, kFirstSectionStrains + s - 1,
+                              stored.Bytes() + offsetof(SezGeoRecord, initialStrain));
         for (const SectionForm& form : kSectionForms) {
             ErrorHeadings values(list, form.title);
             reset |=
@@ -513,12 +513,8 @@ void ResetComponentReals(ErrorList& list) {
         }
         reset |= ResetMaterialValues(list, stored.Bytes() + offsetof(SezArmRecord, material), kMaterialBars);
         headings.reset();
-        {
-            ErrorHeadings strains(list, kFirstBarStrains + g - 1);
-            for (int32_t k = 0; k < 3; ++k)
-                reset |= ResetStoredReal(list, 0, LabelName(kStrainLabels[k]),
-                                         stored.Bytes() + offsetof(SezArmRecord, initialStrain) + 8 * k, 0.0);
-        }
+        reset |= ResetStrains(list, kFirstBarStrains + g - 1,
+                              stored.Bytes() + offsetof(SezArmRecord, initialStrain));
         if (reset) stored.Store();
     }
     {
