@@ -418,12 +418,7 @@ class DamagedDimensionStyleUnits : public DamagedUnitRecords {
             ASSERT_GE(code, 1);
             AddDimension(module, MarkedStyle(), code);
             EXPECT_EQ(DimensionTexts(module), "1.50 | 0.5000");
-            ASSERT_TRUE(run.app().m_pCurrentDoc->DoSave(document));
-            run.app().OnFileNew();
-            run.Idle();
-            const size_t before = messages.texts().size();
-            OpenWithMenu(document);
-            EXPECT_EQ(Since(before), std::vector<std::string>{});
+            ASSERT_NO_FATAL_FAILURE(SaveAndReopen(document));
             EXPECT_EQ(DimensionTexts(), "1.50 | 0.5000");
         }
     }
