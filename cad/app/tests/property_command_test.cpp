@@ -90,7 +90,6 @@ class PropertyCommand : public apptest::PiantaWindow {
                 return i;
         return -1;
     }
-
 };
 
 TEST_F(PropertyCommand, ALineDrawnWithThePointerShowsItsValuesInTheUnitsWithoutRemainders) {
@@ -143,6 +142,39 @@ TEST_F(PropertyCommand, APointsScaleShowsEveryDigitItHolds) {
         EXPECT_EQ(GetWindowText(dialog.GetDlgItem(kFirstValue + row)), QStringLiteral("0.3333333333333333"));
         dialogtest::ClickControl(dialog, 1564);
     });
+}
+
+// A point drawn with the pointer, its symbol made larger and smaller in Proprietà: once the command
+// ends, the view shows the symbol as a fresh drawing of the module does (before, the old symbol
+// stayed, dashed, until Ridisegna).
+TEST_F(PropertyCommand, APointsNewScaleIsDrawnAsTheViewDrawsItAfresh) {
+    const QPoint at(301, 177);
+    ChooseOnView(kCmdPoint);
+    ClickOnView(at);
+    ClickOnView(QPoint(5, view->height() - 5), Qt::RightButton);
+    QTest::keyClick(view, Qt::Key_Escape);
+    run.Idle();
+    auto picture = [this] {
+        return RasterDCImage(view->BackBufferDC())->convertToFormat(QImage::Format_RGB32);
+    };
+    for (const char* scale : {"3", "0.5", "4"}) {
+        SCOPED_TRACE(scale);
+        const QImage before = picture();
+        Properties(at, [scale](CInputPropertyDlg& dialog) {
+            const int row = RowNamed(dialog, QStringLiteral("MScala"));
+            ASSERT_GE(row, 0);
+            dialogtest::TypeInto(dialog, kFirstValue + row, QString::fromLatin1(scale));
+            dialogtest::ClickControl(dialog, kOk);
+        });
+        run.Idle();
+        const QImage shown = picture();
+        view->InvalidateView();
+        view->UpdateWindow();
+        run.Idle();
+        const QImage afresh = picture();
+        EXPECT_GT(apptest::DifferentPixels(before, afresh), 0) << "the symbol changed size";
+        EXPECT_EQ(apptest::DifferentPixels(shown, afresh), 0) << "shown as a fresh drawing shows it";
+    }
 }
 
 // ---- the walk of every field of every kind -------------------------------------------------------
@@ -199,8 +231,8 @@ double Number(const QString& text, bool* ok = nullptr) {
 }
 
 bool IsAction(const QString& name) {
-    return name == QLatin1String("fDelNS") || name == QLatin1String("fDelFN") || name == QLatin1String("fChDirN") ||
-           name == QLatin1String("fChFace");
+    return name == QLatin1String("fDelNS") || name == QLatin1String("fDelFN") ||
+           name == QLatin1String("fChDirN") || name == QLatin1String("fChFace");
 }
 
 // The value typed into a field: another value the row takes as it is (inside its limits).
@@ -222,7 +254,8 @@ QString NewValue(const QString& name, const QString& shown) {
     // Scale factors grow by half; angles turn on by half a radian; other values grow by half (by
     // 0.5 when small).
     if (name.contains(QStringLiteral("Scala"))) return QString::number(1.5 * v, 'g', 12);
-    if (shown.endsWith(QStringLiteral(" rad"))) return QString::number(v + 0.5 < 6.28 ? v + 0.5 : v - 0.5, 'g', 12);
+    if (shown.endsWith(QStringLiteral(" rad")))
+        return QString::number(v + 0.5 < 6.28 ? v + 0.5 : v - 0.5, 'g', 12);
     return QString::number(v + (std::fabs(v) >= 1 ? 0.5 * std::fabs(v) : 0.5), 'g', 12);
 }
 
@@ -364,7 +397,8 @@ const Exception kTextOwn = {"Sostituisce Testo", Shows::kNothing, "the walk's di
 // The boundary of a fill keeps its own place in the module; the fill's frame places its pattern
 // or shading.
 constexpr const char* kFillFrame = "the boundary of a fill keeps its own place";
-constexpr const char* kFillPlane = "a shading is laid in its boundary's plane, which a turn about x or y keeps";
+constexpr const char* kFillPlane =
+    "a shading is laid in its boundary's plane, which a turn about x or y keeps";
 
 const std::vector<Kind>& Kinds() {
     auto plain = [](int32_t tipo) { return [tipo](RecordDocumento&) { return OfEveryKind(tipo); }; };
@@ -480,6 +514,11 @@ class PropertyWalk : public PropertyCommand {
         view = frame->GetDrawingView();
         ASSERT_NE(view, nullptr);
     }
+    // The picture the view shows now, as the command left it.
+    QImage Shown() {
+        run.Idle();
+        return RasterDCImage(view->BackBufferDC())->convertToFormat(QImage::Format_RGB32);
+    }
     QImage Drawn() {
         view->InvalidateView();
         view->UpdateWindow();
@@ -518,7 +557,8 @@ class PropertyWalk : public PropertyCommand {
         for (int i = 0; i < kRows; ++i) {
             auto* value = qobject_cast<QLineEdit*>(dialog.GetDlgItem(kFirstValue + i));
             if (!value || value->isHidden()) continue;
-            rows.push_back({GetWindowText(dialog.GetDlgItem(kFirstName + i)), value->text(), value->isReadOnly()});
+            rows.push_back(
+                {GetWindowText(dialog.GetDlgItem(kFirstName + i)), value->text(), value->isReadOnly()});
         }
         return rows;
     }
@@ -548,9 +588,9 @@ class PropertyWalk : public PropertyCommand {
 
 // Proprietà on an object of every kind, every editable field in turn: the value typed is taken
 // through OK, shown when Proprietà opens again, drawn (the picture changes, or for a height the
-// extents), and kept through File > Salva and File > Apri, where the object is drawn as before.
-// The read-only fields show values, never a number that is not one, and the known ones their
-// value.
+// extents, and once the command ends the view shows what a fresh drawing of the module shows), and kept
+// through File > Salva and File > Apri, where the object is drawn as before. The read-only fields show
+// values, never a number that is not one, and the known ones their value.
 TEST_F(PropertyWalk, EveryFieldOfEveryKindIsTakenDrawnSavedAndReopened) {
     int index = 0;
     for (const Kind& kind : Kinds()) {
@@ -577,7 +617,8 @@ TEST_F(PropertyWalk, EveryFieldOfEveryKindIsTakenDrawnSavedAndReopened) {
                 EXPECT_TRUE(number) << row.name.toStdString();
         }
         for (const auto& [label, text] : kind.shownReadOnly) {
-            const auto at = std::find_if(rows.begin(), rows.end(), [&](const ShownRow& r) { return r.name == label; });
+            const auto at =
+                std::find_if(rows.begin(), rows.end(), [&](const ShownRow& r) { return r.name == label; });
             ASSERT_NE(at, rows.end()) << label;
             EXPECT_TRUE(at->readOnly) << label;
             EXPECT_EQ(at->text, QString::fromUtf8(text)) << label;
@@ -613,11 +654,15 @@ TEST_F(PropertyWalk, EveryFieldOfEveryKindIsTakenDrawnSavedAndReopened) {
                 taken = !dialog.isVisible();
             });
             EXPECT_TRUE(taken) << "OK did not take " << typed[row.name].toStdString();
+            const QImage shown = Shown();
             const QImage after = Drawn();
+            EXPECT_EQ(apptest::DifferentPixels(shown, after), 0) << "not drawn as the view draws it afresh";
             const Limiti boxAfter = Box();
-            const bool boxChanged = std::memcmp(boxBefore.minimo, boxAfter.minimo, sizeof boxBefore.minimo) != 0 ||
-                                    std::memcmp(boxBefore.massimo, boxAfter.massimo, sizeof boxBefore.massimo) != 0;
-            if (shows == Shows::kPicture) EXPECT_GT(apptest::DifferentPixels(before, after), 0) << "not drawn";
+            const bool boxChanged =
+                std::memcmp(boxBefore.minimo, boxAfter.minimo, sizeof boxBefore.minimo) != 0 ||
+                std::memcmp(boxBefore.massimo, boxAfter.massimo, sizeof boxBefore.massimo) != 0;
+            if (shows == Shows::kPicture)
+                EXPECT_GT(apptest::DifferentPixels(before, after), 0) << "not drawn";
             if (shows == Shows::kBox) EXPECT_TRUE(boxChanged) << "the extents did not change";
         }
 
@@ -660,13 +705,19 @@ TEST_F(PropertyWalk, EveryFieldOfEveryKindIsTakenDrawnSavedAndReopened) {
                     StepTo(dialog, element);
                     const int i = RowNamed(dialog, row.name);
                     ASSERT_GE(i, 0);
-                    const QString value = NewValue(row.name, GetWindowText(dialog.GetDlgItem(kFirstValue + i)));
+                    const QString value =
+                        NewValue(row.name, GetWindowText(dialog.GetDlgItem(kFirstValue + i)));
                     dialogtest::TypeInto(dialog, kFirstValue + i, value);
                     dialogtest::ClickControl(dialog, kOk);
                     taken = !dialog.isVisible();
                 });
                 EXPECT_TRUE(taken);
-                if (shows == Shows::kPicture) EXPECT_GT(apptest::DifferentPixels(before, Drawn()), 0) << "not drawn";
+                const QImage shown = Shown();
+                const QImage after = Drawn();
+                EXPECT_EQ(apptest::DifferentPixels(shown, after), 0)
+                    << "not drawn as the view draws it afresh";
+                if (shows == Shows::kPicture)
+                    EXPECT_GT(apptest::DifferentPixels(before, after), 0) << "not drawn";
             }
         }
 
@@ -674,7 +725,8 @@ TEST_F(PropertyWalk, EveryFieldOfEveryKindIsTakenDrawnSavedAndReopened) {
         ChooseOnView(kCmdZoomExtents);
         rows = Look(kind);
         for (const auto& [name, value] : typed) {
-            const auto at = std::find_if(rows.begin(), rows.end(), [&](const ShownRow& r) { return r.name == name; });
+            const auto at =
+                std::find_if(rows.begin(), rows.end(), [&](const ShownRow& r) { return r.name == name; });
             ASSERT_NE(at, rows.end()) << name.toStdString();
             if (name == QLatin1String("Stringa")) {
                 EXPECT_EQ(at->text, value);

@@ -363,7 +363,10 @@ void Cambia(RecordDocumento& d, RecordModulo& module, RecordInput& r,
     RectangleObjects(d, module, r);
     const SelezioneSalvata saved(r);
     routine(d, module, r);
-    if (r.result != 0) Annulla(d, module, r, saved);
+    if (r.result != 0) return Annulla(d, module, r, saved);
+    // The objects as they are now, which may reach beyond where they were (a larger symbol, a
+    // wider line, a longer text): their area is repainted as well as the one they left.
+    RectangleObjects(d, module, r);
 }
 
 // A curve-cutting command, which leaves the record's selection step cleared whether it stored or not.
@@ -462,11 +465,13 @@ void RectangleObjects(RecordDocumento& d, RecordModulo& module, RecordInput& r) 
         const int32_t pos = BoxElementFind(module.oggetti, r.selList[i].codice);
         if (pos == 0) continue;
         double b[4];
-        if (reinterpret_cast<const DescrittoreOggetto*>(BoxElementAt(module.oggetti, pos))->tipo ==
-            kTipoQuota) {
-            // A dimension's extents hold its points only; its marks, extension lines and texts
-            // are sized on paper and reach beyond them by amounts its parts alone know. Its
-            // area is the whole view, so that nothing of its picture stays behind.
+        const int32_t tipo =
+            reinterpret_cast<const DescrittoreOggetto*>(BoxElementAt(module.oggetti, pos))->tipo;
+        if (tipo == kTipoQuota || tipo == kTipoPunto) {
+            // The extents of a dimension and of a point hold their points only; a dimension's
+            // marks, extension lines and texts and a point's symbol are sized by their styles
+            // (on paper, or by the view's zoom) and reach beyond them. Their area is the whole
+            // view, so that nothing of their picture stays behind.
             AreaVista(module.grc, b);
         } else {
             LimitiOggetto(d, module, pos);
@@ -566,9 +571,14 @@ void Esegui(RecordDocumento& d, RecordModulo& module, RecordInput& r) {
     case kModEstendi:
         return TagliaEstendi(d, module, r, ModificaOggettoEstendi);
     case kModProprieta:
-        return Cambia(d, module, r, [](RecordDocumento& document, RecordModulo& m, RecordInput& in) {
+        Cambia(d, module, r, [](RecordDocumento& document, RecordModulo& m, RecordInput& in) {
             ModificaOggettoProprieta(document, m, in, 2);
         });
+        // A value of Proprietà may change what no extents hold (a symbol sized on paper, the
+        // contents a module instance places, a curve between the points its extents sample):
+        // the whole view is drawn again, as Ridisegna would draw it.
+        if (r.result == 0) InvalidaVista(module);
+        return;
     case kModRiassegnaStili:
         return Cambia(d, module, r, ModificaOggettoRiassegnaStili);
     case kModSeleziona:
