@@ -6,6 +6,7 @@
 
 #include "cad/shell/dialog_templates.h"
 #include "cad/shell/shell_message.h"
+#include "cad/shell/unit_exchange.h"
 #include "cad/shell/unit_text.h"
 #include "platform/ui/resource_strings.h"
 #include "uilib/profile_cache.h"
@@ -23,6 +24,7 @@ constexpr int kFirstOption = 1681;
 constexpr int kOptionCount = 4;
 constexpr int32_t kStringUserUnit = 3224;
 constexpr int32_t kMsgMaggioreDi = 250;
+constexpr int32_t kMsgNumeroNonValido = 244;
 const QString kSection = QStringLiteral("DXFImport");
 
 // The units of the combo box after "Utente", and the size of one of them in metres.
@@ -88,7 +90,15 @@ BOOL CDXFImportScaleDlg::OnCommand(int id, UINT notifyCode) {
 void CDXFImportScaleDlg::OnOK() {
     QWidget* edit = GetDlgItem(kEditScale);
     double scale = 0;
-    if (!edit || !ParseNumber(GetWindowText(edit), scale) || !(scale > 0)) {
+    if (!edit) return;
+    // A text that is no number is told as such (a decimal comma named), a number not above 0 by
+    // the range it misses.
+    if (!ParseNumber(GetWindowText(edit), scale)) {
+        ShowNumberRefusal(kMsgNumeroNonValido, GetWindowText(edit));
+        SelectRefusedValue(edit);
+        return;
+    }
+    if (!(scale > 0)) {
         ShellMessageBox(ShellString(kMsgMaggioreDi).replace(QStringLiteral("%1"), QStringLiteral("0")),
                         platform::MessageIcon::Exclamation);
         SelectRefusedValue(edit);

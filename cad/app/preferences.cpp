@@ -18,6 +18,7 @@
 #include "cad/shell/file_dialog.h"
 #include "cad/shell/folder_browser.h"
 #include "cad/shell/program_paths.h"
+#include "cad/shell/unit_exchange.h"
 #include "cad/views/cad_messages.h"
 #include "platform/ui/resource_strings.h"
 #include "uilib/profile_cache.h"
@@ -29,6 +30,7 @@ constexpr int32_t kStrImageModes = 451;
 constexpr int32_t kStrPreferences = 454;
 constexpr int32_t kStrFolderTitle = 3248;
 constexpr int32_t kStrBadFolder = 3249;
+constexpr int32_t kStrNumeroNonValido = 244;
 constexpr int32_t kStrCompresoTra = 214; // "ATTENZIONE! Inserire un numero compreso tra %1 e %2."
 
 // The custom colours the colour dialog offers until the user keeps others.
@@ -36,10 +38,10 @@ constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) {
     return r | (g << 8) | (b << 16);
 }
 constexpr std::array<uint32_t, 16> kDefaultCustomColours = {
-    Rgb(130, 0, 0),     Rgb(128, 0, 70),    Rgb(84, 0, 84),     Rgb(0, 0, 94),
-    Rgb(1, 89, 126),    Rgb(0, 84, 84),     Rgb(0, 104, 0),     Rgb(128, 64, 0),
-    Rgb(128, 128, 20),  Rgb(138, 181, 164), Rgb(224, 224, 179), Rgb(228, 175, 175),
-    Rgb(76, 64, 219),   Rgb(170, 189, 234), Rgb(163, 218, 163), Rgb(0, 0, 0)};
+    Rgb(130, 0, 0),    Rgb(128, 0, 70),    Rgb(84, 0, 84),     Rgb(0, 0, 94),
+    Rgb(1, 89, 126),   Rgb(0, 84, 84),     Rgb(0, 104, 0),     Rgb(128, 64, 0),
+    Rgb(128, 128, 20), Rgb(138, 181, 164), Rgb(224, 224, 179), Rgb(228, 175, 175),
+    Rgb(76, 64, 219),  Rgb(170, 189, 234), Rgb(163, 218, 163), Rgb(0, 0, 0)};
 
 void ShowNumber(CDataExchange* pDX, int id, double value) {
     if (QWidget* control = pDX->PrepareEditCtrl(id); control && !pDX->m_bSaveAndValidate)
@@ -217,7 +219,14 @@ BOOL CPrefScalaMonitorPage::OnKillActive() {
     double values[2] = {0, 0};
     for (int i = 0; i < 2; ++i) {
         double& value = values[i];
-        if (!ParseScaleFactor(*fields[i].first, value) || value < kMinMonitorScale || value > kMaxMonitorScale) {
+        // A text that is no number says so (a decimal comma named); a number outside the range
+        // names the range.
+        if (!ParseScaleFactor(*fields[i].first, value)) {
+            ShowNumberRefusal(kStrNumeroNonValido, *fields[i].first);
+            SelectRefusedValue(GetDlgItem(fields[i].second));
+            return FALSE;
+        }
+        if (value < kMinMonitorScale || value > kMaxMonitorScale) {
             AfxMessageBox(platform::LoadResourceString(kStrCompresoTra)
                               .replace(QStringLiteral("%1"), QString::number(kMinMonitorScale, 'f', 1))
                               .replace(QStringLiteral("%2"), QString::number(kMaxMonitorScale, 'f', 1)),
@@ -304,8 +313,9 @@ BOOL CPrefSavePage::OnKillActive() {
     m_strFolder = NormalisedFolder(m_strFolder);
     UpdateData(FALSE);
     if (!FileExists(m_strFolder + QStringLiteral("*.*"))) {
-        AfxMessageBox(platform::FillStringArguments(platform::LoadResourceString(kStrBadFolder), {m_strFolder}),
-                      MB_OK | MB_ICONEXCLAMATION);
+        AfxMessageBox(
+            platform::FillStringArguments(platform::LoadResourceString(kStrBadFolder), {m_strFolder}),
+            MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
     return TRUE;
@@ -316,11 +326,13 @@ BOOL CPrefSavePage::OnKillActive() {
 void CCADBaseApp::LoadPreferences() {
     m_nBackMode = LVGetProfileInt(kPrefSection, QStringLiteral("BackMode"), m_nBackMode);
     m_crBackColor = LVGetProfileFlags(kPrefSection, QStringLiteral("BackColor"), m_crBackColor);
-    m_strBackImageName = LVGetProfileString(kPrefSection, QStringLiteral("BackImageName"), m_strBackImageName);
+    m_strBackImageName =
+        LVGetProfileString(kPrefSection, QStringLiteral("BackImageName"), m_strBackImageName);
     m_nBackImageMode = LVGetProfileInt(kPrefSection, QStringLiteral("BackImageMode"), m_nBackImageMode);
     m_bCreateBAK = LVGetProfileInt(kPrefSection, QStringLiteral("CreateBAK"), m_bCreateBAK) != 0;
     m_bAutoSave = LVGetProfileInt(kPrefSection, QStringLiteral("AutoSave"), m_bAutoSave) != 0;
-    m_nAutoSaveTime = std::max(0, LVGetProfileInt(kPrefSection, QStringLiteral("AutoSaveTime"), m_nAutoSaveTime));
+    m_nAutoSaveTime =
+        std::max(0, LVGetProfileInt(kPrefSection, QStringLiteral("AutoSaveTime"), m_nAutoSaveTime));
 }
 
 void CCADBaseApp::SavePreferences() {

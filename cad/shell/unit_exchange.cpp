@@ -37,9 +37,16 @@ bool Shown(CDataExchange* pDX, int id, const QString& text) {
     return true;
 }
 
-[[noreturn]] void Refuse(CDataExchange* pDX, int32_t messageId) {
-    ShellMessageBox(messageId, platform::MessageIcon::Exclamation);
+[[noreturn]] void Refuse(CDataExchange* pDX, int32_t messageId, const QString& typed,
+                         const std::function<bool(const QString&)>& reads) {
+    ShellMessageBox(ShellString(messageId) + DecimalPointNote(typed, reads),
+                    platform::MessageIcon::Exclamation);
     pDX->Fail();
+}
+
+bool ReadsAsNumber(const QString& text) {
+    double unused = 0;
+    return ParseNumber(text, unused);
 }
 
 double UnitPower(int32_t power) {
@@ -55,7 +62,7 @@ void DDX_UnitLength(CDataExchange* pDX, int id, double& metres) {
     // The unit and the remainder in brackets are the program's own additions to a shown value.
     text = CutAt(CutAt(text, UnitAbbrev(ApplicationUnits().m_unitLinear)), QStringLiteral("["));
     double number = 0;
-    if (!ParseNumber(text, number)) Refuse(pDX, kMsgNumeroNonValido);
+    if (!ParseNumber(text, number)) Refuse(pDX, kMsgNumeroNonValido, text, ReadsAsNumber);
     metres = number * UnitPower(LengthPower);
 }
 
@@ -68,7 +75,11 @@ void DDX_UnitAngle(CDataExchange* pDX, int id, double& radians) {
     // seconds the abbreviation is part of the pattern itself.
     if (unit.m_nKind != kAngleDegMinSec) text = CutAt(text, UnitAbbrev(unit));
     double value = 0;
-    if (!ParseAngle(unit, text, value, true)) Refuse(pDX, kMsgAngoloNonValido);
+    if (!ParseAngle(unit, text, value, true))
+        Refuse(pDX, kMsgAngoloNonValido, text, [&unit](const QString& dotted) {
+            double unused = 0;
+            return ParseAngle(unit, dotted, unused, true) != 0;
+        });
     radians = value;
 }
 
@@ -79,7 +90,8 @@ void DDX_Percent(CDataExchange* pDX, int id, double& value) {
     QString text;
     if (!ReadableText(pDX, id, kMaxPercentChars, text)) return;
     double number = 0;
-    if (!ParseNumber(CutAt(text, QStringLiteral("%")), number)) Refuse(pDX, kMsgNumeroNonValido);
+    text = CutAt(text, QStringLiteral("%"));
+    if (!ParseNumber(text, number)) Refuse(pDX, kMsgNumeroNonValido, text, ReadsAsNumber);
     value = number;
 }
 
@@ -108,4 +120,17 @@ void DDV_MinDouble(CDataExchange* pDX, double value, double minimum) {
     text.replace(QStringLiteral("%1"), QString::fromStdString(platform::FormatCNumber(minimum, 'g', 6)));
     ShellMessageBox(text, platform::MessageIcon::Exclamation);
     pDX->Fail();
+}
+
+QString DecimalPointNote(const QString& typed, const std::function<bool(const QString&)>& reads) {
+    if (!typed.contains(QLatin1Char(','))) return QString();
+    QString dotted = typed.trimmed();
+    dotted.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (!reads(dotted)) return QString();
+    return QStringLiteral("\nIl separatore decimale è il punto: \"%1\".").arg(dotted);
+}
+
+void ShowNumberRefusal(int32_t messageId, const QString& typed) {
+    ShellMessageBox(ShellString(messageId) + DecimalPointNote(typed, ReadsAsNumber),
+                    platform::MessageIcon::Exclamation);
 }

@@ -4,7 +4,9 @@
 // dialog stays open with the focus on that control. Disabled controls are not read.
 #pragma once
 
+#include <QString>
 #include <cstdint>
+#include <functional>
 
 class CDataExchange;
 
@@ -19,3 +21,10 @@ void DDX_Percent(CDataExchange* pDX, int id, double& value);
 void DDX_PercentInt(CDataExchange* pDX, int id, int32_t& value);
 // While reading: a value below minimum shows "... maggiore o uguale a <minimum>." and fails.
 void DDV_MinDouble(CDataExchange* pDX, double value, double minimum);
+
+// The line a refusal adds when a decimal comma is what makes the typed text no number: the text
+// with its commas as points, when reads takes it. Empty when the comma is not the reason.
+QString DecimalPointNote(const QString& typed, const std::function<bool(const QString&)>& reads);
+// The program's box for a typed text that is no plain number (messageId), with the decimal comma
+// named when it is the reason.
+void ShowNumberRefusal(int32_t messageId, const QString& typed);

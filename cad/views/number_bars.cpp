@@ -24,6 +24,7 @@
 #include "cad/engine/commands/numeric_input.h"
 #include "cad/shell/engine_text.h"
 #include "cad/shell/shell_message.h"
+#include "cad/shell/unit_exchange.h"
 #include "cad/shell/unit_records.h"
 #include "cad/shell/unit_text.h"
 #include "cad/views/cad_messages.h"
@@ -479,11 +480,10 @@ bool CInputNumDlg::ParseField(int id, double& value, int kind) {
         message += QStringLiteral("Campo %1: nessun valore.").arg(FieldName(id));
     } else {
         message += QStringLiteral("Campo %1: \"%2\".").arg(FieldName(id), text);
-        QString withPoints = text;
-        withPoints.replace(QLatin1Char(','), QLatin1Char('.'));
-        double unused = 0;
-        if (text.contains(QLatin1Char(',')) && ReadNumber(withPoints, kind, unused))
-            message += QStringLiteral("\nIl separatore decimale è il punto: \"%1\".").arg(withPoints);
+        message += DecimalPointNote(text, [this, kind](const QString& dotted) {
+            double unused = 0;
+            return ReadNumber(dotted, kind, unused);
+        });
     }
     ShellMessageBox(message, platform::MessageIcon::Exclamation);
     SelectRefusedValue(edit);

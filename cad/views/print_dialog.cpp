@@ -14,6 +14,7 @@
 #include "cad/shell/print_setup.h"
 #include "cad/shell/shell_host.h"
 #include "cad/shell/shell_message.h"
+#include "cad/shell/unit_exchange.h"
 #include "cad/views/cad_view.h"
 #include "cad/views/print_job.h"
 #include "platform/ui/resource_strings.h"
@@ -68,7 +69,7 @@ void ExchangeReal(CDataExchange* pDX, int id, double& value) {
     bool ok = false;
     const double read = text.trimmed().toDouble(&ok);
     if (!ok) {
-        ShellMessageBox(kMsgNumeroNonValido, platform::MessageIcon::Exclamation);
+        ShowNumberRefusal(kMsgNumeroNonValido, text);
         pDX->Fail();
     }
     value = read;
@@ -291,19 +292,27 @@ BOOL CStampaCAD::OnCommand(int id, UINT notifyCode) {
         }
     }
     if (id == kScaleEdit && notifyCode == EN_KILLFOCUS) {
-        // Refused while it is not above 0; the frame follows at the next change.
-        QString text = GetWindowText(GetDlgItem(kScaleEdit));
+        // Refused while it is no number or not above 0; the frame follows at the next change.
+        QWidget* edit = GetDlgItem(kScaleEdit);
+        const QString text = GetWindowText(edit);
         bool ok = false;
         const double value = text.trimmed().toDouble(&ok);
         if (!ok || value <= 0) {
-            if (isVisible()) {
-                ShellMessageBox(kMsgScalaPositiva, platform::MessageIcon::Exclamation);
-                SelectRefusedValue(GetDlgItem(kScaleEdit));
-            }
+            // A refused scale is stored as none, which leaves printing off until a scale is
+            // taken; the edit keeps the text refused, selected whole, so that the scale typed
+            // next replaces it rather than joining what the refresh would have written.
             PrintSettingsBlock s = Settings();
             s.fixedScale = ok ? value : 0.0;
             Store(s);
             RefreshControls();
+            SetWindowText(edit, text);
+            if (isVisible()) {
+                if (ok)
+                    ShellMessageBox(kMsgScalaPositiva, platform::MessageIcon::Exclamation);
+                else
+                    ShowNumberRefusal(kMsgNumeroNonValido, text);
+                SelectRefusedValue(edit);
+            }
             return TRUE;
         }
         PrintSettingsBlock s = Settings();

@@ -10,6 +10,7 @@
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/database/view_styles.h"
 #include "cad/shell/shell_message.h"
+#include "cad/shell/unit_exchange.h"
 #include "cad/shell/unit_text.h"
 #include "cad/views/spin_button.h"
 #include "cad/views/value_dialogs.h"
@@ -22,6 +23,7 @@
 namespace {
 
 constexpr int32_t kPreviewMsgValorePositivo = 955;
+constexpr int32_t kPreviewMsgNumeroNonValido = 244;
 // Smaller client areas leave the layout as it was.
 constexpr int kMinLayoutWidth = 80;
 constexpr int kMinLayoutHeight = 50;
@@ -236,9 +238,13 @@ BOOL CStylePreviewDlg::OnCommand(int id, UINT notifyCode) {
         m_bTyping = 0;
         QWidget* edit = GetDlgItem(IDC_PREVIEW_SCALE);
         double typed = 0;
-        if (edit && !(ParseNumber(GetWindowText(edit), typed) && typed > 0)) {
+        // The refused text stays, selected whole, so that the scale typed next replaces it; the
+        // preview keeps the last scale it took.
+        if (edit && !ParseNumber(GetWindowText(edit), typed)) {
+            ShowNumberRefusal(kPreviewMsgNumeroNonValido, GetWindowText(edit));
+            SelectRefusedValue(edit);
+        } else if (edit && !(typed > 0)) {
             ShellMessageBox(kPreviewMsgValorePositivo, platform::MessageIcon::Exclamation);
-            SetWindowText(edit, QString::number(m_dScale, 'g', 15));
             SelectRefusedValue(edit);
         }
         RepaintArea();

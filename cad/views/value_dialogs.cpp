@@ -61,7 +61,7 @@ void DDX_Number(CDataExchange* pDX, int id, double& value) {
     }
     double typed = 0;
     if (!ParseNumber(GetWindowText(control), typed)) {
-        ShellMessageBox(244, platform::MessageIcon::Exclamation);
+        ShowNumberRefusal(244, GetWindowText(control));
         pDX->Fail();
     }
     value = typed;

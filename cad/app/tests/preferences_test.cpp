@@ -135,9 +135,14 @@ TEST(Preferences, ScaleFactorsOutsideTheirRangeKeepTheUserOnTheMonitorPage) {
         const char* horizontal;
         const char* vertical;
         int wrongField; // 0 when accepted
+        const char* why;
     };
-    for (const Case& c : {Case{"1", "3", 1490}, Case{"0.49", "1", 1489}, Case{"0.5", "2.0", 0},
-                          Case{"abc", "1", 1489}, Case{"2", "2,0", 1490}}) {
+    const char* const kRange = "ATTENZIONE! Inserire un numero compreso tra 0.5 e 2.0.";
+    const char* const kNoNumber = "ATTENZIONE! Numero non valido.";
+    const char* const kComma = "ATTENZIONE! Numero non valido.\nIl separatore decimale è il punto: \"2.0\".";
+    for (const Case& c :
+         {Case{"1", "3", 1490, kRange}, Case{"0.49", "1", 1489, kRange}, Case{"0.5", "2.0", 0, ""},
+          Case{"abc", "1", 1489, kNoNumber}, Case{"2", "2,0", 1490, kComma}}) {
         RunningApp run;
         ASSERT_TRUE(run.started());
         dialogtest::MessageRecorder messages;
@@ -153,9 +158,9 @@ TEST(Preferences, ScaleFactorsOutsideTheirRangeKeepTheUserOnTheMonitorPage) {
                 return;
             }
             EXPECT_TRUE(sheet.isVisible()) << c.horizontal << " " << c.vertical;
-            EXPECT_EQ(dialogtest::MessageRecorder::Texts(),
-                      std::vector<std::string>{"ATTENZIONE! Inserire un numero compreso tra 0.5 e 2.0."});
-            EXPECT_EQ(monitor.focusWidget(), monitor.GetDlgItem(c.wrongField)) << c.horizontal << " " << c.vertical;
+            EXPECT_EQ(dialogtest::MessageRecorder::Texts(), std::vector<std::string>{c.why});
+            EXPECT_EQ(monitor.focusWidget(), monitor.GetDlgItem(c.wrongField))
+                << c.horizontal << " " << c.vertical;
             // Nor can another page be shown.
             EXPECT_FALSE(sheet.SetActivePage(0));
             EXPECT_EQ(sheet.GetActiveIndex(), 1);
@@ -178,7 +183,8 @@ TEST(Preferences, TheUserSizesFollowTheTypedFactors) {
         const double screenWidth = GetWindowText(monitor.GetDlgItem(1491)).toDouble();
         EXPECT_GT(screenWidth, 0);
         TypeInto(monitor, 1489, "1.5");
-        EXPECT_NEAR(GetWindowText(monitor.GetDlgItem(1493)).toDouble(), 1.5 * screenWidth, 0.01 * screenWidth);
+        EXPECT_NEAR(GetWindowText(monitor.GetDlgItem(1493)).toDouble(), 1.5 * screenWidth,
+                    0.01 * screenWidth);
         EXPECT_EQ(GetWindowText(monitor.GetDlgItem(1489)), QString("1.5")) << "the typed text stays";
     });
 }

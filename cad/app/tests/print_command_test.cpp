@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -24,6 +25,7 @@
 #include "cad/engine/database/object_access.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"
+#include "cad/engine/database/print_settings.h"
 #include "cad/engine/database/standard_styles.h"
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/database/style_table.h"
@@ -347,6 +349,50 @@ TEST_F(PrintCommand, LabelsShowTheCharactersTheyHoldOnScreenAndInThePdf) {
     EXPECT_GT(differing(questionPreview, heldPreview, heldPreview.rect()), 30) << "in the preview";
     EXPECT_GT(differing(questionPdf, heldPdf, heldPdf.rect()), 30) << "in the PDF";
     EXPECT_TRUE(g_messages.empty());
+}
+
+// File > Stampa with a fixed scale typed with a decimal comma: the box names the comma, the
+// refused text stays selected whole, and the scale typed next replaces it and is the one printed.
+TEST_F(PrintCommand, ARefusedScaleIsSelectedWholeAndTheScaleTypedNextIsPrinted) {
+    constexpr int kRadioScale = 1559, kScaleEdit = 1561, kOk = 101;
+    g_answer = home + QStringLiteral("/scala.pdf");
+    bool shown = false;
+    modaltest::WhenModal<CStampaCAD>([&shown](CStampaCAD& dialog) {
+        shown = true;
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        QTest::mouseClick(dialog.GetDlgItem(kRadioScale), Qt::LeftButton);
+        auto* edit = qobject_cast<QLineEdit*>(dialog.GetDlgItem(kScaleEdit));
+        ASSERT_NE(edit, nullptr);
+        ASSERT_TRUE(edit->isEnabled());
+        QTest::mouseClick(edit, Qt::LeftButton);
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("1,5"));
+        // The field is judged when it loses the focus, once the focus has settled.
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QTest::qWaitFor([] { return !g_messages.empty(); });
+        if (g_messages.size() != 1u) {
+            dialog.EndDialog(IDCANCEL);
+            FAIL() << "the refused scale gave no box";
+        }
+        EXPECT_EQ(g_messages[0],
+                  "ATTENZIONE! Numero non valido.\nIl separatore decimale è il punto: \"1.5\".");
+        EXPECT_TRUE(edit->hasFocus());
+        EXPECT_EQ(edit->text(), QStringLiteral("1,5"));
+        EXPECT_EQ(edit->selectedText(), QStringLiteral("1,5")) << "selected whole";
+        QTest::qWaitFor([edit] { return edit->hasFocus(); });
+        QTest::keyClicks(edit, QStringLiteral("50"));
+        EXPECT_EQ(edit->text(), QStringLiteral("50")) << "the scale typed next replaces it";
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QTest::qWaitFor([&dialog] { return dialog.GetDlgItem(kOk)->isEnabled(); });
+        EXPECT_EQ(g_messages.size(), 1u);
+        QTest::mouseClick(dialog.GetDlgItem(kOk), Qt::LeftButton);
+    });
+    run.frame().SendMessage(WM_COMMAND, MAKEWPARAM(kCmdPrint, 0), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown && view->jobs.IsEmpty(); }, 20000));
+    EXPECT_EQ(LoadPrintSettings(*frame->m_pModule).fixedScale, 50.0);
+    EXPECT_EQ(g_prompts.size(), 1u) << "the print went ahead";
+    EXPECT_GE(testsupport::PdfPageCount(g_answer), 1) << "pdfinfo (poppler-utils) reads the print";
 }
 
 TEST_F(PrintCommand, CancellingThePdfPromptPrintsNothing) {

@@ -80,6 +80,11 @@ struct DialogCase {
 
 TEST_F(RefusedValues, ARefusedValueInADialogIsSelectedWholeAndReplacedByTheValueTypedNext) {
     const char* const kNotANumber = "ATTENZIONE! Numero non valido.";
+    // A decimal comma is named as the reason, with the value it stands for.
+    const char* const kNotANumberForTheComma15 =
+        "ATTENZIONE! Numero non valido.\nIl separatore decimale è il punto: \"1.5\".";
+    const char* const kNotANumberForTheComma225 =
+        "ATTENZIONE! Numero non valido.\nIl separatore decimale è il punto: \"2.25\".";
     const char* const kSides = "Immettere un valore integer compreso tra 3 e 20.";
     auto sides = [](RecordModulo& m) { return Stored<int32_t>(m, 400, true); };
     auto gridStep = [](RecordModulo& m) { return Stored<double>(m, 201, true); };
@@ -89,12 +94,13 @@ TEST_F(RefusedValues, ARefusedValueInADialogIsSelectedWholeAndReplacedByTheValue
         {"sides, comma", 32842, 1104, IDC_CAD_OK, "1,5", kSides, "7", sides, 7},
         {"sides, out of range", 32842, 1104, IDC_CAD_OK, "2", kSides, "8", sides, 8},
         // Formato > Griglia: a length by the data exchange, a step of 0 by the dialog's own check.
-        {"grid step, comma", 32881, 1099, IDOK, "1,5", kNotANumber, "1.5", gridStep, 1.5},
+        {"grid step, comma", 32881, 1099, IDOK, "1,5", kNotANumberForTheComma15, "1.5", gridStep, 1.5},
         {"grid step, unreadable", 32881, 1099, IDOK, "1.5x", kNotANumber, "2.5", gridStep, 2.5},
         {"grid step, zero", 32881, 1099, IDOK, "0", "Attenzione! Inserire un valore maggiore di 0.", "2.25",
          gridStep, 2.25},
         // Valori automatici: a plain number by the data exchange, a scale of 0 by the dialog.
-        {"automatic scale, comma", 33040, 1424, IDC_CAD_OK, "2,25", kNotANumber, "2.25", autoScale, 2.25},
+        {"automatic scale, comma", 33040, 1424, IDC_CAD_OK, "2,25", kNotANumberForTheComma225, "2.25",
+         autoScale, 2.25},
         {"automatic scale, zero", 33040, 1424, IDC_CAD_OK, "0",
          "ATTENZIONE! Inserire un valore diverso da 0.", "0.5", autoScale, 0.5},
     };

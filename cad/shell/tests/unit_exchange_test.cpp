@@ -17,6 +17,7 @@ using dialogtest::MessageRecorder;
 constexpr double kPiRadians = 3.141592653589793;
 const std::string kBadNumber = "ATTENZIONE! Numero non valido.";
 const std::string kBadAngle = "ATTENZIONE! Angolo non valido.";
+const std::string kBadDecimalComma = kBadNumber + "\nIl separatore decimale \xc3\xa8 il punto: \"1.5\".";
 
 // The units a user in an Italian locale works in; the texts must still use a decimal point.
 class UnitExchange : public ::testing::Test {
@@ -92,7 +93,8 @@ TEST_F(UnitExchange, LengthsAreShownWithTheUnitAndReadWithOrWithoutIt) {
         {0.01, "cm", 0, 2, 1, "10000 cm\xc2\xb2", "5000 cm\xc2\xb2", true, 0.5, ""},
         {0.01, "cm", 0, 3, 1, "1000000 cm\xc2\xb3", "2e6", true, 2, ""},
         {0.01, "cm", 2, 0, 7, "7.00", "8", true, 8, ""}, // a plain number: no unit either way
-        {1, "m", 3, 1, 2, "2.000 m", "1,5", false, 2, kBadNumber.c_str()},
+        // A decimal comma is named as the reason.
+        {1, "m", 3, 1, 2, "2.000 m", "1,5", false, 2, kBadDecimalComma.c_str()},
         {1, "m", 3, 1, 2, "2.000 m", "1.5 km", false, 2, kBadNumber.c_str()},
         {1, "m", 3, 1, 2, "2.000 m", "abc", false, 2, kBadNumber.c_str()},
         {1, "", 2, 1, 2, "2.00", "3.5 [0.001]", true, 3.5,
@@ -131,6 +133,7 @@ TEST_F(UnitExchange, AnglesAreShownAndReadInTheCurrentAngleRecord) {
         const char* typed;
         bool ok;
         double value;
+        const char* message = "";
     };
     const Case cases[] = {
         {kAngleRadians, 1, "rad", 3, kPiRadians / 2, "1.571 rad", "1.571 rad", true, 1.571},
@@ -144,9 +147,10 @@ TEST_F(UnitExchange, AnglesAreShownAndReadInTheCurrentAngleRecord) {
          "-10\xc2\xb0 30' 0\"", true, -10.5 * kPiRadians / 180},
         {kAngleDegMinSec, 1, "\xc2\xb0", 1, 45.5 * kPiRadians / 180, "45\xc2\xb0 30' 0.0\"",
          "45\xc2\xb0 30' 0.0\"", true, 45.5 * kPiRadians / 180},
-        {kAngleSexagesimal, kPiRadians / 180, "GssD", 3, 1, "57.296 GssD", "9O", false, 1},
-        {kAngleSexagesimal, kPiRadians / 180, "GssD", 3, 1, "57.296 GssD", "4,5", false, 1},
-        {kAngleDegMinSec, 1, "\xc2\xb0", 0, 1, "57\xc2\xb0 17' 45\"", "45", false, 1},
+        {kAngleSexagesimal, kPiRadians / 180, "GssD", 3, 1, "57.296 GssD", "9O", false, 1, kBadAngle.c_str()},
+        {kAngleSexagesimal, kPiRadians / 180, "GssD", 3, 1, "57.296 GssD", "4,5", false, 1,
+         "ATTENZIONE! Angolo non valido.\nIl separatore decimale \xc3\xa8 il punto: \"4.5\"."},
+        {kAngleDegMinSec, 1, "\xc2\xb0", 0, 1, "57\xc2\xb0 17' 45\"", "45", false, 1, kBadAngle.c_str()},
     };
     for (const Case& c : cases) {
         UseAngle(c.kind, c.factor, c.abbrev, c.decimals);
@@ -156,7 +160,7 @@ TEST_F(UnitExchange, AnglesAreShownAndReadInTheCurrentAngleRecord) {
         EXPECT_EQ(out.read, c.ok) << c.typed;
         EXPECT_NEAR(out.value, c.value, 1e-12) << c.typed;
         EXPECT_EQ(MessageRecorder::Texts(),
-                  c.ok ? std::vector<std::string>{} : std::vector<std::string>{kBadAngle})
+                  c.ok ? std::vector<std::string>{} : std::vector<std::string>{c.message})
             << c.typed;
     }
 }

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QImage>
+#include <QLineEdit>
 #include <QTest>
 
 #include "cad/app/tests/views/style_table_fixture.h"
@@ -109,27 +110,46 @@ TEST_F(Preview, ItsCloseBoxClearsTheTablesPreviewCheckBox) {
     });
 }
 
-TEST_F(Preview, AScaleTypedNotAboveZeroIsRefusedWhenTheEditIsLeft) {
-    CTabellaLineeDlg dialog;
-    dialog.m_pModule = d.drawing;
-    RunDialog(dialog, [&] {
-        Click(dialog, kAttributes);
-        Click(dialog, kPreview);
-        CTSLPreviewFrame* preview = dialog.PreviewWindow();
-        ASSERT_NE(preview, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(preview));
-        preview->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(preview));
-        const double before = preview->m_pDialog->m_dScale;
-        TypeInto(*preview->m_pDialog, IDC_PREVIEW_SCALE, "0");
-        // The edit is the window's only control that takes the focus: it loses it to the table.
-        preview->m_pDialog->GetDlgItem(IDC_PREVIEW_SCALE)->clearFocus();
-        QApplication::processEvents();
-        ASSERT_EQ(MessageRecorder::Texts().size(), 1u);
-        EXPECT_EQ(MessageRecorder::Texts()[0], "Attenzione! Inserire un valore maggiore di 0.");
-        EXPECT_DOUBLE_EQ(preview->m_pDialog->m_dScale, before);
-        Click(dialog, kOK);
-    });
+// A scale refused when the edit is left says why (a decimal comma named), stays in the edit
+// selected whole, and the scale typed next replaces it.
+TEST_F(Preview, AScaleRefusedWhenTheEditIsLeftIsSelectedWholeAndReplacedByTheScaleTypedNext) {
+    struct Case {
+        const char* typed;
+        const char* message;
+    };
+    for (const Case& c :
+         {Case{"0", "Attenzione! Inserire un valore maggiore di 0."},
+          Case{"1,5", "ATTENZIONE! Numero non valido.\nIl separatore decimale è il punto: \"1.5\"."},
+          Case{"1.5x", "ATTENZIONE! Numero non valido."}}) {
+        SCOPED_TRACE(c.typed);
+        MessageRecorder::Texts().clear();
+        CTabellaLineeDlg dialog;
+        dialog.m_pModule = d.drawing;
+        RunDialog(dialog, [&] {
+            Click(dialog, kAttributes);
+            Click(dialog, kPreview);
+            CTSLPreviewFrame* preview = dialog.PreviewWindow();
+            ASSERT_NE(preview, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(preview));
+            preview->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(preview));
+            TypeInto(*preview->m_pDialog, IDC_PREVIEW_SCALE, c.typed);
+            auto* edit = qobject_cast<QLineEdit*>(preview->m_pDialog->GetDlgItem(IDC_PREVIEW_SCALE));
+            ASSERT_NE(edit, nullptr);
+            // The edit is the window's only control that takes the focus: it loses it to the table.
+            edit->clearFocus();
+            QApplication::processEvents();
+            ASSERT_EQ(MessageRecorder::Texts().size(), 1u);
+            EXPECT_EQ(MessageRecorder::Texts()[0], c.message);
+            EXPECT_GT(preview->m_pDialog->m_dScale, 0) << "the preview keeps a scale it can draw";
+            EXPECT_EQ(edit->text(), QString::fromUtf8(c.typed));
+            EXPECT_EQ(edit->selectedText(), QString::fromUtf8(c.typed)) << "selected whole";
+            QTest::keyClicks(edit, QStringLiteral("2"));
+            EXPECT_EQ(edit->text(), QStringLiteral("2")) << "the scale typed next replaces it";
+            EXPECT_DOUBLE_EQ(preview->m_pDialog->m_dScale, 2.0);
+            Click(dialog, kOK);
+        });
+    }
 }
 
 } // namespace
