@@ -76,6 +76,13 @@ TEST_F(ImportScaleDialog, AUserScaleMustBePositiveAndTheChoiceIsRemembered) {
     ASSERT_EQ(MessageRecorder::Texts().size(), 1u);
     EXPECT_EQ(MessageRecorder::Texts()[0], "ATTENZIONE! Inserire un numero maggiore di 0.");
     EXPECT_TRUE(dialog.isVisible());
+    // A decimal comma is named as the reason, not the range.
+    dialogtest::TypeInto(dialog, 1680, "0,3048");
+    Ok(dialog);
+    ASSERT_EQ(MessageRecorder::Texts().size(), 2u);
+    EXPECT_EQ(MessageRecorder::Texts()[1],
+              "ATTENZIONE! Numero non valido.\nIl separatore decimale è il punto: \"0.3048\".");
+    EXPECT_TRUE(dialog.isVisible());
     dialogtest::TypeInto(dialog, 1680, "0.3048");
     dialogtest::ClickControl(dialog, 1683);
     Ok(dialog);
