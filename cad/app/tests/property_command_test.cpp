@@ -84,6 +84,14 @@ class PropertyCommand : public apptest::PiantaWindow {
         }
         return rows;
     }
+    // Inserisci > Punto, one click at p, the command ended.
+    void DrawPointAt(QPoint p) {
+        ChooseOnView(kCmdPoint);
+        ClickOnView(p);
+        ClickOnView(QPoint(5, view->height() - 5), Qt::RightButton);
+        QTest::keyClick(view, Qt::Key_Escape);
+        run.Idle();
+    }
     static int RowNamed(CInputPropertyDlg& dialog, const QString& name) {
         for (int i = 0; i < kRows; ++i)
             if (QWidget* label = dialog.GetDlgItem(kFirstName + i); label && GetWindowText(label) == name)
@@ -123,11 +131,7 @@ TEST_F(PropertyCommand, ALineDrawnWithThePointerShowsItsValuesInTheUnitsWithoutR
 
 TEST_F(PropertyCommand, APointsScaleShowsEveryDigitItHolds) {
     const QPoint at(301, 177);
-    ChooseOnView(kCmdPoint);
-    ClickOnView(at);
-    ClickOnView(QPoint(5, view->height() - 5), Qt::RightButton);
-    QTest::keyClick(view, Qt::Key_Escape);
-    run.Idle();
+    DrawPointAt(at);
 
     Properties(at, [](CInputPropertyDlg& dialog) {
         const int row = RowNamed(dialog, QStringLiteral("MScala"));
@@ -149,11 +153,7 @@ TEST_F(PropertyCommand, APointsScaleShowsEveryDigitItHolds) {
 // stayed, dashed, until Ridisegna).
 TEST_F(PropertyCommand, APointsNewScaleIsDrawnAsTheViewDrawsItAfresh) {
     const QPoint at(301, 177);
-    ChooseOnView(kCmdPoint);
-    ClickOnView(at);
-    ClickOnView(QPoint(5, view->height() - 5), Qt::RightButton);
-    QTest::keyClick(view, Qt::Key_Escape);
-    run.Idle();
+    DrawPointAt(at);
     auto picture = [this] {
         return RasterDCImage(view->BackBufferDC())->convertToFormat(QImage::Format_RGB32);
     };
