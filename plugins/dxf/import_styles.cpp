@@ -54,20 +54,21 @@ bool IsListedFont(const CCADString& name) {
 }
 
 // The name of a new style of the kind: name fitted to the host's style names, and, when a style
-// of the kind already bears it (without case), with 1, 2, 3 ... added.
+// of the kind already bears it as the host compares names (HostNameKey), with 1, 2, 3 ... added.
 CCADString UniqueStyleName(const DxfImportSession& session, int32_t kind, const std::string& name) {
     const CCIF_ExportClass& model = session.model;
     auto taken = [&](const CCADString& candidate) {
         if (model.modules.empty()) return false;
+        const std::u16string key = HostNameKey(candidate.Text());
         for (const auto& style : model.modules.front()->styles[kind]) {
             const char* own = style->FindValue("NS");
-            if (own != nullptr && NameKey(own) == NameKey(candidate.Text())) return true;
+            if (own != nullptr && HostNameKey(own) == key) return true;
         }
         return false;
     };
     CCADString candidate = session.FittedFileName(static_cast<char>('0' + kind), name, kStyleNameLimit);
     for (int32_t n = 1; taken(candidate); ++n)
-        candidate = FittedName(name.c_str(), std::to_string(n), kStyleNameLimit);
+        candidate = FittedName(HostName(name).c_str(), std::to_string(n), kStyleNameLimit);
     return candidate;
 }
 
@@ -181,7 +182,7 @@ int32_t ToTextStyle(const CDXF_TableEntry& entry, CCIF_Paragraph& style, int32_t
         chosen = face.Text();
     }
     style.AddKey("NS", SafeRow(name.Text(), kStyleNameLimit).Text());
-    style.AddKey("NF", SafeRow(chosen, kStyleNameLimit).Text());
+    style.AddKey("NF", SafeRow(chosen, kFontNameLimit).Text());
     int32_t v = GroupInt(flags->value.Text());
     mode = 3 + ((v & 4) != 0 ? 8 : 0) + ((v & 2) != 0 ? 16 : 0);
     // One TY, the font flags: the program reads the last TY of a style and the font measures the
@@ -211,8 +212,9 @@ int32_t ImportTableStyles(const DxfImportSession& session, const CDXF_TABLE& tab
             continue;
         }
         // The entry's name, as entities ask for it, and the name the host takes: fitted to what it
-        // reads of a style name and unique (without case) among the styles of the kind, a number
-        // added where two long names share their first bytes.
+        // holds of a style name and unique as it compares names among the styles of the kind, a
+        // number added where two long names share their first characters or two names differ
+        // only by blanks at either end.
         const CDXF_GroupCode* given = FirstGroup(entry->codes, 2);
         const char* raw = given != nullptr ? given->value.Text() : "";
         if (kind == kStyleText && raw[0] == '\0') raw = "STANDARD";
@@ -227,7 +229,11 @@ int32_t ImportTableStyles(const DxfImportSession& session, const CDXF_TABLE& tab
     // style of its name, lines of that type would take the table's first style (a dashed one,
     // say) in place of a plain line.
     if (kind == kStyleLine && made > 0 && !continuous) {
-        ShareStyle(session.model, ContinuousStyle());
+        auto style = ContinuousStyle();
+        style->source = NameKey("CONTINUOUS");
+        // A table entry whose name differs from it only by blanks at either end has its name.
+        style->SetKey("NS", UniqueStyleName(session, kind, "CONTINUOUS").Text());
+        ShareStyle(session.model, std::move(style));
     }
     return all;
 }
