@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/core/codepage.h"
 #include "plugins/dxf/ansi_case.h"
 #include "plugins/dxf/run_state.h"
 #include "plugins/dxf/text_escapes.h"
@@ -12,13 +13,14 @@
 
 namespace {
 
-// Block names are kept to 31 characters (an escaped one counting once), the limit of the oldest
-// readers still in use.
-constexpr size_t kBlockNameLength = 31;
+// Block names are kept to the 255 characters (an escaped one counting once) a name of the
+// version written holds: a module name of the program (127 characters at most) goes out whole.
+constexpr size_t kBlockNameLength = 255;
 
+// Letters of the code page (accented ones too), digits and "$", "-", "_": characters every reader
+// takes in a name, so that a module's own name goes out as it is.
 bool IsNameCharacter(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '$' ||
-           c == '-' || c == '_';
+    return (c >= '0' && c <= '9') || c == '$' || c == '-' || c == '_' || platform::IsAnsiLetter(c);
 }
 
 bool NameTaken(const std::string& name, const BlockList* taken) {

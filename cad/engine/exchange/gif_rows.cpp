@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -185,6 +186,14 @@ std::string_view TrimmedRow(const ContestoGIF& context, int32_t length) {
     return row;
 }
 
+// The bytes a text value may take in the rows of this file. The reduced kind goes only to the
+// DXF plug-in, which reads a row of any length and decodes an escape as one character: there a
+// text goes whole, as the drawing holds it (the drawing's own fields bound its characters). The
+// native kind is also read by other programs, which hold each field to its bytes as written.
+int32_t LimiteTestoGIF(const ContestoGIF& context, int32_t maxBytes) {
+    return context.tipoFile == kFileGIFRidotto ? INT32_MAX : maxBytes;
+}
+
 } // namespace
 
 void SaveGIFRow(ContestoGIF& context, int32_t kind, const char* key, int32_t integer, const int32_t* integers,
@@ -235,7 +244,7 @@ void SaveGIFRow(ContestoGIF& context, int32_t kind, const char* key, int32_t int
     }
     case kRigaTesto16: {
         bool changed = false;
-        row += RigaTestoGIFEntro(utext, count, kMaxTestoRigaGIF, changed);
+        row += RigaTestoGIFEntro(utext, count, LimiteTestoGIF(context, kMaxTestoRigaGIF), changed);
         if (changed) ++context.testiModificati;
         break;
     }
@@ -289,6 +298,7 @@ void SaveGIFReal(ContestoGIF& context, const char* key, double value) {
 }
 void SaveGIFUText(ContestoGIF& context, const char* key, const char16_t* text, int32_t length,
                   int32_t maxBytes) {
+    maxBytes = LimiteTestoGIF(context, maxBytes);
     if (maxBytes >= kMaxTestoRigaGIF) {
         SaveGIFRow(context, kRigaTesto16, key, 0, nullptr, 0.0, nullptr, nullptr, text, length);
         return;
@@ -323,7 +333,8 @@ void EsportaGIF_End(ContestoGIF& context) {
 
 void FlushGIF(ContestoGIF& context) {
     if (!context.scritturaFallita && !context.uscita.empty() &&
-        !platform::FileWriteAll(context.file, context.uscita.data(), static_cast<int64_t>(context.uscita.size())))
+        !platform::FileWriteAll(context.file, context.uscita.data(),
+                                static_cast<int64_t>(context.uscita.size())))
         context.scritturaFallita = true;
     context.uscita.clear();
 }
@@ -579,7 +590,8 @@ std::u16string TestoGIF(std::string_view value) {
     return text;
 }
 
-void TakeTextGIF(const char* bytes, int32_t& length, char16_t* text, int32_t limit, int32_t trim, int32_t& code) {
+void TakeTextGIF(const char* bytes, int32_t& length, char16_t* text, int32_t limit, int32_t trim,
+                 int32_t& code) {
     code = 1;
     if (length < 0) return;
     const std::u16string units = TestoGIF(std::string_view(bytes, static_cast<size_t>(length)));
