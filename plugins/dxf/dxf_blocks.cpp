@@ -43,8 +43,16 @@ CCADString MakeBlockName(const char* name, uint32_t handle, const BlockList* tak
     if ((upper == "*MODEL_SPACE" || upper == "*PAPER_SPACE") && !NameTaken(upper.Text(), taken)) return upper;
     // The escape of a character the code page lacks (text_escapes.h) stays whole: the file's
     // readers take it for that character.
+    // A character of the code page escaped (the "<" of a "<>", say) is the character itself.
     for (size_t at = 0; at < base.size();) {
         const size_t n = CharacterBytes(base, at);
+        const uint32_t code = CharacterCode(base, at);
+        if (n == 7 && code < 0x80) {
+            const auto c = static_cast<unsigned char>(code);
+            base.replace(at, n, 1, IsNameCharacter(c) ? static_cast<char>(c) : '_');
+            ++at;
+            continue;
+        }
         if (n == 1 && !IsNameCharacter(static_cast<unsigned char>(base[at]))) base[at] = '_';
         at += n;
     }

@@ -62,9 +62,10 @@ std::string NameKey(const char* name);
 std::u16string HostNameKey(const char* name);
 // The name without the blanks at either end, which the host drops as it reads a name.
 std::string HostName(const std::string& name);
-// A value safe for one exchange row: without row breaks, with "<>" and "!!!" broken so that the
-// row cannot start a block or a comment, and cut to limit UTF-16 units as the host holds them
-// (never inside the escape of a character, text_escapes.h).
+// A value safe for one exchange row: its row breaks as blanks, the "<" of a "<>" and the first
+// "!" of a "!!!" as their escapes, so that the row starts no block and no comment and the host
+// reads the characters back, and cut to limit UTF-16 units as the host holds them (never inside
+// the escape of a character, text_escapes.h).
 CCADString SafeRow(const char* text, int32_t limit);
 // A name of at most limit units made of base (a safe row) cut at a whole character and the
 // suffix, the suffix kept whole: the n-th candidate of a name made unique.

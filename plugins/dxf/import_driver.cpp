@@ -133,10 +133,11 @@ CCADString SafeRow(const char* text, int32_t limit) {
     std::string row(text != nullptr ? text : "");
     for (char& c : row)
         if (c == '\r' || c == '\n') c = ' ';
-    for (size_t at; (at = row.find("<>")) != std::string::npos;)
-        row.insert(at + 1, 1, ' ');
-    for (size_t at; (at = row.find("!!!")) != std::string::npos;)
-        row.insert(at + 1, 1, ' ');
+    // The first character of a block marker or of a comment's start goes as its escape, which the
+    // host decodes: the value keeps its characters.
+    for (size_t at = 0; at + 1 < row.size(); ++at)
+        if ((row[at] == '<' && row[at + 1] == '>') || row.compare(at, 3, "!!!") == 0)
+            row.replace(at, 1, row[at] == '<' ? "\\U+003C" : "\\U+0021");
     // limit units as the host holds the value, an escape counting as the unit it stands for: the
     // host reads a name or a label only when it fits its field so. The cut never ends inside the
     // escape of a character.

@@ -265,13 +265,13 @@ std::vector<TextParagraph> ParseParagraphText(const std::string& raw) {
 }
 
 // The exchange rows of one text line: the whole line when the host holds it in limit UTF-16
-// units as a safe row, else pieces that each fit (a safe row is at most half as long again as its
-// text: "<>" becomes "< >"), so that no character is lost.
+// units as a safe row (which holds as many units as its text), else pieces that each fit, so that
+// no character is lost.
 std::vector<std::string> LineRows(const std::string& line, int32_t limit) {
     const CCADString whole = SafeRow(line.c_str(), INT32_MAX);
     if (Utf16Length(whole.Text()) <= static_cast<size_t>(limit)) return {std::string(whole.Text())};
     std::vector<std::string> rows;
-    const size_t piece = static_cast<size_t>(limit) * 2 / 3;
+    const size_t piece = static_cast<size_t>(std::max(limit, 1));
     for (size_t start = 0; start < line.size();) {
         // A piece ends between two characters, never inside an escape.
         const size_t cut = std::max<size_t>(Utf16Prefix(line.substr(start), piece), 1);

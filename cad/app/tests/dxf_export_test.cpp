@@ -370,9 +370,10 @@ TEST_F(DxfExportOfTexts, SplitTextsOfABlockLieWhereTheSameTextsOfTheDrawingLie) 
 
 // File > Esporta > DXF of names and texts of Greek, Cyrillic and CJK letters at the program's own
 // limits in characters (seven bytes each in the exchange file): a label of 255 letters in a plain
-// style, a text of a line of 3000 letters and one of 300, a block of a name of 127 letters. The
-// independent reader finds each whole, in one TEXT, one MTEXT and the block's name; the one text
-// the export changes (its "<>" stands apart) is told in a notice about the DXF.
+// style, a text of a line of 3000 letters and one of 300, a block of a name of 127 letters, and a
+// label that holds what would end a block or start a comment in the exchange file ("<>", "!!!").
+// The independent reader finds each whole, in one TEXT, one MTEXT and the block's name, and no
+// notice tells of a text changed.
 TEST_F(DxfExportOfTexts, NamesAndTextsOfOtherScriptsGoOutWholeAtTheProgramsLimits) {
     const auto repeat = testsupport::RepeatLetters;
     const std::u16string greek(testsupport::kGreekLetters);
@@ -387,7 +388,7 @@ TEST_F(DxfExportOfTexts, NamesAndTextsOfOtherScriptsGoOutWholeAtTheProgramsLimit
     AddInstance(0.01, 0.005, block);
     AddLabel(*drawing_, 0.01, 0.01, repeat(cjk, 255), 0, 0.0001, true);
     AddPlainText(*drawing_, 0.01, 0.015, repeat(cyrillic, 3000) + u"\n" + repeat(greek, 300), 0.00001);
-    AddLabel(*drawing_, 0.01, 0.02, u"a<>b", 0, 0.001, true);
+    AddLabel(*drawing_, 0.01, 0.02, u"a<>b!!!c", 0, 0.001, true);
     view_->InvalidateView();
     view_->UpdateWindow();
 
@@ -403,8 +404,7 @@ TEST_F(DxfExportOfTexts, NamesAndTextsOfOtherScriptsGoOutWholeAtTheProgramsLimit
     Click(0.004, 0.004);
     EXPECT_FALSE(view_->IsCommandRunning());
     ASSERT_TRUE(QFile::exists(g_target)) << (messages_.Texts().empty() ? "" : messages_.Texts()[0]);
-    ASSERT_EQ(messages_.Texts().size(), 1u);
-    EXPECT_EQ(messages_.Texts()[0], "Alcuni testi sono stati modificati per il DXF.\nTesti:\n1     \n");
+    EXPECT_TRUE(messages_.Texts().empty()) << messages_.Texts()[0];
 
     const dxftest::IndependentReading reading = dxftest::ReadWithEzdxf(
         g_target.toStdString(),
@@ -421,7 +421,7 @@ TEST_F(DxfExportOfTexts, NamesAndTextsOfOtherScriptsGoOutWholeAtTheProgramsLimit
         "print('BLOCK', letters(cyrillic, 64) + letters(greek, 63) in names)\n");
     ASSERT_TRUE(reading.ran) << reading.output;
     EXPECT_EQ(reading.summary.substr(0, 9), "AC1015 0 ") << reading.output;
-    for (const char* found : {"LABEL True\n", "LINES True\n", "BLOCK True\n", "MARKERS ['a< >b']\n"})
+    for (const char* found : {"LABEL True\n", "LINES True\n", "BLOCK True\n", "MARKERS ['a<>b!!!c']\n"})
         EXPECT_NE(reading.output.find(found), std::string::npos) << found << reading.output;
 }
 

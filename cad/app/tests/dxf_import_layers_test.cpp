@@ -563,7 +563,8 @@ std::string WriteDxf(const QTemporaryDir& dir, const char* name, const std::stri
 // Names and texts of Greek, Cyrillic and CJK letters (seven bytes each in the exchange file) at
 // the program's own limits in characters come in whole, with no notice: a line type and a text
 // style of 31 letters, a layer of 63, a block of 127, a one-line text of 255 (a label), one of
-// 3000 (a text of one line) and a paragraph text of 300.
+// 3000 (a text of one line) and a paragraph text of 300; and so does a text that holds what would
+// end a block or start a comment in the exchange file ("<>", "!!!").
 TEST_F(DxfImportLayers, NamesAndTextsOfOtherScriptsComeInWholeAtTheProgramsLimits) {
     const auto repeat = testsupport::RepeatLetters;
     const std::u16string greek(testsupport::kGreekLetters);
@@ -590,9 +591,10 @@ TEST_F(DxfImportLayers, NamesAndTextsOfOtherScriptsComeInWholeAtTheProgramsLimit
         "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n" +
         utf8(layer) + "\n6\n" + utf8(lineType) + "\n10\n0\n20\n0\n11\n1\n21\n1\n0\nTEXT\n8\n0\n7\n" +
         utf8(textStyle) + "\n10\n0\n20\n5\n40\n1\n1\n" + utf8(label) +
-        "\n0\nTEXT\n8\n0\n10\n0\n20\n10\n40\n1\n1\n" + utf8(line) +
-        "\n0\nMTEXT\n100\nAcDbEntity\n8\n0\n100\nAcDbMText\n10\n0\n20\n15\n40\n1\n1\n" + utf8(paragraph) +
-        "\n0\nINSERT\n8\n0\n2\n" + utf8(block) + "\n10\n0\n20\n20\n0\nENDSEC\n0\nEOF\n";
+        "\n0\nTEXT\n8\n0\n10\n0\n20\n10\n40\n1\n1\n" + utf8(line) + "\n0\nTEXT\n8\n0\n7\n" + utf8(textStyle) +
+        "\n10\n0\n20\n12\n40\n1\n1\na<>b!!!"
+        "c\n0\nMTEXT\n100\nAcDbEntity\n8\n0\n100\nAcDbMText\n10\n0\n20\n15\n40\n1\n1\n" +
+        utf8(paragraph) + "\n0\nINSERT\n8\n0\n2\n" + utf8(block) + "\n10\n0\n20\n20\n0\nENDSEC\n0\nEOF\n";
     const std::string path = WriteDxf(dir_, "lettere.dxf", dxf);
     const dxftest::IndependentReading reading = dxftest::ReadWithEzdxf(path);
     ASSERT_TRUE(reading.ran) << reading.output;
@@ -603,8 +605,9 @@ TEST_F(DxfImportLayers, NamesAndTextsOfOtherScriptsComeInWholeAtTheProgramsLimit
     RecordModulo* module = ImportedModule();
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(StylesOf(*module, kTipoRetta, kStileLinea), std::vector<std::u16string>{lineType});
-    EXPECT_EQ(LabelsOf(*module), std::vector<std::u16string>{label + u"|0"});
-    EXPECT_EQ(StylesOf(*module, kTipoScritta, kStileTesto), std::vector<std::u16string>{textStyle});
+    EXPECT_EQ(LabelsOf(*module), (std::vector<std::u16string>{label + u"|0", u"a<>b!!!c|0"}));
+    EXPECT_EQ(StylesOf(*module, kTipoScritta, kStileTesto),
+              (std::vector<std::u16string>{textStyle, textStyle}));
     EXPECT_EQ(TextLinesOf(*module), (std::vector<std::u16string>{line, paragraph}));
     std::vector<std::u16string> layers;
     for (int32_t i = 1; i <= module->oggetti.count; ++i) {
