@@ -181,7 +181,7 @@ class DxfExportOfTexts : public DxfExport {
     // A label of one line whose characters are closer than their cells (not a plain style), or
     // in a plain style, which the exchange file carries as it is.
     void AddLabel(RecordModulo& into, double x, double y, const std::u16string& text, int32_t layer = 0,
-                  double height = 0.003, bool plain = false) {
+                  double height = 0.003, bool plain = false, const std::u16string& face = u"") {
         accesstest::Oggetto label(kTipoScritta);
         accesstest::SetFrame(label.o, x, y, 0);
         label.o.layer = layer;
@@ -190,6 +190,11 @@ class DxfExportOfTexts : public DxfExport {
         style.MD = 2;
         style.hc = height;
         style.PB = plain ? 100 : 90;
+        if (!face.empty()) {
+            std::fill(std::begin(style.NF), std::end(style.NF), u'\0');
+            std::copy(face.begin(), face.end(), style.NF);
+            style.NN = static_cast<int8_t>(face.size());
+        }
         std::memcpy(label.o.fissa + 128, &style, sizeof style);
         accesstest::PutReal(label.o.fissa + kOffScrittaFattore, 1.0);
         label.o.fissa[kOffScrittaAncora] = 1;
@@ -370,7 +375,8 @@ TEST_F(DxfExportOfTexts, SplitTextsOfABlockLieWhereTheSameTextsOfTheDrawingLie) 
 
 // File > Esporta > DXF of names and texts of Greek, Cyrillic and CJK letters at the program's own
 // limits in characters (seven bytes each in the exchange file): a label of 255 letters in a plain
-// style, a text of a line of 3000 letters and one of 300, a block of a name of 127 letters, and a
+// style whose font has a face of ten letters, a text of a line of 3000 letters and one of 300, a
+// block of a name of 127 letters, and a
 // label that holds what would end a block or start a comment in the exchange file ("<>", "!!!").
 // The independent reader finds each whole, in one TEXT, one MTEXT and the block's name, and no
 // notice tells of a text changed.
@@ -386,7 +392,7 @@ TEST_F(DxfExportOfTexts, NamesAndTextsOfOtherScriptsGoOutWholeAtTheProgramsLimit
     AddStandardStiliModulo(*block);
     AddLabel(*block, 0, 0, u"Targa", 0, 0.001, true);
     AddInstance(0.01, 0.005, block);
-    AddLabel(*drawing_, 0.01, 0.01, repeat(cjk, 255), 0, 0.0001, true);
+    AddLabel(*drawing_, 0.01, 0.01, repeat(cjk, 255), 0, 0.0001, true, repeat(cjk, 10));
     AddPlainText(*drawing_, 0.01, 0.015, repeat(cyrillic, 3000) + u"\n" + repeat(greek, 300), 0.00001);
     AddLabel(*drawing_, 0.01, 0.02, u"a<>b!!!c", 0, 0.001, true);
     view_->InvalidateView();
@@ -418,10 +424,14 @@ TEST_F(DxfExportOfTexts, NamesAndTextsOfOtherScriptsGoOutWholeAtTheProgramsLimit
         "mtexts = [e.plain_text() for e in doc.modelspace().query('MTEXT')]\n"
         "print('LINES', mtexts == [letters(cyrillic, 3000) + '\\n' + letters(greek, 300)])\n"
         "names = [b.name for b in doc.blocks if not b.name.startswith('*')]\n"
-        "print('BLOCK', letters(cyrillic, 64) + letters(greek, 63) in names)\n");
+        "print('BLOCK', letters(cyrillic, 64) + letters(greek, 63) in names)\n"
+        "faces = [s.get_extended_font_data()[0] for s in doc.styles]\n"
+        "print('FACE', cjk in faces)\n");
     ASSERT_TRUE(reading.ran) << reading.output;
     EXPECT_EQ(reading.summary.substr(0, 9), "AC1015 0 ") << reading.output;
-    for (const char* found : {"LABEL True\n", "LINES True\n", "BLOCK True\n", "MARKERS ['a<>b!!!c']\n"})
+    // The face of the label's style, ten letters, whole.
+    for (const char* found :
+         {"LABEL True\n", "LINES True\n", "BLOCK True\n", "MARKERS ['a<>b!!!c']\n", "FACE True\n"})
         EXPECT_NE(reading.output.find(found), std::string::npos) << found << reading.output;
 }
 
