@@ -229,7 +229,8 @@ class DxfImportSession {
 // Style names pass through the session's NameOf, as the names entities give are looked up.
 int32_t ImportTableStyles(const DxfImportSession& session, const CDXF_TABLE& table, int32_t kind);
 int32_t ToLineStyle(const CDXF_TableEntry& entry, CCIF_Paragraph& style);
-int32_t ToTextStyle(const CDXF_TableEntry& entry, CCIF_Paragraph& style, int32_t& mode);
+int32_t ToTextStyle(const DxfImportSession& session, const CDXF_TableEntry& entry, CCIF_Paragraph& style,
+                    int32_t& mode);
 void ImportPointStyle(CCIF_ExportClass& model, const CDXF_HEADER_SECTION& header, double referenceSize);
 // The first LINE and TEXT style of every module (the entity conversions derive their styles from
 // them) for a file whose tables give none: CONTINUOUS, and STANDARD once a text needs it.

@@ -142,20 +142,26 @@ int32_t ToLineStyle(const CDXF_TableEntry& entry, CCIF_Paragraph& style) {
     return 1;
 }
 
-int32_t ToTextStyle(const CDXF_TableEntry& entry, CCIF_Paragraph& style, int32_t& mode) {
+int32_t ToTextStyle(const DxfImportSession& session, const CDXF_TableEntry& entry, CCIF_Paragraph& style,
+                    int32_t& mode) {
     const CDXF_GroupCode* nameGroup = FirstGroup(entry.codes, 2);
     const CDXF_GroupCode* flags = FirstGroup(entry.codes, 71);
     if (nameGroup == nullptr || flags == nullptr) return 0;
-    CCADString name = nameGroup->value.IsEmpty() ? CCADString("STANDARD") : nameGroup->value;
+    // The names of the entry, its font file and its face in the host's code page, as every name of
+    // the file: a face of another script keeps its letters.
+    CCADString name = nameGroup->value.IsEmpty() ? CCADString("STANDARD")
+                                                 : CCADString(session.KeyOf(nameGroup->value.Text()).c_str());
     const CDXF_GroupCode* fileGroup = FirstGroup(entry.codes, 3);
-    CCADString file = AnsiUpperText(fileGroup != nullptr ? fileGroup->value.Text() : "");
+    CCADString file =
+        AnsiUpperText(fileGroup != nullptr ? session.KeyOf(fileGroup->value.Text()).c_str() : "");
     const char* shx = std::strstr(file.Text(), ".SHX");
     if (shx != nullptr && shx > file.Text()) {
         file = file.Left(static_cast<int32_t>(shx - file.Text()));
         if (!IsListedFont(file)) file = "simplex";
     }
     const CDXF_GroupCode* faceGroup = FirstGroup(entry.codes, 1000);
-    CCADString face = faceGroup != nullptr ? faceGroup->value : CCADString();
+    CCADString face =
+        faceGroup != nullptr ? CCADString(session.NameOf(faceGroup->value.Text()).c_str()) : CCADString();
     if (file.IsEmpty() && face.IsEmpty()) return 0;
     // A TrueType style that names its font file alone names the face of that file.
     const auto endsWith = [&file](std::string_view extension) {
@@ -204,7 +210,7 @@ int32_t ImportTableStyles(const DxfImportSession& session, const CDXF_TABLE& tab
         if (kind == kStyleLine) {
             done = ToLineStyle(*entry, *style);
         } else {
-            done = ToTextStyle(*entry, *style, style->mode);
+            done = ToTextStyle(session, *entry, *style, style->mode);
         }
         if (done == 0) {
             // A bad entry is skipped alone: the entries after it still arrive.

@@ -23,6 +23,7 @@
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"
+#include "cad/engine/database/style_record.h"
 #include "cad/engine/database/style_table.h"
 #include "cad/engine/database/text_lines.h"
 #include "cad/engine/database/ties.h"
@@ -574,6 +575,7 @@ TEST_F(DxfImportLayers, NamesAndTextsOfOtherScriptsComeInWholeAtTheProgramsLimit
     const std::u16string layer = repeat(cjk, 63), block = repeat(cyrillic, 64) + repeat(greek, 63);
     const std::u16string label = repeat(cjk, 255), line = repeat(cyrillic, 3000),
                          paragraph = repeat(greek, 300);
+    const std::u16string face = repeat(cjk, 10); // the face of the text style's font
     auto utf8 = [](const std::u16string& text) { return platform::Utf16ToUtf8(text); };
     // UTF-8, as files of this version are (the reader takes the code page's name for it).
     const std::string dxf =
@@ -583,8 +585,9 @@ TEST_F(DxfImportLayers, NamesAndTextsOfOtherScriptsComeInWholeAtTheProgramsLimit
         "\n70\n0\n3\n\n72\n65\n73\n2\n40\n1\n49\n0.5\n49\n-0."
         "5\n0\nENDTAB\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\n" +
         utf8(layer) + "\n70\n0\n62\n7\n6\nCONTINUOUS\n0\nENDTAB\n0\nTABLE\n2\nSTYLE\n0\nSTYLE\n2\n" +
-        utf8(textStyle) +
-        "\n70\n0\n40\n0\n41\n1\n50\n0\n71\n0\n42\n2.5\n3\narial.ttf\n4\n\n0\nENDTAB\n0\nENDSEC\n"
+        utf8(textStyle) + "\n70\n0\n40\n0\n41\n1\n50\n0\n71\n0\n42\n2.5\n3\n\n4\n\n1001\nACAD\n1000\n" +
+        utf8(face) +
+        "\n0\nENDTAB\n0\nENDSEC\n"
         "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\n" +
         utf8(block) +
         "\n70\n0\n10\n0\n20\n0\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n0\n0\nENDBLK\n8\n0\n0\nENDSEC\n"
@@ -608,6 +611,26 @@ TEST_F(DxfImportLayers, NamesAndTextsOfOtherScriptsComeInWholeAtTheProgramsLimit
     EXPECT_EQ(LabelsOf(*module), (std::vector<std::u16string>{label + u"|0", u"a<>b!!!c|0"}));
     EXPECT_EQ(StylesOf(*module, kTipoScritta, kStileTesto),
               (std::vector<std::u16string>{textStyle, textStyle}));
+    // The labels' font keeps its face.
+    for (int32_t i = 1; i <= module->oggetti.count; ++i) {
+        OggettoEspanso o{};
+        CreateOggetto(o);
+        EspandiOggettoModulo(*module, i, o);
+        if (o.tipo == kTipoScritta) {
+            BoxElementHead entry{};
+            std::memcpy(&entry.code, o.fissa + LayoutTipoOggetto(o.tipo)->riferimento[kIndiceTesto],
+                        sizeof entry.code);
+            StileEspanso record{};
+            DescrittoreNomeStile nameEntry{};
+            char16_t name[kSlotNomeStile + 1] = {};
+            AccessStiEdit(*module, module->stili[kIndiceTesto], entry, record.byte, nameEntry, name, 0,
+                          kAccessoLeggi);
+            RecordStileTesto style{};
+            std::memcpy(&style, record.byte, sizeof style);
+            EXPECT_EQ(std::u16string(style.NF, static_cast<size_t>(style.NN)), face);
+        }
+        TerminateOggetto(o);
+    }
     EXPECT_EQ(TextLinesOf(*module), (std::vector<std::u16string>{line, paragraph}));
     std::vector<std::u16string> layers;
     for (int32_t i = 1; i <= module->oggetti.count; ++i) {
