@@ -141,4 +141,29 @@ std::string Utf16ToUtf8(std::u16string_view text) {
     return out;
 }
 
+char16_t FoldNameUnit(char16_t c) {
+    if (c < 0x80) return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 0x20) : c;
+    // Latin-1: capitals U+00C0..U+00DE except the multiplication sign.
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<char16_t>(c + 0x20);
+    if (c == 0x178) return 0xFF;  // Y with diaeresis
+    if (c == 0x17F) return u's';  // long s
+    if (c == 0x1E9E) return 0xDF; // capital sharp s
+    // Latin Extended-A: capital and small letters in pairs; capitals even except in the two runs
+    // U+0139..U+0148 and U+0179..U+017E, where they are odd. Dotted I and dotless i pair with i.
+    if (c == 0x130 || c == 0x131) return u'i';
+    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
+        return (c & 1) ? static_cast<char16_t>(c + 1) : c;
+    if (c >= 0x100 && c <= 0x177 && c != 0x138 && c != 0x149)
+        return (c & 1) ? c : static_cast<char16_t>(c + 1);
+    // Latin Extended-B runs of regular pairs.
+    if (c >= 0x1CD && c <= 0x1DC) return (c & 1) ? static_cast<char16_t>(c + 1) : c;
+    if ((c >= 0x1DE && c <= 0x1EF) || (c >= 0x1F8 && c <= 0x21F) || (c >= 0x222 && c <= 0x233) ||
+        (c >= 0x246 && c <= 0x24F))
+        return (c & 1) ? c : static_cast<char16_t>(c + 1);
+    // Latin Extended Additional (U+1E00..U+1EFF): pairs with even capitals.
+    if (c >= 0x1E00 && c <= 0x1EFF && !(c >= 0x1E96 && c <= 0x1E9F))
+        return (c & 1) ? c : static_cast<char16_t>(c + 1);
+    return c;
+}
+
 } // namespace platform

@@ -23,6 +23,11 @@ unsigned char AnsiLower(unsigned char byte);
 // a capital: sharp s, micro sign, the ordinal indicators and the florin sign).
 bool IsAnsiLetter(unsigned char byte);
 
+// The case-folded form of a UTF-16 unit as names compare: the Latin letters (Latin-1, Latin
+// Extended-A and B, Latin Extended Additional) folded to small ones, every other unit itself. Two
+// names are the same name when their folded units are equal.
+char16_t FoldNameUnit(char16_t c);
+
 std::u16string AnsiToUtf16(std::string_view ansi);
 std::string Utf16ToAnsi(std::u16string_view text);
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/core/codepage.h"
 #include "plugins/dxf/ansi_case.h"
 #include "plugins/dxf/run_state.h"
 #include "plugins/dxf/text_escapes.h"
@@ -12,13 +13,14 @@
 
 namespace {
 
-// Block names are kept to 31 characters (an escaped one counting once), the limit of the oldest
-// readers still in use.
-constexpr size_t kBlockNameLength = 31;
+// Block names are kept to the 255 characters (an escaped one counting once) a name of the
+// version written holds: a module name of the program (127 characters at most) goes out whole.
+constexpr size_t kBlockNameLength = 255;
 
+// Letters of the code page (accented ones too), digits and "$", "-", "_": characters every reader
+// takes in a name, so that a module's own name goes out as it is.
 bool IsNameCharacter(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '$' ||
-           c == '-' || c == '_';
+    return (c >= '0' && c <= '9') || c == '$' || c == '-' || c == '_' || platform::IsAnsiLetter(c);
 }
 
 bool NameTaken(const std::string& name, const BlockList* taken) {
@@ -41,8 +43,16 @@ CCADString MakeBlockName(const char* name, uint32_t handle, const BlockList* tak
     if ((upper == "*MODEL_SPACE" || upper == "*PAPER_SPACE") && !NameTaken(upper.Text(), taken)) return upper;
     // The escape of a character the code page lacks (text_escapes.h) stays whole: the file's
     // readers take it for that character.
+    // A character of the code page escaped (the "<" of a "<>", say) is the character itself.
     for (size_t at = 0; at < base.size();) {
         const size_t n = CharacterBytes(base, at);
+        const uint32_t code = CharacterCode(base, at);
+        if (n == 7 && code < 0x80) {
+            const auto c = static_cast<unsigned char>(code);
+            base.replace(at, n, 1, IsNameCharacter(c) ? static_cast<char>(c) : '_');
+            ++at;
+            continue;
+        }
         if (n == 1 && !IsNameCharacter(static_cast<unsigned char>(base[at]))) base[at] = '_';
         at += n;
     }

@@ -49,10 +49,11 @@ using BlockList = GrowableArray<CDXF_BLOCK*>;
 void DeleteBlocks(BlockList& blocks);
 
 // The name of an exported block: *MODEL_SPACE and *PAPER_SPACE are kept while taken has no
-// block of that name; any other name has its characters outside A-Z a-z 0-9 $ - _ replaced by
-// '_' and is cut to 31 characters (an empty name becomes the decimal handle); the result is
-// upper-cased. When it equals the name of a block of taken (ignoring case), '_' and a number are
-// added, the name cut so that both together have at most 31 characters, until it is unique.
+// block of that name; any other name has its characters other than letters (of the code page,
+// or escaped), digits and $ - _ replaced by '_' and is cut to 255 characters (an empty name
+// becomes the decimal handle); the result is upper-cased. When it equals the name of a block of
+// taken (ignoring case), '_' and a number are added, the name cut so that both together have at
+// most 255 characters, until it is unique.
 CCADString MakeBlockName(const char* name, uint32_t handle, const BlockList* taken = nullptr);
 
 class CDXF_OBJECTS {

@@ -16,6 +16,7 @@
 #include "plugins/dxf/exchange_model.h"
 #include "plugins/dxf/number_text.h"
 #include "plugins/dxf/run_state.h"
+#include "plugins/dxf/text_escapes.h"
 #include "plugins/dxf/text_file.h"
 
 namespace {
@@ -523,8 +524,10 @@ TextStyleRecord MakeTextStyleRecord(const CCIF_Style& style) {
     record.pb = style.GetInt("PB");
     record.ph = style.GetInt("PH");
     const char* face = style.FindValue("NF");
-    // A face of 32 characters or more does not fit and leaves the field zero.
-    if (face != nullptr && std::strlen(face) < sizeof record.nf)
+    // Every face the program holds goes out whole, its characters of other scripts as their
+    // escapes; a longer one (no file of the program's holds one) leaves the field zero.
+    if (face != nullptr && std::strlen(face) <= static_cast<size_t>(kFaceBytes) &&
+        CharacterCount(face) <= static_cast<size_t>(kFaceCharacters))
         std::memcpy(record.nf, face, std::strlen(face));
     return record;
 }

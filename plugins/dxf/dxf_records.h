@@ -124,17 +124,21 @@ struct LineStyleRecord {
     double sp, patternLength;
     int32_t p1, p2, p3, p4;
 };
+// The most characters of a face name the program holds (a font name of its text styles), and the
+// bytes they take in the plug-in's texts, each an escape ("\U+XXXX") at worst.
+inline constexpr int32_t kFaceCharacters = 64;
+inline constexpr int32_t kFaceBytes = kFaceCharacters * 7;
 // The key of a STYLE entry: the values of an exchange TEXT style.
 struct TextStyleRecord {
     int32_t ty, md, fs;
     double hc;
     int32_t bc, dc, pb, ph;
-    char nf[32];
+    char nf[kFaceBytes + 1];
 };
 #pragma pack(pop)
 static_assert(sizeof(LineStyleRecord) == 52);
 static_assert(offsetof(LineStyleRecord, sp) == 20 && offsetof(LineStyleRecord, p1) == 36);
-static_assert(sizeof(TextStyleRecord) == 68);
+static_assert(sizeof(TextStyleRecord) == 36 + kFaceBytes + 1);
 static_assert(offsetof(TextStyleRecord, hc) == 12 && offsetof(TextStyleRecord, nf) == 36);
 
 // The records from a style's keys (the first occurrence of each; a missing key is 0).

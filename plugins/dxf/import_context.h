@@ -23,13 +23,16 @@ class CDXFFile;
 class CDXF_ENTITY;
 class PackedEntityList;
 
-// Host limits on names and texts, in bytes of the exchange row's value: the host reads a module
-// name shorter than 128 bytes, a layer name shorter than 64, a style name shorter than 32 and the
-// text of an RTEXT shorter than 256, where the escape of a character its code page lacks takes
-// seven ("\U+XXXX"). A line of a TTEXT is read whatever its length; the host holds 16383 units.
+// Host limits on names and texts, in the UTF-16 units the host holds them in: it reads the
+// exchange file's values into its own fields, an escape ("\U+XXXX", text_escapes.h) as the one
+// unit it stands for, and takes a module name shorter than 128 units, a layer name shorter than
+// 64, a style name shorter than 32, a font name of up to 64, the text of an RTEXT shorter than 256
+// and a line of a TTEXT of up to 16383 units. The file between the plug-in and the host holds
+// rows of any length.
 inline constexpr int32_t kModuleNameLimit = 127;
 inline constexpr int32_t kLayerNameLimit = 63;
 inline constexpr int32_t kStyleNameLimit = 31;
+inline constexpr int32_t kFontNameLimit = 64;
 inline constexpr int32_t kTextRowLimit = 255;    // the text of an RTEXT
 inline constexpr int32_t kTextLineLimit = 16383; // one line of a TTEXT
 // The most module instances one INSERT grid may make.
@@ -53,11 +56,18 @@ int32_t FirstInt(const GroupCodeList& groups, int32_t code, int32_t absent);
 bool InPaperSpace(const GroupCodeList& groups);
 // The name upper-cased (ANSI rules on bytes), the key of the name maps.
 std::string NameKey(const char* name);
-// A value safe for one exchange row: without row breaks, with "<>" and "!!!" broken so that the
-// row cannot start a block or a comment, and cut to limit bytes (never inside the escape of a
-// character, text_escapes.h).
+// The name as the host compares names: its units (text_escapes.h) without the blanks it trims at
+// either end, each folded as the host folds the case of letters. Two names the host takes for
+// one give the same key.
+std::u16string HostNameKey(const char* name);
+// The name without the blanks at either end, which the host drops as it reads a name.
+std::string HostName(const std::string& name);
+// A value safe for one exchange row: its row breaks as blanks, the "<" of a "<>" and the first
+// "!" of a "!!!" as their escapes, so that the row starts no block and no comment and the host
+// reads the characters back, and cut to limit UTF-16 units as the host holds them (never inside
+// the escape of a character, text_escapes.h).
 CCADString SafeRow(const char* text, int32_t limit);
-// A name of at most limit bytes made of base (a safe row) cut at a whole character and the
+// A name of at most limit units made of base (a safe row) cut at a whole character and the
 // suffix, the suffix kept whole: the n-th candidate of a name made unique.
 CCADString FittedName(const char* base, const std::string& suffix, int32_t limit);
 // True when a style answers an entity's request for a style of that name: every style answers no
@@ -130,8 +140,9 @@ class DxfImportSession {
     // How many texts, and how many different names, lost characters.
     int32_t LostCharacterTexts() const { return lostTexts_; }
     int32_t LostCharacterNames() const { return static_cast<int32_t>(lostNames_.size()); }
-    // The name of the file (converted) fitted to limit bytes as SafeRow fits it; a name that had
-    // to be cut is noted once per kind (a letter: 'L' layer, 'B' block, 'S' style of a kind).
+    // The name of the file (converted) without the blanks the host trims, fitted to limit units
+    // as SafeRow fits it; a name that had to be cut is noted once per kind (a letter: 'L' layer,
+    // 'B' block, '0' + the kind of a style).
     CCADString FittedFileName(char kind, const std::string& name, int32_t limit) const;
     int32_t ShortenedNames() const { return static_cast<int32_t>(shortNames_.size()); }
 
@@ -186,7 +197,7 @@ class DxfImportSession {
     std::string Converted(const std::string& text, bool& lost) const;
     mutable int32_t lostTexts_ = 0;
     mutable std::unordered_set<std::string> lostNames_;
-    std::unordered_set<std::string> layerNames_;         // the layer names given (upper-cased)
+    std::unordered_set<std::u16string> layerNames_;      // the layer names given (HostNameKey)
     mutable std::unordered_set<std::string> shortNames_; // the names cut, kind letter first
 
     bool utf8Texts_ = false;
@@ -218,7 +229,8 @@ class DxfImportSession {
 // Style names pass through the session's NameOf, as the names entities give are looked up.
 int32_t ImportTableStyles(const DxfImportSession& session, const CDXF_TABLE& table, int32_t kind);
 int32_t ToLineStyle(const CDXF_TableEntry& entry, CCIF_Paragraph& style);
-int32_t ToTextStyle(const CDXF_TableEntry& entry, CCIF_Paragraph& style, int32_t& mode);
+int32_t ToTextStyle(const DxfImportSession& session, const CDXF_TableEntry& entry, CCIF_Paragraph& style,
+                    int32_t& mode);
 void ImportPointStyle(CCIF_ExportClass& model, const CDXF_HEADER_SECTION& header, double referenceSize);
 // The first LINE and TEXT style of every module (the entity conversions derive their styles from
 // them) for a file whose tables give none: CONTINUOUS, and STANDARD once a text needs it.

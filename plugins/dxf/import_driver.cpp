@@ -116,24 +116,40 @@ std::string NameKey(const char* name) {
     return key;
 }
 
+std::u16string HostNameKey(const char* name) {
+    std::u16string units = HostUnits(HostName(name != nullptr ? name : ""));
+    for (char16_t& unit : units)
+        unit = platform::FoldNameUnit(unit);
+    return units;
+}
+
+std::string HostName(const std::string& name) {
+    const size_t first = name.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return name.substr(first, name.find_last_not_of(' ') - first + 1);
+}
+
 CCADString SafeRow(const char* text, int32_t limit) {
     std::string row(text != nullptr ? text : "");
     for (char& c : row)
         if (c == '\r' || c == '\n') c = ' ';
-    for (size_t at; (at = row.find("<>")) != std::string::npos;)
-        row.insert(at + 1, 1, ' ');
-    for (size_t at; (at = row.find("!!!")) != std::string::npos;)
-        row.insert(at + 1, 1, ' ');
-    // limit bytes as the row carries them, an escape counting its seven: the host reads a name or
-    // a label only when it fits its field so. The cut never ends inside the escape of a character.
+    // The first character of a block marker or of a comment's start goes as its escape, which the
+    // host decodes: the value keeps its characters.
+    for (size_t at = 0; at + 1 < row.size(); ++at)
+        if ((row[at] == '<' && row[at + 1] == '>') || row.compare(at, 3, "!!!") == 0)
+            row.replace(at, 1, row[at] == '<' ? "\\U+003C" : "\\U+0021");
+    // limit units as the host holds the value, an escape counting as the unit it stands for: the
+    // host reads a name or a label only when it fits its field so. The cut never ends inside the
+    // escape of a character.
     if (static_cast<int64_t>(row.size()) > limit)
-        row.resize(CharacterCut(row, static_cast<size_t>(std::max(limit, 0))));
+        row.resize(Utf16Prefix(row, static_cast<size_t>(std::max(limit, 0))));
     return CCADString(row.c_str());
 }
 
 CCADString FittedName(const char* base, const std::string& suffix, int32_t limit) {
     const int32_t room = std::max(limit - static_cast<int32_t>(suffix.size()), 0);
-    std::string name = SafeRow(base, room).Text();
+    // The base ends without a blank, which the host would drop before the suffix is reached.
+    std::string name = HostName(SafeRow(base, room).Text());
     name += suffix;
     return CCADString(name.c_str());
 }
@@ -509,10 +525,11 @@ std::string DxfImportSession::NameOf(const std::string& text) const {
 }
 
 CCADString DxfImportSession::FittedFileName(char kind, const std::string& name, int32_t limit) const {
-    CCADString fitted = SafeRow(name.c_str(), limit);
-    if (fitted.Length() < SafeRow(name.c_str(), INT32_MAX).Length())
-        shortNames_.insert(kind + NameKey(name.c_str()));
-    return fitted;
+    const std::string held = HostName(name);
+    const CCADString whole = SafeRow(held.c_str(), INT32_MAX);
+    if (Utf16Length(whole.Text()) <= static_cast<size_t>(std::max(limit, 0))) return whole;
+    shortNames_.insert(kind + NameKey(name.c_str()));
+    return CCADString(HostName(SafeRow(held.c_str(), limit).Text()).c_str());
 }
 
 std::string DxfImportSession::KeyOf(const std::string& text) const {
@@ -695,11 +712,12 @@ ImportLayer* DxfImportSession::MakeLayer(const char* name, int32_t colour, int32
     if (lineType != nullptr && lineType[0] != '\0') layer.lineType = lineType;
     CCIF_Module* drawing = model.modules.front().get();
     auto exchange = std::make_unique<CCIF_Layer>();
-    // The host reads a layer name within kLayerNameLimit bytes: names that share their first
-    // bytes stay apart by a number, as the file's own layers are apart.
+    // The host holds a layer name of kLayerNameLimit units, without blanks at either end: names
+    // the host would take for one (names that share their first characters, or that differ only
+    // by such blanks) stay apart by a number, as the file's own layers are apart.
     exchange->name = FittedFileName('L', name, kLayerNameLimit);
-    for (int32_t n = 1; !layerNames_.insert(NameKey(exchange->name.Text())).second; ++n)
-        exchange->name = FittedName(name, "_" + std::to_string(n), kLayerNameLimit);
+    for (int32_t n = 1; !layerNames_.insert(HostNameKey(exchange->name.Text())).second; ++n)
+        exchange->name = FittedName(HostName(name).c_str(), "_" + std::to_string(n), kLayerNameLimit);
     exchange->AddKey("LN", exchange->name.Text());
     exchange->AddKeyInt("HM", drawing->number);
     exchange->number = layer.number;
@@ -851,16 +869,17 @@ bool DxfImportSession::FindEmptyBlocks(const BlockList& blocks) {
 
 namespace {
 
-// A module name unique without case among the names taken so far, within the bytes the host
-// reads of a module name: a number that makes it unique takes the place of its last characters.
+// A module name unique among the names taken so far as the host compares them (HostNameKey),
+// within the units the host holds of a module name: a number that makes it unique takes the place
+// of its last characters.
 CCADString UniqueModuleName(const DxfImportSession& session, const std::string& name,
-                            std::unordered_map<std::string, int>& taken) {
+                            std::unordered_set<std::u16string>& taken) {
     CCADString base = session.FittedFileName('B', name, kModuleNameLimit);
     if (base.IsEmpty()) base = "BLOCK";
     CCADString result = base;
-    for (int n = 1; taken.count(NameKey(result.Text())) != 0; ++n)
+    for (int n = 1; taken.count(HostNameKey(result.Text())) != 0; ++n)
         result = FittedName(base.Text(), "_" + std::to_string(n), kModuleNameLimit);
-    taken.emplace(NameKey(result.Text()), 1);
+    taken.insert(HostNameKey(result.Text()));
     return result;
 }
 
@@ -913,7 +932,7 @@ int32_t CDXFFile::ToExchange(CCIF_ExportClass& model, int32_t skipEmptyBlocks, i
     model.modules.push_back(std::move(drawing));
 
     DxfImportSession session(*this, model, skipEmptyTexts);
-    std::unordered_map<std::string, int> takenNames{{"IMPORTDXF", 1}};
+    std::unordered_set<std::u16string> takenNames{HostNameKey("ImportDXF")};
     for (CDXF_BLOCK* block : blocks) {
         block->module = nullptr;
         if (skipEmptyBlocks != 0 && block->entities.count == 0 && block->packedEntities.Count() == 0)

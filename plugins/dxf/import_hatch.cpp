@@ -359,12 +359,15 @@ void EntityConverter::Hatch(CDXF_ENTITY& entity) {
     int32_t fillStyle = 0;
     if (patterned) {
         const CDXF_GroupCode* name = FirstGroup(entity.groups, 2);
-        CCADString text = session_.FittedFileName(static_cast<char>('0' + kStyleFill),
-                                                  session_.NameOf(name != nullptr ? name->value.Text() : ""),
-                                                  kStyleNameLimit);
+        const std::string patternName = session_.NameOf(name != nullptr ? name->value.Text() : "");
+        CCADString text =
+            session_.FittedFileName(static_cast<char>('0' + kStyleFill), patternName, kStyleNameLimit);
         if (text.IsEmpty()) text = "acad"; // the host takes no style without a name
         auto style = std::make_unique<CCIF_Style>(kStyleFill);
         style->AddKey("NS", text.Text());
+        // The pattern's whole name: two long names that share their first characters are two
+        // patterns, and MergeFillStyle numbers the second.
+        style->source = HostName(patternName).empty() ? std::string("acad") : patternName;
         style->AddKey("dm", "1");
         style->AddKey("MD", "1");
         for (const PatternLine& line : pattern.lines) {

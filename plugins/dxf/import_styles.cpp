@@ -54,20 +54,21 @@ bool IsListedFont(const CCADString& name) {
 }
 
 // The name of a new style of the kind: name fitted to the host's style names, and, when a style
-// of the kind already bears it (without case), with 1, 2, 3 ... added.
+// of the kind already bears it as the host compares names (HostNameKey), with 1, 2, 3 ... added.
 CCADString UniqueStyleName(const DxfImportSession& session, int32_t kind, const std::string& name) {
     const CCIF_ExportClass& model = session.model;
     auto taken = [&](const CCADString& candidate) {
         if (model.modules.empty()) return false;
+        const std::u16string key = HostNameKey(candidate.Text());
         for (const auto& style : model.modules.front()->styles[kind]) {
             const char* own = style->FindValue("NS");
-            if (own != nullptr && NameKey(own) == NameKey(candidate.Text())) return true;
+            if (own != nullptr && HostNameKey(own) == key) return true;
         }
         return false;
     };
     CCADString candidate = session.FittedFileName(static_cast<char>('0' + kind), name, kStyleNameLimit);
     for (int32_t n = 1; taken(candidate); ++n)
-        candidate = FittedName(name.c_str(), std::to_string(n), kStyleNameLimit);
+        candidate = FittedName(HostName(name).c_str(), std::to_string(n), kStyleNameLimit);
     return candidate;
 }
 
@@ -141,20 +142,26 @@ int32_t ToLineStyle(const CDXF_TableEntry& entry, CCIF_Paragraph& style) {
     return 1;
 }
 
-int32_t ToTextStyle(const CDXF_TableEntry& entry, CCIF_Paragraph& style, int32_t& mode) {
+int32_t ToTextStyle(const DxfImportSession& session, const CDXF_TableEntry& entry, CCIF_Paragraph& style,
+                    int32_t& mode) {
     const CDXF_GroupCode* nameGroup = FirstGroup(entry.codes, 2);
     const CDXF_GroupCode* flags = FirstGroup(entry.codes, 71);
     if (nameGroup == nullptr || flags == nullptr) return 0;
-    CCADString name = nameGroup->value.IsEmpty() ? CCADString("STANDARD") : nameGroup->value;
+    // The names of the entry, its font file and its face in the host's code page, as every name of
+    // the file: a face of another script keeps its letters.
+    CCADString name = nameGroup->value.IsEmpty() ? CCADString("STANDARD")
+                                                 : CCADString(session.KeyOf(nameGroup->value.Text()).c_str());
     const CDXF_GroupCode* fileGroup = FirstGroup(entry.codes, 3);
-    CCADString file = AnsiUpperText(fileGroup != nullptr ? fileGroup->value.Text() : "");
+    CCADString file =
+        AnsiUpperText(fileGroup != nullptr ? session.KeyOf(fileGroup->value.Text()).c_str() : "");
     const char* shx = std::strstr(file.Text(), ".SHX");
     if (shx != nullptr && shx > file.Text()) {
         file = file.Left(static_cast<int32_t>(shx - file.Text()));
         if (!IsListedFont(file)) file = "simplex";
     }
     const CDXF_GroupCode* faceGroup = FirstGroup(entry.codes, 1000);
-    CCADString face = faceGroup != nullptr ? faceGroup->value : CCADString();
+    CCADString face =
+        faceGroup != nullptr ? CCADString(session.NameOf(faceGroup->value.Text()).c_str()) : CCADString();
     if (file.IsEmpty() && face.IsEmpty()) return 0;
     // A TrueType style that names its font file alone names the face of that file.
     const auto endsWith = [&file](std::string_view extension) {
@@ -181,7 +188,7 @@ int32_t ToTextStyle(const CDXF_TableEntry& entry, CCIF_Paragraph& style, int32_t
         chosen = face.Text();
     }
     style.AddKey("NS", SafeRow(name.Text(), kStyleNameLimit).Text());
-    style.AddKey("NF", SafeRow(chosen, kStyleNameLimit).Text());
+    style.AddKey("NF", SafeRow(chosen, kFontNameLimit).Text());
     int32_t v = GroupInt(flags->value.Text());
     mode = 3 + ((v & 4) != 0 ? 8 : 0) + ((v & 2) != 0 ? 16 : 0);
     // One TY, the font flags: the program reads the last TY of a style and the font measures the
@@ -203,7 +210,7 @@ int32_t ImportTableStyles(const DxfImportSession& session, const CDXF_TABLE& tab
         if (kind == kStyleLine) {
             done = ToLineStyle(*entry, *style);
         } else {
-            done = ToTextStyle(*entry, *style, style->mode);
+            done = ToTextStyle(session, *entry, *style, style->mode);
         }
         if (done == 0) {
             // A bad entry is skipped alone: the entries after it still arrive.
@@ -211,8 +218,9 @@ int32_t ImportTableStyles(const DxfImportSession& session, const CDXF_TABLE& tab
             continue;
         }
         // The entry's name, as entities ask for it, and the name the host takes: fitted to what it
-        // reads of a style name and unique (without case) among the styles of the kind, a number
-        // added where two long names share their first bytes.
+        // holds of a style name and unique as it compares names among the styles of the kind, a
+        // number added where two long names share their first characters or two names differ
+        // only by blanks at either end.
         const CDXF_GroupCode* given = FirstGroup(entry->codes, 2);
         const char* raw = given != nullptr ? given->value.Text() : "";
         if (kind == kStyleText && raw[0] == '\0') raw = "STANDARD";
@@ -227,7 +235,11 @@ int32_t ImportTableStyles(const DxfImportSession& session, const CDXF_TABLE& tab
     // style of its name, lines of that type would take the table's first style (a dashed one,
     // say) in place of a plain line.
     if (kind == kStyleLine && made > 0 && !continuous) {
-        ShareStyle(session.model, ContinuousStyle());
+        auto style = ContinuousStyle();
+        style->source = NameKey("CONTINUOUS");
+        // A table entry whose name differs from it only by blanks at either end has its name.
+        style->SetKey("NS", UniqueStyleName(session, kind, "CONTINUOUS").Text());
+        ShareStyle(session.model, std::move(style));
     }
     return all;
 }

@@ -264,19 +264,18 @@ std::vector<TextParagraph> ParseParagraphText(const std::string& raw) {
     return paragraphs;
 }
 
-// The exchange rows of one text line: the whole line when it fits limit bytes as a safe row,
-// else pieces that each do (a safe row is at most half as long again as its text: "<>" becomes
-// "< >"), so that no character is lost.
+// The exchange rows of one text line: the whole line when the host holds it in limit UTF-16
+// units as a safe row (which holds as many units as its text), else pieces that each fit, so that
+// no character is lost.
 std::vector<std::string> LineRows(const std::string& line, int32_t limit) {
     const CCADString whole = SafeRow(line.c_str(), INT32_MAX);
-    if (whole.Length() <= limit) return {std::string(whole.Text())};
+    if (Utf16Length(whole.Text()) <= static_cast<size_t>(limit)) return {std::string(whole.Text())};
     std::vector<std::string> rows;
-    const size_t piece = static_cast<size_t>(limit) * 2 / 3;
+    const size_t piece = static_cast<size_t>(std::max(limit, 1));
     for (size_t start = 0; start < line.size();) {
         // A piece ends between two characters, never inside an escape.
-        const std::string rest = line.substr(start, piece);
-        const size_t cut = rest.size() < piece ? rest.size() : std::max<size_t>(CharacterCut(rest, piece), 1);
-        rows.emplace_back(SafeRow(rest.substr(0, cut).c_str(), limit).Text());
+        const size_t cut = std::max<size_t>(Utf16Prefix(line.substr(start), piece), 1);
+        rows.emplace_back(SafeRow(line.substr(start, cut).c_str(), limit).Text());
         start += cut;
     }
     return rows;
@@ -456,8 +455,8 @@ void EntityConverter::Text(CDXF_ENTITY& entity, int32_t verticalGroup) {
     if ((flags & 2) != 0) text = ReversedCharacters(text);
     // A text longer than a one-line text holds becomes a text whose one line holds it whole.
     const std::vector<std::string> rows = LineRows(text, kTextLineLimit);
-    // The host reads an RTEXT's text within kTextRowLimit bytes, escapes and all.
-    const bool oneRow = rows.size() == 1 && static_cast<int32_t>(rows[0].size()) <= kTextRowLimit;
+    // The host holds an RTEXT's text in kTextRowLimit units, an escape as its one.
+    const bool oneRow = rows.size() == 1 && Utf16Length(rows[0]) <= static_cast<size_t>(kTextRowLimit);
     auto object = Begin(oneRow ? kBlockRText : kBlockTText);
     object->AddKeyInt("HC", ColourRef());
     double ascentGap, descent, cellPerHeight, left, right;

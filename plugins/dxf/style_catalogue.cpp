@@ -19,13 +19,12 @@ bool Fits(const CCIF_Style& style, const CCADString& name) {
     return StyleFitsName(style, name);
 }
 
+// No style of the list bears the name as the host compares names (HostNameKey).
 bool NameIsFree(const CCIF_List<CCIF_Style>& list, const CCADString& candidate) {
+    const std::u16string key = HostNameKey(candidate.Text());
     for (const auto& style : list) {
         const char* own = style->FindValue("NS");
-        if (own == nullptr) continue;
-        if (std::strlen(own) == static_cast<size_t>(candidate.Length()) &&
-            AnsiCompareNoCase(own, candidate.Text(), candidate.Length()) == 0)
-            return false;
+        if (own != nullptr && HostNameKey(own) == key) return false;
     }
     return true;
 }
@@ -207,17 +206,16 @@ int32_t CCIF_Module::MergeFillStyle(CCIF_Style* style) {
         if (a == nullptr || b == nullptr) return a == b;
         return std::strcmp(a, b) == 0;
     };
-    // Names compare without case, as the host registers them: two equal styles whose names differ
-    // only in case would otherwise reach it twice, and it refuses the second.
-    auto sameName = [](const char* a, const char* b) {
-        if (a == nullptr || b == nullptr) return a == b;
-        return AnsiCompareNoCase(a, b, INT32_MAX) == 0;
+    // A style is asked for by the name of its pattern (its source, else its NS), which names
+    // compare as the host compares them: two equal styles whose names differ only in case or by
+    // blanks at either end would otherwise reach it twice under one name.
+    auto asked = [](const CCIF_Style& style) {
+        return style.source.empty() ? HostNameKey(style.FindValue("NS")) : HostNameKey(style.source.c_str());
     };
-    const char* name = given->FindValue("NS");
+    const std::u16string name = asked(*given);
     const char* size = given->FindValue("dm");
     for (const auto& candidate : styles[kStyleFill]) {
-        if (!sameName(candidate->FindValue("NS"), name) || !sameText(candidate->FindValue("dm"), size))
-            continue;
+        if (asked(*candidate) != name || !sameText(candidate->FindValue("dm"), size)) continue;
         if (candidate->parts.size() != given->parts.size()) continue;
         bool equal = true;
         for (size_t i = 0; i < given->parts.size() && equal; ++i)
@@ -225,6 +223,18 @@ int32_t CCIF_Module::MergeFillStyle(CCIF_Style* style) {
         if (equal) {
             ++candidate->useCount;
             return candidate->serial;
+        }
+    }
+    // A pattern of the name with other lines (another scale, say), or a name the host cannot tell
+    // from one taken, is a style of its own: it takes a number, as table styles do.
+    if (const char* own = given->FindValue("NS"); own != nullptr && !NameIsFree(styles[kStyleFill], own)) {
+        const std::string base = HostName(own);
+        for (int32_t n = 1;; ++n) {
+            const CCADString candidate = FittedName(base.c_str(), std::to_string(n), kStyleNameLimit);
+            if (NameIsFree(styles[kStyleFill], candidate)) {
+                given->SetKey("NS", candidate.Text());
+                break;
+            }
         }
     }
     CCIF_Style* added = given.get();

@@ -60,6 +60,34 @@ size_t Utf16Length(const std::string& text) {
     return units;
 }
 
+size_t Utf16Prefix(const std::string& text, size_t units) {
+    size_t at = 0, used = 0;
+    while (at < text.size()) {
+        const size_t n = CharacterBytes(text, at);
+        const size_t more = n == 14 ? 2 : 1;
+        if (used + more > units) break;
+        used += more;
+        at += n;
+    }
+    return at;
+}
+
+std::u16string HostUnits(const std::string& text) {
+    std::u16string units;
+    units.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        const size_t n = CharacterBytes(text, at);
+        if (n == 1) {
+            units += platform::AnsiToUnicode(static_cast<unsigned char>(text[at]));
+        } else {
+            units += static_cast<char16_t>(EscapedUnit(text, at));
+            if (n == 14) units += static_cast<char16_t>(EscapedUnit(text, at + 7));
+        }
+        at += n;
+    }
+    return units;
+}
+
 size_t CharacterCut(const std::string& text, size_t limit) {
     size_t at = 0;
     while (at < text.size()) {

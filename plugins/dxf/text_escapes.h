@@ -21,6 +21,14 @@ size_t CharacterCount(const std::string& text);
 // The UTF-16 units the host holds text in: a character beyond 16 bits takes two.
 size_t Utf16Length(const std::string& text);
 
+// The bytes of the longest start of text, ending between two characters, that the host holds in
+// at most units UTF-16 units.
+size_t Utf16Prefix(const std::string& text, size_t units);
+
+// The UTF-16 units of text as the host reads them: a byte through the code page, an escape as its
+// unit.
+std::u16string HostUnits(const std::string& text);
+
 // The greatest length up to limit that ends between two characters.
 size_t CharacterCut(const std::string& text, size_t limit);
 

@@ -178,9 +178,10 @@ class DxfExportOfTexts : public DxfExport {
     }
     RecordDocumento& Document() { return *CADApp()->EngineDocument(); }
 
-    // A label of one line whose characters are closer than their cells (not a plain style).
+    // A label of one line whose characters are closer than their cells (not a plain style), or
+    // in a plain style, which the exchange file carries as it is.
     void AddLabel(RecordModulo& into, double x, double y, const std::u16string& text, int32_t layer = 0,
-                  double height = 0.003) {
+                  double height = 0.003, bool plain = false, const std::u16string& face = u"") {
         accesstest::Oggetto label(kTipoScritta);
         accesstest::SetFrame(label.o, x, y, 0);
         label.o.layer = layer;
@@ -188,7 +189,12 @@ class DxfExportOfTexts : public DxfExport {
         InitStileTesto(style);
         style.MD = 2;
         style.hc = height;
-        style.PB = 90;
+        style.PB = plain ? 100 : 90;
+        if (!face.empty()) {
+            std::fill(std::begin(style.NF), std::end(style.NF), u'\0');
+            std::copy(face.begin(), face.end(), style.NF);
+            style.NN = static_cast<int8_t>(face.size());
+        }
         std::memcpy(label.o.fissa + 128, &style, sizeof style);
         accesstest::PutReal(label.o.fissa + kOffScrittaFattore, 1.0);
         label.o.fissa[kOffScrittaAncora] = 1;
@@ -226,10 +232,36 @@ class DxfExportOfTexts : public DxfExport {
         accesstest::SetStyle(text.o, kIndiceColore, 1);
         AccessMDOgg(Document(), into, text.o, 0, kAccessoInserisci, kInserisciInFondo, 0);
     }
-    void AddInstance(double x, double y) {
+    // A text of the lines ("\n" between them) in a plain style, its lines stacked as the
+    // exchange file's texts stack them.
+    void AddPlainText(RecordModulo& into, double x, double y, const std::u16string& lines, double height) {
+        accesstest::Oggetto text(kTipoTesto);
+        accesstest::SetFrame(text.o, x, y, 0);
+        RecordStileTesto style{};
+        InitStileTesto(style);
+        style.MD = 2;
+        style.hc = height;
+        std::memcpy(text.o.fissa + 152, &style, sizeof style);
+        accesstest::PutReal(text.o.fissa + kOffTestoFattore, 1.0);
+        accesstest::PutReal(text.o.fissa + kOffTestoPassoY, 2 * height);
+        text.o.fissa[kOffTestoAncora] = 1;
+        std::vector<uint8_t> characters, table;
+        BlocchiTesto(lines.data(), static_cast<int32_t>(lines.size()), characters, table);
+        std::vector<uint8_t> data = characters;
+        data.insert(data.end(), table.begin(), table.end());
+        Reallocate(text.o.variabile, static_cast<int32_t>(data.size()));
+        text.o.dimVariabile = static_cast<int32_t>(data.size());
+        std::memcpy(text.o.variabile, data.data(), data.size());
+        accesstest::PutInt(text.o.fissa + kOffTestoCaratteri, static_cast<int32_t>(characters.size()));
+        accesstest::PutInt(text.o.fissa + kOffTestoTabella, static_cast<int32_t>(table.size()));
+        accesstest::SetStyle(text.o, kIndiceColore, 1);
+        AccessMDOgg(Document(), into, text.o, 0, kAccessoInserisci, kInserisciInFondo, 0);
+    }
+    void AddInstance(double x, double y, RecordModulo* placed = nullptr) {
+        if (placed == nullptr) placed = block_;
         accesstest::Oggetto instance(kTipoModulo);
         accesstest::SetFrame(instance.o, x, y, 0);
-        accesstest::SetInstance(instance.o, block_->tipo, block_->codice);
+        accesstest::SetInstance(instance.o, placed->tipo, placed->codice);
         AccessMDOgg(Document(), *drawing_, instance.o, 0, kAccessoInserisci, kInserisciInFondo, 0);
     }
     QPoint PixelOf(double x, double y) {
@@ -339,6 +371,68 @@ TEST_F(DxfExportOfTexts, SplitTextsOfABlockLieWhereTheSameTextsOfTheDrawingLie) 
     // The two texts of the block stand apart as those of the drawing do.
     EXPECT_NEAR(block[3].x - block[0].x, model[3].x - model[0].x, tolerance);
     EXPECT_NEAR(block[3].y - block[0].y, model[3].y - model[0].y, tolerance);
+}
+
+// File > Esporta > DXF of names and texts of Greek, Cyrillic and CJK letters at the program's own
+// limits in characters (seven bytes each in the exchange file): a label of 255 letters in a plain
+// style whose font has a face of ten letters, a text of a line of 3000 letters and one of 300, a
+// block of a name of 127 letters, and a
+// label that holds what would end a block or start a comment in the exchange file ("<>", "!!!").
+// The independent reader finds each whole, in one TEXT, one MTEXT and the block's name, and no
+// notice tells of a text changed.
+TEST_F(DxfExportOfTexts, NamesAndTextsOfOtherScriptsGoOutWholeAtTheProgramsLimits) {
+    const auto repeat = testsupport::RepeatLetters;
+    const std::u16string greek(testsupport::kGreekLetters);
+    const std::u16string cyrillic(testsupport::kCyrillicLetters);
+    const std::u16string cjk(testsupport::kCjkLetters);
+    RecordModulo* block = nullptr;
+    const std::u16string blockName = repeat(cyrillic, 64) + repeat(greek, 63);
+    InsertNewModulo(Document(), block, kModuloBlocco, blockName.c_str());
+    ASSERT_NE(block, nullptr);
+    AddStandardStiliModulo(*block);
+    AddLabel(*block, 0, 0, u"Targa", 0, 0.001, true);
+    AddInstance(0.01, 0.005, block);
+    AddLabel(*drawing_, 0.01, 0.01, repeat(cjk, 255), 0, 0.0001, true, repeat(cjk, 10));
+    AddPlainText(*drawing_, 0.01, 0.015, repeat(cyrillic, 3000) + u"\n" + repeat(greek, 300), 0.00001);
+    AddLabel(*drawing_, 0.01, 0.02, u"a<>b!!!c", 0, 0.001, true);
+    view_->InvalidateView();
+    view_->UpdateWindow();
+
+    g_target = dir_.filePath("lettere.dxf");
+    run_.frame().SendMessage(WM_COMMAND, MAKEWPARAM(kCmdPluginExportFirst + static_cast<UINT>(dxf_), 0), 0);
+    run_.Idle();
+    ASSERT_TRUE(view_->IsCommandRunning());
+    view_->HideCursor();
+    Click(0.004, 0.002);
+    Click(0.095, 0.035);
+    Click(0.09, 0.05, Qt::RightButton);
+    ASSERT_TRUE(view_->IsCommandRunning()) << "the export asks for its origin";
+    Click(0.004, 0.004);
+    EXPECT_FALSE(view_->IsCommandRunning());
+    ASSERT_TRUE(QFile::exists(g_target)) << (messages_.Texts().empty() ? "" : messages_.Texts()[0]);
+    EXPECT_TRUE(messages_.Texts().empty()) << messages_.Texts()[0];
+
+    const dxftest::IndependentReading reading = dxftest::ReadWithEzdxf(
+        g_target.toStdString(),
+        "def letters(text, n): return (text * (n // len(text) + 1))[:n]\n"
+        "greek = ''.join(chr(c) for c in range(0x391, 0x39B))\n"
+        "cyrillic = ''.join(chr(c) for c in range(0x410, 0x41A))\n"
+        "cjk = '\\u6771\\u4EAC\\u5927\\u962A\\u540D\\u53E4\\u5C4B\\u4EAC\\u90FD\\u672D'\n"
+        "texts = [e.dxf.text for e in doc.modelspace().query('TEXT')]\n"
+        "print('LABEL', letters(cjk, 255) in texts)\n"
+        "print('MARKERS', [t for t in texts if t.startswith('a<')])\n"
+        "mtexts = [e.plain_text() for e in doc.modelspace().query('MTEXT')]\n"
+        "print('LINES', mtexts == [letters(cyrillic, 3000) + '\\n' + letters(greek, 300)])\n"
+        "names = [b.name for b in doc.blocks if not b.name.startswith('*')]\n"
+        "print('BLOCK', letters(cyrillic, 64) + letters(greek, 63) in names)\n"
+        "faces = [s.get_extended_font_data()[0] for s in doc.styles]\n"
+        "print('FACE', cjk in faces)\n");
+    ASSERT_TRUE(reading.ran) << reading.output;
+    EXPECT_EQ(reading.summary.substr(0, 9), "AC1015 0 ") << reading.output;
+    // The face of the label's style, ten letters, whole.
+    for (const char* found :
+         {"LABEL True\n", "LINES True\n", "BLOCK True\n", "MARKERS ['a<>b!!!c']\n", "FACE True\n"})
+        EXPECT_NE(reading.output.find(found), std::string::npos) << found << reading.output;
 }
 
 // File > Esporta > GIF (the copy plug-in) of labels of Greek, Cyrillic and CJK letters, each seven

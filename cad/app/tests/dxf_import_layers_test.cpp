@@ -23,15 +23,18 @@
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"
+#include "cad/engine/database/style_record.h"
 #include "cad/engine/database/style_table.h"
+#include "cad/engine/database/text_lines.h"
 #include "cad/engine/database/ties.h"
 #include "cad/engine/database/view_record.h"
-#include "cad/engine/exchange/tests/strict_exchange_reader.h"
 #include "cad/engine/geometry/label_border.h"
+#include "platform/core/codepage.h"
 #include "platform/gdi/raster_dc.h"
 #include "testsupport/dialog_test_support.h"
 #include "testsupport/ezdxf_check.h"
 #include "testsupport/fatal_recorder.h"
+#include "testsupport/script_letters.h"
 
 namespace dxf_import_layers_test {
 
@@ -227,13 +230,13 @@ std::u16string Wide(const std::string& latin) {
     return std::u16string(latin.begin(), latin.end());
 }
 
-// Every name the import makes fits what the program reads of a name of its kind (31 units for a
-// style, 63 for a layer, 127 for a block, a character it holds as "\U+XXXX" counting seven) and
-// stays apart from the others: line types used with two lineweights (a style copied for the
-// second), text styles used at two heights, layers and blocks, each with a name at the limit, a
-// name past it, and two names past it that share their first characters, and Cyrillic names
-// (seven bytes a letter). The drawing imports whole, each object in its own style and layer, and
-// the notice counts the names cut.
+// Every name the import makes fits what the program holds of a name of its kind (31 units for a
+// style, 63 for a layer, 127 for a block, a character it holds as "\U+XXXX" counting as the one
+// unit it stands for) and stays apart from the others: line types used with two lineweights (a
+// style copied for the second), text styles used at two heights, layers and blocks, each with a
+// name at the limit, a name past it, and two names past it that share their first characters,
+// and Cyrillic names (whole: far within their limits in characters). The drawing imports whole,
+// each object in its own style and layer, and the notice counts the names cut.
 TEST_F(DxfImportLayers, EveryNameTheImportMakesFitsAndStaysApart) {
     const std::string a = "DASHED" + std::string(25, 'A');   // 31: at the limit
     const std::string b = "DASHED" + std::string(27, 'B');   // 33: past it
@@ -307,14 +310,14 @@ TEST_F(DxfImportLayers, EveryNameTheImportMakesFitsAndStaysApart) {
         EXPECT_NE(reading.output.find(found), std::string::npos) << found << reading.output;
 
     Import(path.toStdString());
-    // The names past their limits (three line types, a text style, three layers, two blocks) are
-    // told once each; the two at their limits are not.
+    // The names past their limits (three line types, a text style, two layers, two blocks) are
+    // told once each; those at their limits and the Cyrillic ones are not.
     ASSERT_EQ(messages_.Texts().size(), 1u);
-    EXPECT_EQ(messages_.Texts()[0], "10 nomi accorciati alla lunghezza che il programma ammette.");
+    EXPECT_EQ(messages_.Texts()[0], "8 nomi accorciati alla lunghezza che il programma ammette.");
     RecordModulo* module = ImportedModule();
     ASSERT_NE(module, nullptr);
 
-    const std::u16string punk = u"\u041F\u0443\u043D\u043A"; // the four letters of 28 bytes
+    const std::u16string punk = u"\u041F\u0443\u043D\u043A\u0442\u0438\u0440"; // Punktir, whole
     const std::vector<std::u16string> lines = {Wide(a),
                                                Wide(a.substr(0, 30) + "1"),
                                                Wide(b.substr(0, 31)),
@@ -340,7 +343,8 @@ TEST_F(DxfImportLayers, EveryNameTheImportMakesFitsAndStaysApart) {
         if (o.tipo == kTipoRetta) onLayers.emplace_back(module->layer[IndiceLayer(o.layer)].nome);
         TerminateOggetto(o);
     }
-    const std::u16string fundament = u"\u0424\u0443\u043D\u0434\u0430\u043C\u0435\u043D\u0442"; // 9 letters
+    const std::u16string fundament =
+        u"\u0424\u0443\u043D\u0434\u0430\u043C\u0435\u043D\u0442\u044B"; // Fundamenty, whole
     const std::u16string mCut = Wide(m), mOther = Wide(m.substr(0, 61) + "_1");
     const std::vector<std::u16string> layerNames = {Wide(l63), Wide(l63), mCut,      mCut,      mOther,
                                                     mOther,    fundament, fundament, Wide(l63), Wide(l63)};
@@ -519,90 +523,212 @@ TEST_F(DxfImportLayers, ARefusalOfThePlugInsFileSaysSoAndDoesNotBlameTheDxf) {
                   "): l'errore è nella conversione del plug-in, non nel file scelto.");
 }
 
-// The bytes of the file the plug-in wrote, taken before the program's own import reads it.
-std::string g_pluginsFile;
-void ImportKeepingThePlugInsFile(RecordDocumento& document, int32_t handle, int32_t currentKind,
-                                 int32_t& kind, int32_t& code, int32_t& error) {
-    g_pluginsFile.clear();
-    char buffer[65536];
-    for (ssize_t got;
-         (got = ::pread(handle, buffer, sizeof buffer, static_cast<off_t>(g_pluginsFile.size()))) > 0;)
-        g_pluginsFile.append(buffer, static_cast<size_t>(got));
-    g_realImporter(document, handle, currentKind, kind, code, error);
+// The texts of the text objects of a module, line by line.
+std::vector<std::u16string> TextLinesOf(RecordModulo& module) {
+    std::vector<std::u16string> lines;
+    for (int32_t i = 1; i <= module.oggetti.count; ++i) {
+        OggettoEspanso o{};
+        CreateOggetto(o);
+        EspandiOggettoModulo(module, i, o);
+        if (o.tipo == kTipoTesto)
+            for (const RigaTesto& r : RigheTesto(o))
+                lines.emplace_back(reinterpret_cast<const char16_t*>(o.variabile + r.inizio),
+                                   static_cast<size_t>(r.caratteri));
+        TerminateOggetto(o);
+    }
+    return lines;
 }
 
-// The file the plug-in writes keeps the format's byte limits, a letter the program's code page
-// lacks counting the seven bytes of its escape: a reader that keeps them (as an older copy of the
-// program does) finds no row past its field. Texts come in whole: a text of 36 Cyrillic letters
-// (252 bytes) as a label, one of 40 (280, past a label's 255) as a text of one line; names past
-// their fields are cut at a whole letter, and the notice counts them.
-TEST_F(DxfImportLayers, ThePlugInsFileKeepsTheFormatsByteLimits) {
-    const std::string letter = "\xD0\x96"; // Zhe, seven bytes as written
-    auto letters = [&letter](int n) {
-        std::string text;
-        for (int k = 0; k < n; ++k)
-            text += letter;
-        return text;
-    };
-    const std::string dxf =
-        "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1024\n0\nENDSEC\n"
-        "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLTYPE\n0\nLTYPE\n2\n" +
-        letters(5) +
-        "\n70\n0\n3\n\n72\n65\n73\n2\n40\n1\n49\n0.5\n49\n-0.5\n0\nENDTAB\n0\nTABLE\n2\nLAYER\n"
-        "0\nLAYER\n2\n" +
-        letters(10) +
-        "\n70\n0\n62\n7\n6\nCONTINUOUS\n0\nENDTAB\n0\nENDSEC\n"
-        "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\n" +
-        letters(20) +
-        "\n70\n0\n10\n0\n20\n0\n"
-        "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n0\n0\nENDBLK\n8\n0\n0\nENDSEC\n"
-        "0\nSECTION\n2\nENTITIES\n"
-        "0\nLINE\n8\n" +
-        letters(10) + "\n6\n" + letters(5) +
-        "\n10\n0\n20\n0\n11\n1\n21\n1\n"
-        "0\nTEXT\n8\n0\n10\n0\n20\n5\n40\n1\n1\n" +
-        letters(36) +
-        "\n"
-        "0\nTEXT\n8\n0\n10\n0\n20\n10\n40\n1\n1\n" +
-        letters(40) +
-        "\n"
-        "0\nINSERT\n8\n0\n2\n" +
-        letters(20) + "\n10\n0\n20\n20\n0\nENDSEC\n0\nEOF\n";
-    const QString path = dir_.filePath("zhe.dxf");
+// The names of the block modules of the open document, sorted.
+std::vector<std::u16string> BlockNames() {
+    std::vector<std::u16string> names;
+    int32_t count = 0;
+    GetNumModuli(*CADApp()->EngineDocument(), count, kModuloBlocco);
+    for (int32_t i = 1; i <= count; ++i) {
+        DOC_ValueMD summary{};
+        ReadValueModulo(*CADApp()->EngineDocument(), summary, i, kModuloBlocco);
+        names.emplace_back(summary.nome);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The file written as the test's DXF in the test's folder; its path.
+std::string WriteDxf(const QTemporaryDir& dir, const char* name, const std::string& dxf) {
+    const QString path = dir.filePath(QString::fromLatin1(name));
     QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(dxf.data(), static_cast<qint64>(dxf.size()));
-    file.close();
+    if (file.open(QIODevice::WriteOnly)) file.write(dxf.data(), static_cast<qint64>(dxf.size()));
+    return path.toStdString();
+}
 
-    g_realImporter = SetExchangeFileImporter(&ImportKeepingThePlugInsFile);
-    Import(path.toStdString());
-    SetExchangeFileImporter(g_realImporter);
-    ASSERT_EQ(messages_.Texts().size(), 1u);
-    EXPECT_EQ(messages_.Texts()[0], "3 nomi accorciati alla lunghezza che il programma ammette.");
-    const gif_strict::StrictReading reading = gif_strict::ReadStrictly(g_pluginsFile);
-    EXPECT_TRUE(reading.faults.empty()) << reading.faults.front();
-    const std::u16string zhe = u"\u0416";
-    auto repeat = [&zhe](int n) {
-        std::u16string text;
-        for (int k = 0; k < n; ++k)
-            text += zhe;
-        return text;
-    };
-    EXPECT_EQ(gif_strict::StrictTexts(reading, "RTEXT", "TX"), std::vector<std::u16string>{repeat(36)});
-    EXPECT_EQ(gif_strict::StrictTexts(reading, "TTEXT", "TX"), std::vector<std::u16string>{repeat(40)});
-    const std::vector<std::u16string> lineStyles = gif_strict::StrictTexts(reading, "STYLE LINE", "NS");
-    EXPECT_NE(std::find(lineStyles.begin(), lineStyles.end(), repeat(4)), lineStyles.end());
-    const std::vector<std::u16string> layers = gif_strict::StrictTexts(reading, "LAYER", "LN");
-    EXPECT_NE(std::find(layers.begin(), layers.end(), repeat(9)), layers.end());
-    const std::vector<std::u16string> modules = gif_strict::StrictTexts(reading, "MODULE", "NM");
-    EXPECT_NE(std::find(modules.begin(), modules.end(), repeat(18)), modules.end());
+// Names and texts of Greek, Cyrillic and CJK letters (seven bytes each in the exchange file) at
+// the program's own limits in characters come in whole, with no notice: a line type and a text
+// style of 31 letters, a layer of 63, a block of 127, a one-line text of 255 (a label), one of
+// 3000 (a text of one line) and a paragraph text of 300; and so does a text that holds what would
+// end a block or start a comment in the exchange file ("<>", "!!!").
+TEST_F(DxfImportLayers, NamesAndTextsOfOtherScriptsComeInWholeAtTheProgramsLimits) {
+    const auto repeat = testsupport::RepeatLetters;
+    const std::u16string greek(testsupport::kGreekLetters);
+    const std::u16string cyrillic(testsupport::kCyrillicLetters);
+    const std::u16string cjk(testsupport::kCjkLetters);
+    const std::u16string lineType = repeat(greek, 31), textStyle = repeat(cyrillic, 31);
+    const std::u16string layer = repeat(cjk, 63), block = repeat(cyrillic, 64) + repeat(greek, 63);
+    const std::u16string label = repeat(cjk, 255), line = repeat(cyrillic, 3000),
+                         paragraph = repeat(greek, 300);
+    const std::u16string face = repeat(cjk, 10); // the face of the text style's font
+    auto utf8 = [](const std::u16string& text) { return platform::Utf16ToUtf8(text); };
+    // UTF-8, as files of this version are (the reader takes the code page's name for it).
+    const std::string dxf =
+        "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1024\n9\n$DWGCODEPAGE\n3\nANSI_1252\n0\nENDSEC\n"
+        "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLTYPE\n0\nLTYPE\n2\n" +
+        utf8(lineType) +
+        "\n70\n0\n3\n\n72\n65\n73\n2\n40\n1\n49\n0.5\n49\n-0."
+        "5\n0\nENDTAB\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\n" +
+        utf8(layer) + "\n70\n0\n62\n7\n6\nCONTINUOUS\n0\nENDTAB\n0\nTABLE\n2\nSTYLE\n0\nSTYLE\n2\n" +
+        utf8(textStyle) + "\n70\n0\n40\n0\n41\n1\n50\n0\n71\n0\n42\n2.5\n3\n\n4\n\n1001\nACAD\n1000\n" +
+        utf8(face) +
+        "\n0\nENDTAB\n0\nENDSEC\n"
+        "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\n" +
+        utf8(block) +
+        "\n70\n0\n10\n0\n20\n0\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n0\n0\nENDBLK\n8\n0\n0\nENDSEC\n"
+        "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n" +
+        utf8(layer) + "\n6\n" + utf8(lineType) + "\n10\n0\n20\n0\n11\n1\n21\n1\n0\nTEXT\n8\n0\n7\n" +
+        utf8(textStyle) + "\n10\n0\n20\n5\n40\n1\n1\n" + utf8(label) +
+        "\n0\nTEXT\n8\n0\n10\n0\n20\n10\n40\n1\n1\n" + utf8(line) + "\n0\nTEXT\n8\n0\n7\n" + utf8(textStyle) +
+        "\n10\n0\n20\n12\n40\n1\n1\na<>b!!!"
+        "c\n0\nMTEXT\n100\nAcDbEntity\n8\n0\n100\nAcDbMText\n10\n0\n20\n15\n40\n1\n1\n" +
+        utf8(paragraph) + "\n0\nINSERT\n8\n0\n2\n" + utf8(block) + "\n10\n0\n20\n20\n0\nENDSEC\n0\nEOF\n";
+    const std::string path = WriteDxf(dir_, "lettere.dxf", dxf);
+    const dxftest::IndependentReading reading = dxftest::ReadWithEzdxf(path);
+    ASSERT_TRUE(reading.ran) << reading.output;
+    EXPECT_EQ(reading.summary.substr(0, 9), "AC1024 0 ") << reading.output;
 
+    Import(path);
+    EXPECT_TRUE(messages_.Texts().empty()) << messages_.Texts()[0];
     RecordModulo* module = ImportedModule();
     ASSERT_NE(module, nullptr);
-    std::vector<std::u16string> texts;
-    for (const std::u16string& label : LabelsOf(*module))
-        texts.push_back(label.substr(0, label.find(u'|')));
-    EXPECT_EQ(texts, std::vector<std::u16string>{repeat(36)});
+    EXPECT_EQ(StylesOf(*module, kTipoRetta, kStileLinea), std::vector<std::u16string>{lineType});
+    EXPECT_EQ(LabelsOf(*module), (std::vector<std::u16string>{label + u"|0", u"a<>b!!!c|0"}));
+    EXPECT_EQ(StylesOf(*module, kTipoScritta, kStileTesto),
+              (std::vector<std::u16string>{textStyle, textStyle}));
+    // The labels' font keeps its face.
+    for (int32_t i = 1; i <= module->oggetti.count; ++i) {
+        OggettoEspanso o{};
+        CreateOggetto(o);
+        EspandiOggettoModulo(*module, i, o);
+        if (o.tipo == kTipoScritta) {
+            BoxElementHead entry{};
+            std::memcpy(&entry.code, o.fissa + LayoutTipoOggetto(o.tipo)->riferimento[kIndiceTesto],
+                        sizeof entry.code);
+            StileEspanso record{};
+            DescrittoreNomeStile nameEntry{};
+            char16_t name[kSlotNomeStile + 1] = {};
+            AccessStiEdit(*module, module->stili[kIndiceTesto], entry, record.byte, nameEntry, name, 0,
+                          kAccessoLeggi);
+            RecordStileTesto style{};
+            std::memcpy(&style, record.byte, sizeof style);
+            EXPECT_EQ(std::u16string(style.NF, static_cast<size_t>(style.NN)), face);
+        }
+        TerminateOggetto(o);
+    }
+    EXPECT_EQ(TextLinesOf(*module), (std::vector<std::u16string>{line, paragraph}));
+    std::vector<std::u16string> layers;
+    for (int32_t i = 1; i <= module->oggetti.count; ++i) {
+        OggettoEspanso o{};
+        CreateOggetto(o);
+        EspandiOggettoModulo(*module, i, o);
+        if (o.tipo == kTipoRetta) layers.emplace_back(module->layer[IndiceLayer(o.layer)].nome);
+        TerminateOggetto(o);
+    }
+    EXPECT_EQ(layers, std::vector<std::u16string>{layer});
+    const std::vector<std::u16string> blocks = BlockNames();
+    EXPECT_NE(std::find(blocks.begin(), blocks.end(), block), blocks.end());
+}
+
+// A valid DXF whose blocks, layers, line types and text styles come in pairs of names that differ
+// only by a blank at either end ("PANEL" and "PANEL ", " WALL" and "WALL"), and whose hatches fill
+// with patterns that the program's names would take for one (two names of 37 characters sharing
+// their first 31, and ANSI31 at two scales): the program drops such blanks and holds a style name
+// in 31 characters, so each second name comes in numbered, and everything imports as distinct
+// entries of distinct names, each object in its own.
+TEST_F(DxfImportLayers, NamesThatTheProgramWouldTakeForOneStayApart) {
+    const std::string layers[] = {"PANEL", "PANEL ", " WALL", "WALL"};
+    const std::string types[] = {"PANEL", "PANEL ", " DASH", "DASH"};
+    const std::string styles[] = {"PANEL", "PANEL ", " NOTE", "NOTE"};
+    const std::string blocks[] = {"PANEL", "PANEL ", " DOOR", "DOOR"};
+    const std::string shared(31, 'H');
+    const std::string patterns[] = {shared + "_FIRST", shared + "_OTHER", "ANSI31", "ANSI31"};
+    std::string dxf = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n"
+                      "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLTYPE\n";
+    for (size_t i = 0; i < 4; ++i)
+        dxf += "0\nLTYPE\n2\n" + types[i] + "\n70\n0\n3\n\n72\n65\n73\n2\n40\n" + std::to_string(i + 1) +
+               "\n49\n0.5\n49\n-0.5\n";
+    dxf += "0\nENDTAB\n0\nTABLE\n2\nLAYER\n";
+    for (const std::string& layer : layers)
+        dxf += "0\nLAYER\n2\n" + layer + "\n70\n0\n62\n7\n6\nCONTINUOUS\n";
+    dxf += "0\nENDTAB\n0\nTABLE\n2\nSTYLE\n";
+    for (const std::string& style : styles)
+        dxf += "0\nSTYLE\n2\n" + style + "\n70\n0\n40\n0\n41\n1\n50\n0\n71\n0\n42\n2.5\n3\narial.ttf\n4\n\n";
+    dxf += "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n";
+    for (const std::string& block : blocks)
+        dxf += "0\nBLOCK\n8\n0\n2\n" + block + "\n70\n0\n10\n0\n20\n0\n3\n" + block +
+               "\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n0\n0\nENDBLK\n8\n0\n";
+    dxf += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    for (size_t i = 0; i < 4; ++i) {
+        const std::string y = std::to_string(2 * i);
+        dxf += "0\nLINE\n8\n" + layers[i] + "\n6\n" + types[i] + "\n10\n0\n20\n" + y + "\n11\n10\n21\n" + y +
+               "\n";
+        dxf += "0\nTEXT\n8\n0\n7\n" + styles[i] + "\n10\n20\n20\n" + y + "\n40\n1\n1\nTesto\n";
+        dxf += "0\nINSERT\n8\n0\n2\n" + blocks[i] + "\n10\n40\n20\n" + y + "\n";
+        // A square hatched with the pattern's lines at 45 degrees; the last at twice the scale.
+        const double scale = i == 3 ? 2.0 : 1.0;
+        char lines[160];
+        std::snprintf(lines, sizeof lines,
+                      "41\n%g\n77\n0\n78\n1\n53\n45\n43\n0\n44\n0\n45\n%g\n46\n%g\n79\n0\n", scale,
+                      -0.1 * scale, 0.1 * scale);
+        dxf += "0\nHATCH\n100\nAcDbEntity\n8\n0\n100\nAcDbHatch\n10\n0\n20\n0\n30\n0\n210\n0\n220\n0\n230\n1"
+               "\n2\n" +
+               patterns[i] + "\n70\n0\n71\n0\n91\n1\n92\n2\n72\n0\n73\n1\n93\n4\n10\n60\n20\n" + y +
+               "\n10\n61\n20\n" + y + "\n10\n61\n20\n" + std::to_string(2 * i + 1) + "\n10\n60\n20\n" +
+               std::to_string(2 * i + 1) + "\n97\n0\n75\n0\n76\n1\n52\n0\n" + lines + "98\n0\n";
+    }
+    dxf += "0\nENDSEC\n0\nEOF\n";
+    const std::string path = WriteDxf(dir_, "coppie.dxf", dxf);
+    // The reader reads it without error and finds every name apart.
+    const dxftest::IndependentReading reading =
+        dxftest::ReadWithEzdxf(path, "print('LAYERS', len(doc.layers))\nprint('BLOCKS', len([b for b in "
+                                     "doc.blocks if b.name[0] != '*']))\n");
+    ASSERT_TRUE(reading.ran) << reading.output;
+    EXPECT_EQ(reading.summary.substr(0, 9), "AC1015 0 ") << reading.output;
+    EXPECT_NE(reading.output.find("BLOCKS 4\n"), std::string::npos) << reading.output;
+
+    Import(path);
+    RecordModulo* module = ImportedModule();
+    ASSERT_NE(module, nullptr) << (messages_.Texts().empty() ? "" : messages_.Texts()[0]);
+    // The two pattern names past a style name's 31 characters are told as cut; nothing else.
+    ASSERT_EQ(messages_.Texts().size(), 1u);
+    EXPECT_EQ(messages_.Texts()[0], "2 nomi accorciati alla lunghezza che il programma ammette.");
+    std::vector<std::u16string> onLayers;
+    for (int32_t i = 1; i <= module->oggetti.count; ++i) {
+        OggettoEspanso o{};
+        CreateOggetto(o);
+        EspandiOggettoModulo(*module, i, o);
+        if (o.tipo == kTipoRetta) onLayers.emplace_back(module->layer[IndiceLayer(o.layer)].nome);
+        TerminateOggetto(o);
+    }
+    EXPECT_EQ(onLayers, (std::vector<std::u16string>{u"PANEL", u"PANEL_1", u"WALL", u"WALL_1"}));
+    EXPECT_EQ(StylesOf(*module, kTipoRetta, kStileLinea),
+              (std::vector<std::u16string>{u"PANEL", u"PANEL1", u"DASH", u"DASH1"}));
+    EXPECT_EQ(StylesOf(*module, kTipoScritta, kStileTesto),
+              (std::vector<std::u16string>{u"PANEL", u"PANEL1", u"NOTE", u"NOTE1"}));
+    EXPECT_EQ(
+        StylesOf(*module, kTipoRiempimento, kStileCampitura),
+        (std::vector<std::u16string>{Wide(shared), Wide(shared.substr(0, 30) + "1"), u"ANSI31", u"ANSI311"}));
+    std::vector<std::u16string> want = {u"DOOR", u"DOOR_1", u"PANEL", u"PANEL_1"};
+    const std::vector<std::u16string> names = BlockNames();
+    for (const std::u16string& name : want)
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end())
+            << QString::fromStdU16String(name).toStdString();
 }
 
 } // namespace

@@ -562,9 +562,9 @@ TEST_F(DxfImportOfTexts, ATextWiderThanAStyleHoldsImportsAtTheWidestWidth) {
     run_.Idle();
 }
 
-// A line of 2,000 characters goes out cut to the exchange file's row (1,016 characters), and the
-// user is told how many texts the export changed.
-TEST_F(DxfImportOfTexts, AnExportThatCutsALongLineSaysSo) {
+// A line of 2,000 characters, imported whole, goes out whole again: the file between the program
+// and the DXF plug-in carries a line as the drawing holds it, and nothing is told as changed.
+TEST_F(DxfImportOfTexts, ALongLineGoesOutWhole) {
     RecordModulo* root = Import(testsupport::TestDataPath("dxf/geometry/long_line.dxf"));
     ASSERT_NE(root, nullptr);
     const std::vector<PlacedText> texts = TextsOf(*root);
@@ -577,14 +577,12 @@ TEST_F(DxfImportOfTexts, AnExportThatCutsALongLineSaysSo) {
     messages_.Titles().clear();
     const std::string exported = dir_.filePath("long_line.dxf").toStdString();
     ASSERT_NO_FATAL_FAILURE(Export(*view, exported));
-    ASSERT_EQ(messages_.Texts().size(), 1u);
-    EXPECT_EQ(messages_.Texts()[0],
-              "Alcuni testi sono stati accorciati o modificati per il file di scambio.\nTesti:\n1     \n");
+    EXPECT_TRUE(messages_.Texts().empty()) << messages_.Texts()[0];
     const dxftest::IndependentReading reading = dxftest::ReadWithEzdxf(
         exported, "for e in doc.modelspace().query('TEXT MTEXT'):\n"
                   "    print('LENGTH', len(e.plain_text() if e.dxftype() == 'MTEXT' else e.dxf.text))\n");
     ASSERT_TRUE(reading.ran) << reading.output;
-    EXPECT_NE(reading.output.find("LENGTH 1016\n"), std::string::npos) << reading.output;
+    EXPECT_NE(reading.output.find("LENGTH 2000\n"), std::string::npos) << reading.output;
     frame->SendMessage(WM_CLOSE, 0, 0);
     run_.Idle();
 }

@@ -319,11 +319,16 @@ void Esporta(RecordDocumento& d, RecordModulo& module, RecordInput& r) {
     // The job carries the file kind the plug-in asks for (0: native records).
     const EsitoEsportaGIF esito = EsportaGIFKE(d, module, codes.data(), static_cast<int32_t>(codes.size()),
                                                r.extraCode, base, px, py, r.targetCode);
-    if (esito.immaginiSaltate > 0) MessageCodeLine(kMsgImmaginiNonEsportate, 1, esito.immaginiSaltate, 0);
+    const bool dxf = r.targetCode == kFileGIFRidotto;
+    if (esito.immaginiSaltate > 0)
+        MessageCodeLine(dxf ? kMsgImmaginiNonEsportateDXF : kMsgImmaginiNonEsportate, 1,
+                        esito.immaginiSaltate, 0);
     // Damaged pieces the reduced records left out are told once, with their number.
     if (esito.datiSaltati > 0) MessageCodeLine(kMsgDatiNonEsportati, 1, esito.datiSaltati, 0);
-    // Texts cut at the length of a row of the exchange file, or whose markers were broken.
-    if (esito.testiModificati > 0) MessageCodeLine(kMsgTestiModificati, 1, esito.testiModificati, 0);
+    // Texts cut at the length of a row of the exchange file, or whose markers were broken (the
+    // only change a text of the reduced kind undergoes).
+    if (esito.testiModificati > 0)
+        MessageCodeLine(dxf ? kMsgTestiModificatiDXF : kMsgTestiModificati, 1, esito.testiModificati, 0);
     if (esito.scritturaFallita != 0) {
         int32_t button = 0;
         MessageCode(kMsgScritturaScambio, button);

@@ -22,6 +22,10 @@ inline constexpr int32_t kMsgImmaginiNonEsportate = 14590;
 inline constexpr int32_t kMsgScritturaScambio = 14591;
 inline constexpr int32_t kMsgDatiNonEsportati = 14593;
 inline constexpr int32_t kMsgTestiModificati = 14594;
+// The same notices of an export of the reduced kind, which the DXF plug-in converts: the user
+// chose a DXF, not an exchange file.
+inline constexpr int32_t kMsgImmaginiNonEsportateDXF = 14595;
+inline constexpr int32_t kMsgTestiModificatiDXF = 14596;
 
 // Result code of a store refused part way (the job answers 8 and ends the command).
 inline constexpr int32_t kRisultatoStoreRifiutato = 3;

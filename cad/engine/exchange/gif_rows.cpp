@@ -53,11 +53,18 @@ bool EscapedUnit(int32_t unit) {
     return unit > 0 && platform::UnicodeToAnsi(ch) == '?' && ch != u'?';
 }
 
-// True when text starts with an escape the reader decodes ("\U+" and the digits of an escaped unit).
+// True for a unit whose escape the reader decodes: those the writer escapes, and the first
+// characters of a block marker ("<") and of a comment ("!"), which a value of the reduced kind
+// carries escaped where they would start one.
+bool DecodedUnit(int32_t unit) {
+    return EscapedUnit(unit) || unit == u'<' || unit == u'!';
+}
+
+// True when text starts with an escape the reader decodes ("\U+" and the digits of a decoded unit).
 bool EscapeAt(std::u16string_view text) {
     if (text.size() < 7 || text[0] != u'\\' || text[1] != u'U' || text[2] != u'+') return false;
     const int32_t unit = HexUnit(text.substr(3));
-    return unit >= 0 && EscapedUnit(unit);
+    return unit >= 0 && DecodedUnit(unit);
 }
 
 // Breaks the pairs that would end a block ("<>") or start a comment ("!!!") inside a value, so
@@ -74,6 +81,16 @@ bool BreakMarkers(std::string& value) {
         }
     }
     return changed;
+}
+
+// Escapes the first character of each pair that would end a block ("<>") and of each run that
+// would start a comment ("!!!") inside a value: the reader decodes them back, so the text keeps
+// its characters.
+void EscapeMarkers(std::string& value) {
+    for (size_t i = 0; i + 1 < value.size(); ++i) {
+        if ((value[i] == '<' && value[i + 1] == '>') || value.compare(i, 3, "!!!") == 0)
+            value.replace(i, 1, value[i] == '<' ? "\\U+003C" : "\\U+0021");
+    }
 }
 
 // Rows gathered by an export go to the file in pieces of about this size.
@@ -185,6 +202,21 @@ std::string_view TrimmedRow(const ContestoGIF& context, int32_t length) {
     return row;
 }
 
+// A text value of this file; changed tells whether it differs from the text. The reduced kind
+// goes only to the DXF plug-in, which reads a row of any length and passes an escape on to the
+// DXF, whose readers decode it: there a text goes whole, as the drawing holds it (the drawing's
+// own fields bound its characters), its markers escaped. The native kind is also read by other
+// programs, which hold each field to maxBytes as written and know no escape of a marker: there a
+// value is cut at its last whole character and its markers are broken by a blank.
+std::string ValoreTestoGIF(const ContestoGIF& context, const char16_t* text, int32_t length, int32_t maxBytes,
+                           bool& changed) {
+    if (context.tipoFile != kFileGIFRidotto) return RigaTestoGIFEntro(text, length, maxBytes, changed);
+    changed = false;
+    std::string value = RigaTestoGIF(text, std::max(length, 0));
+    EscapeMarkers(value);
+    return value;
+}
+
 } // namespace
 
 void SaveGIFRow(ContestoGIF& context, int32_t kind, const char* key, int32_t integer, const int32_t* integers,
@@ -235,7 +267,7 @@ void SaveGIFRow(ContestoGIF& context, int32_t kind, const char* key, int32_t int
     }
     case kRigaTesto16: {
         bool changed = false;
-        row += RigaTestoGIFEntro(utext, count, kMaxTestoRigaGIF, changed);
+        row += ValoreTestoGIF(context, utext, count, kMaxTestoRigaGIF, changed);
         if (changed) ++context.testiModificati;
         break;
     }
@@ -296,7 +328,7 @@ void SaveGIFUText(ContestoGIF& context, const char* key, const char16_t* text, i
     bool changed = false;
     std::string row(key, 2);
     row += ' ';
-    row += RigaTestoGIFEntro(text, length, maxBytes, changed);
+    row += ValoreTestoGIF(context, text, length, maxBytes, changed);
     if (changed) ++context.testiModificati;
     WriteRow(context, row);
 }
@@ -323,7 +355,8 @@ void EsportaGIF_End(ContestoGIF& context) {
 
 void FlushGIF(ContestoGIF& context) {
     if (!context.scritturaFallita && !context.uscita.empty() &&
-        !platform::FileWriteAll(context.file, context.uscita.data(), static_cast<int64_t>(context.uscita.size())))
+        !platform::FileWriteAll(context.file, context.uscita.data(),
+                                static_cast<int64_t>(context.uscita.size())))
         context.scritturaFallita = true;
     context.uscita.clear();
 }
@@ -538,7 +571,7 @@ std::string RigaTestoGIFEntro(const char16_t* text, int32_t length, int32_t maxB
         for (size_t k = at + 3; k < at + 7; ++k)
             digits += static_cast<char16_t>(static_cast<unsigned char>(value[k]));
         const int32_t unit = HexUnit(digits);
-        return unit >= 0 && EscapedUnit(unit) ? unit : -1;
+        return unit >= 0 && DecodedUnit(unit) ? unit : -1;
     };
     // The value is cut at the last whole character that fits: an escape, or the pair of escapes
     // of a surrogate pair, is never split, so the row reads back as characters of the text.
@@ -568,7 +601,7 @@ std::u16string TestoGIF(std::string_view value) {
             for (size_t k = 3; k < 7; ++k)
                 digits += static_cast<char16_t>(static_cast<unsigned char>(value[i + k]));
             const int32_t unit = HexUnit(digits);
-            if (unit >= 0 && EscapedUnit(unit)) {
+            if (unit >= 0 && DecodedUnit(unit)) {
                 text += static_cast<char16_t>(unit);
                 i += 7;
                 continue;
@@ -579,7 +612,8 @@ std::u16string TestoGIF(std::string_view value) {
     return text;
 }
 
-void TakeTextGIF(const char* bytes, int32_t& length, char16_t* text, int32_t limit, int32_t trim, int32_t& code) {
+void TakeTextGIF(const char* bytes, int32_t& length, char16_t* text, int32_t limit, int32_t trim,
+                 int32_t& code) {
     code = 1;
     if (length < 0) return;
     const std::u16string units = TestoGIF(std::string_view(bytes, static_cast<size_t>(length)));

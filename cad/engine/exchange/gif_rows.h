@@ -27,9 +27,10 @@ inline constexpr int32_t kBufferRigaGIF = 1024;
 
 // Characters outside the code page of the rows (Windows-1252) travel as "\U+XXXX", the UTF-16
 // unit in four hexadecimal digits, as DXF files write them; a backslash that would read as the
-// start of such an escape travels as "\U+005C". TestoGIF gives the characters of a text value:
-// its bytes through the code page, the escapes of characters outside it (and of the backslash)
-// decoded, any other backslash kept as it stands.
+// start of such an escape travels as "\U+005C". In the reduced kind the "<" of a "<>" and the
+// first "!" of a "!!!" inside a value travel as "\U+003C" and "\U+0021". TestoGIF gives the
+// characters of a text value: its bytes through the code page, those escapes decoded, any other
+// backslash kept as it stands.
 std::string RigaTestoGIF(const char16_t* text, int32_t length);
 std::u16string TestoGIF(std::string_view value);
 // The value RigaTestoGIF gives, its block and comment markers broken, cut to at most maxBytes
@@ -58,7 +59,8 @@ void SaveGIFInt(ContestoGIF& context, const char* key, int32_t value);       // 
 void SaveGIFReal(ContestoGIF& context, const char* key, double value);       // kind 2
 // Kind 4 with the value held to maxBytes bytes as written (an escape counts its seven): a field
 // the readers hold shorter than a row (a name, a label) is cut at the last whole character that
-// fits, and the cut is counted in context.testiModificati.
+// fits, and the cut is counted in context.testiModificati. The reduced kind, which only the DXF
+// plug-in reads, holds no value to bytes: there every text goes whole.
 void SaveGIFUText(ContestoGIF& context, const char* key, const char16_t* text, int32_t length,
                   int32_t maxBytes = kMaxTestoRigaGIF);                                        // kind 4
 void SaveGIFReals(ContestoGIF& context, const char* key, const double* values, int32_t count); // kind 12

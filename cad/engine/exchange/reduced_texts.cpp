@@ -24,7 +24,7 @@ using namespace ridotto;
 namespace {
 
 constexpr uint8_t kSpecchiato = 2;
-constexpr int32_t kPezzoRiga = 255; // characters of one RTEXT, and bytes of its row's text
+constexpr int32_t kPezzoRiga = 255; // units of one RTEXT, as a label holds them
 constexpr int32_t kOffScrittaColore = 120;
 constexpr int32_t kOffScrittaStile = 128;
 constexpr int32_t kOffTestoRifColore = 136;
@@ -37,21 +37,14 @@ double FrazioneAncora(int32_t anchor) {
     return anchor >= 1 && anchor <= 9 ? ((anchor - 1) / 3) * 0.5 : 0.0;
 }
 
-// The characters from the start of text (n units) that one RTEXT row holds: its text, escapes and
-// all, within kPezzoRiga bytes; a surrogate pair stays whole, and one character always goes.
+// The units from the start of text (n units) that one RTEXT holds: as many as a label does
+// (kPezzoRiga), a surrogate pair kept whole. The DXF plug-in reads the row whatever its bytes, so
+// the escapes of characters the code page lacks cut nothing.
 int32_t CaratteriPezzo(const char16_t* text, int32_t n) {
-    auto fits = [text](int32_t k) {
-        bool changed = false;
-        return static_cast<int32_t>(RigaTestoGIFEntro(text, k, INT32_MAX, changed).size()) <= kPezzoRiga;
-    };
-    if (fits(std::min(n, kPezzoRiga))) return std::min(n, kPezzoRiga);
-    int32_t low = 1, high = std::min(n, kPezzoRiga);
-    while (high - low > 1) {
-        const int32_t middle = (low + high) / 2;
-        (fits(middle) ? low : high) = middle;
-    }
-    if (low > 1 && low < n && text[low - 1] >= 0xD800 && text[low - 1] < 0xDC00) --low;
-    return low;
+    if (n <= kPezzoRiga) return n;
+    int32_t cut = kPezzoRiga;
+    if (text[cut - 1] >= 0xD800 && text[cut - 1] < 0xDC00) --cut;
+    return cut;
 }
 
 bool StilePiano(const RecordStileTesto& s) {
@@ -168,12 +161,10 @@ void Scritta_DXF(uint8_t* grc, ContestoGIF& ctx, OggettoEspanso& label, int32_t&
     RecordStileTesto style;
     std::memcpy(&style, p + kOffScrittaStile, sizeof style);
     const int32_t anchor = static_cast<int8_t>(p[kOffScrittaAncora]);
-    // A plain label goes out whole where its row holds it; a longer one (the escapes of
-    // characters the code page lacks take seven bytes each) goes out in pieces that each row
-    // holds, each from the cell of its first character, so that no character is cut.
+    // A plain label goes out whole, as one RTEXT: it holds no more than one RTEXT does.
     const bool piano = StilePiano(style);
     if ((piano && CaratteriPezzo(text, n) == n) || !grc) {
-        // Without a device to measure on, the text goes out whole (cut to its row if it must).
+        // Without a device to measure on, the text goes out whole.
         RecordRText(ctx, label, f.O, anchor, text, n);
         ScrittaBordo_DXF(grc, ctx, label);
         return;
@@ -228,7 +219,7 @@ void Testo_DXF(uint8_t* grc, ContestoGIF& ctx, OggettoEspanso& o, int32_t& writt
         return;
     }
 
-    // One RTEXT per piece of every line, of at most 255 characters and 255 bytes as written.
+    // One RTEXT per piece of every line, of at most the units a label holds.
     Lavoro w(kTipoScritta);
     w.o.layer = o.layer;
     uint8_t* q = w.o.fissa;

@@ -358,12 +358,21 @@ TEST(DxfBlockNames, AreValidAndUniqueWithoutRegardToCase) {
         {"*Paper_Space", 5, "*PAPER_SPACE"},
         {"*U1", 6, "_U1"},
         {"Porta <1>: vetro/legno", 7, "PORTA__1___VETRO_LEGNO"},
-        {"Citt\xe0", 9, "CITT_"},
+        {"Citt\xe0", 9, "CITT\xc0"},
+        {"\\U+0411\\U+043B\\U+043E\\U+043A", 10, "\\U+0411\\U+043B\\U+043E\\U+043A"},
         {"", 12, "12"},
-        {"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMN", 123, "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDE"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMN", 123, "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMN"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MakeBlockName(c.name, c.handle), c.expected) << c.name;
+        EXPECT_STREQ(MakeBlockName(c.name, c.handle).Text(), c.expected) << c.name;
+    // A name longer than a name of the version holds keeps its first 255 characters, an escaped
+    // one counting once.
+    const std::string letters = std::string(200, 'K') + std::string(60, 'j');
+    EXPECT_EQ(MakeBlockName(letters.c_str(), 1).Text(), std::string(200, 'K') + std::string(55, 'J'));
+    std::string escaped;
+    for (int i = 0; i < 300; ++i)
+        escaped += "\\U+0416";
+    EXPECT_EQ(MakeBlockName(escaped.c_str(), 1).Text(), escaped.substr(0, 255 * 7));
 
     // "A1" and "a1" name two modules (of two kinds) alike.
     CDXFFile document;
@@ -379,12 +388,14 @@ TEST(DxfBlockNames, AreValidAndUniqueWithoutRegardToCase) {
     // cut for its number.
     document.AddBlock("*Model_Space", "0", 0, 0, 0, 0.0, 0.0);
     document.AddBlock("*model_space", "0", 3, 1, 0, 0.0, 0.0);
-    document.AddBlock("ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGH", "0", 4, 1, 0, 0.0, 0.0);
-    document.AddBlock("abcdefghijklmnopqrstuvwxyzabcdefgh", "0", 5, 1, 0, 0.0, 0.0);
+    const std::string longName = std::string(130, 'M') + std::string(130, 'N');
+    const std::string longSmall = std::string(130, 'm') + std::string(130, 'n');
+    document.AddBlock(longName.c_str(), "0", 4, 1, 0, 0.0, 0.0);
+    document.AddBlock(longSmall.c_str(), "0", 5, 1, 0, 0.0, 0.0);
     EXPECT_EQ(document.blocks[2]->name, "*MODEL_SPACE");
     EXPECT_EQ(document.blocks[3]->name, "_MODEL_SPACE");
-    EXPECT_EQ(document.blocks[4]->name, "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDE");
-    EXPECT_EQ(document.blocks[5]->name, "ABCDEFGHIJKLMNOPQRSTUVWXYZABC_1");
+    EXPECT_EQ(document.blocks[4]->name, longName.substr(0, 255).c_str());
+    EXPECT_EQ(document.blocks[5]->name, (longName.substr(0, 253) + "_1").c_str());
     EXPECT_EQ(document.tables[0]->entries.count, 6);
 }
 

@@ -370,14 +370,24 @@ TEST_F(DxfRecords, NamedTextStyleUsesTheTxtFontAndGenerationFlags) {
     EXPECT_EQ(FindGroupCode(entry.codes, 1001, 0, 0), nullptr);
 }
 
-TEST_F(DxfRecords, LongFaceNamesLeaveTheRecordFieldEmpty) {
+// A face the program holds (64 characters at most, those of other scripts as escapes) fills the
+// record's field whole; a longer one leaves it empty.
+TEST_F(DxfRecords, FaceNamesTheProgramHoldsFillTheRecordFieldWhole) {
+    std::string cjk;
+    for (int i = 0; i < 64; ++i)
+        cjk += "\\U+6771";
+    const std::string kept[] = {"Short", "A face name of thirty-two chars!", std::string(64, 'F'), cjk};
     CCIF_Style style(kStyleText);
-    style.AddKey("NF", "A face name of thirty-two chars!");
-    TextStyleRecord record = MakeTextStyleRecord(style);
-    for (char c : record.nf)
-        EXPECT_EQ(c, '\0');
-    style.SetKey("NF", "Short");
-    EXPECT_STREQ(MakeTextStyleRecord(style).nf, "Short");
+    for (const std::string& face : kept) {
+        style.SetKey("NF", face.c_str());
+        EXPECT_STREQ(MakeTextStyleRecord(style).nf, face.c_str());
+    }
+    for (const std::string& face : {std::string(65, 'F'), cjk + "x"}) {
+        style.SetKey("NF", face.c_str());
+        const TextStyleRecord record = MakeTextStyleRecord(style);
+        for (char c : record.nf)
+            EXPECT_EQ(c, '\0');
+    }
 }
 
 // A block named "AB" must not be taken for a block named "ABC" (or the other way round):

@@ -19,6 +19,7 @@
 #include "plugins/dxf/import_context.h"
 #include "plugins/dxf/plugin_entry.h"
 #include "plugins/dxf/run_state.h"
+#include "plugins/dxf/text_escapes.h"
 #include "testsupport/dxf_test_files.h"
 
 namespace import_conversion_tests {
@@ -386,8 +387,7 @@ TEST_F(DxfImportConversion, TextStylesAndThePointStyleFollowTheTablesAndHeader) 
     Import(Dxf("", table, "", "9 $PDMODE|70 34|9 $PDSIZE|40 -10"), 0.5);
     const CCIF_Style* notes = StyleNamed(kStyleText, "Notes");
     ASSERT_NE(notes, nullptr);
-    EXPECT_EQ(RowsOf(*notes),
-              (std::vector<std::string>{"PB 100", "NS Notes", "NF ARIAL", "TY 3", "MD 27"}));
+    EXPECT_EQ(RowsOf(*notes), (std::vector<std::string>{"PB 100", "NS Notes", "NF ARIAL", "TY 3", "MD 27"}));
     const CCIF_Style* plain = StyleNamed(kStyleText, "Plain");
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->GetText("NF", 0), CCADString("Times New Roman"));
@@ -417,12 +417,32 @@ TEST_F(DxfImportConversion, HostileNumbersAndNamesStayInsideTheHostsLimits) {
     const auto& layers = Drawing().layers;
     ASSERT_GE(layers.size(), 3u);
     EXPECT_LE(layers[1]->GetText("LN", 0).Length(), 63);
-    EXPECT_EQ(layers[2]->GetText("LN", 0), CCADString("a< >b! !!c"));
+    // The markers' first characters as their escapes, which the host reads back.
+    EXPECT_EQ(layers[2]->GetText("LN", 0), CCADString("a\\U+003C>b\\U+0021!!c"));
     for (double v : Frame(*Drawing().objects[0]))
         EXPECT_TRUE(std::isfinite(v));
     // The grid is cut to the largest number of copies allowed, with one warning.
     EXPECT_EQ(Drawing().objects.size(), 1u + 100000u + 1u);
     EXPECT_EQ(Warning(), "1 INSERT (griglia ridotta)\n");
+}
+
+// A one-line text longer than a line the host holds (16383 UTF-16 units, an escaped letter one of
+// them) becomes a text of lines that each hold as many as they can, none lost.
+TEST_F(DxfImportConversion, ALineLongerThanTheHostHoldsBecomesLinesOfAsManyAsItHolds) {
+    // 20000 letters, every tenth of them escaped.
+    std::string letters;
+    for (int i = 0; i < 20000; ++i)
+        letters += i % 10 == 0 ? "\\U+0416" : "x";
+    Import(Dxf("0 TEXT|10 0|20 0|40 1|1 " + letters));
+    ASSERT_EQ(Drawing().objects.size(), 1u);
+    const CCIF_Object& text = *Drawing().objects[0];
+    EXPECT_EQ(text.kind, kBlockTText);
+    std::vector<std::string> rows;
+    for (int32_t n = 0; const char* row = text.FindValue("TX", n); ++n)
+        rows.emplace_back(row);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(Utf16Length(rows[0]), 16383u);
+    EXPECT_EQ(rows[0] + rows[1], letters);
 }
 
 TEST_F(DxfImportConversion, TextsResolveTheirCodesAndJustification) {
@@ -443,7 +463,7 @@ TEST_F(DxfImportConversion, TextsResolveTheirCodesAndJustification) {
         {"72 2|73 3|11 4|21 5|1 Top right", "Top right", 9, 4, 5},
         {"72 5|11 4|21 6|1 Fit", "Fit", 4, 2, 3},
         {"71 2|1 abc", "cba", 7, 0, 0},
-        {"1 a<>b!!!c", "a< >b! !!c", 1, 0, 0},
+        {"1 a<>b!!!c", "a\\U+003C>b\\U+0021!!c", 1, 0, 0},
     };
     std::string entities;
     for (const Case& c : cases)

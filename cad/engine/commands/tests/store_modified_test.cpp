@@ -326,25 +326,38 @@ class StoreExport : public StoreModified {
     accesstest::MessageRecorder messages;
 };
 
+// The notice names the file the user chose: the exchange file of a native export, the DXF of an
+// export of the reduced kind (which only the DXF plug-in asks for).
 TEST_F(StoreExport, PicturesLeftOutAreCountedForTheUser) {
     OggettoEspanso picture{};
     CreateOggettoTipo(picture, kTipoImmagine);
     const int32_t code = Add(picture);
     TerminateOggetto(picture);
-    Select({l1, code});
-    char path[] = "/tmp/store-export-XXXXXX";
-    const int file = ::mkstemp(path);
-    ASSERT_GE(file, 0);
-    Export(file);
-    const off_t written = ::lseek(file, 0, SEEK_END);
-    ::close(file);
-    ::unlink(path);
-    EXPECT_EQ(record().result, 0);
-    EXPECT_GT(written, 0);
-    ASSERT_EQ(messages.texts().size(), 1u);
-    EXPECT_EQ(messages.texts()[0].rfind("Le immagini non possono essere esportate", 0), 0u)
-        << messages.texts()[0];
-    EXPECT_NE(messages.texts()[0].find("\n1"), std::string::npos) << "the number of pictures";
+    struct Case {
+        int32_t kind;
+        const char* notice;
+    } cases[] = {
+        // (The line the program adds to this one is cut at its 79 characters.)
+        {0, "Le immagini non possono essere esportate nel file di scambio.\n"},
+        {115201, "Le immagini non possono essere esportate nel DXF.\nImmagini non esportate:\n1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const size_t told = messages.texts().size();
+        Select({l1, code});
+        record().targetCode = c.kind;
+        char path[] = "/tmp/store-export-XXXXXX";
+        const int file = ::mkstemp(path);
+        ASSERT_GE(file, 0);
+        Export(file);
+        const off_t written = ::lseek(file, 0, SEEK_END);
+        ::close(file);
+        ::unlink(path);
+        EXPECT_EQ(record().result, 0);
+        EXPECT_GT(written, 0);
+        ASSERT_EQ(messages.texts().size(), told + 1);
+        EXPECT_EQ(messages.texts().back().rfind(c.notice, 0), 0u) << messages.texts().back();
+    }
 }
 
 TEST_F(StoreExport, DamagedPiecesLeftOutOfReducedRecordsAreCountedInOneMessage) {
@@ -370,7 +383,8 @@ TEST_F(StoreExport, DamagedPiecesLeftOutOfReducedRecordsAreCountedInOneMessage) 
     ::unlink(path);
     EXPECT_EQ(record().result, 0);
     ASSERT_EQ(messages.texts().size(), 1u);
-    EXPECT_EQ(messages.texts()[0].rfind("Alcuni dati del disegno sono danneggiati", 0), 0u) << messages.texts()[0];
+    EXPECT_EQ(messages.texts()[0].rfind("Alcuni dati del disegno sono danneggiati", 0), 0u)
+        << messages.texts()[0];
     EXPECT_NE(messages.texts()[0].find("\n2"), std::string::npos) << messages.texts()[0];
 }
 

@@ -68,6 +68,7 @@ TEST(GifRows, SixteenBitTextKeepsTheCharactersTheCodePageLacks) {
         {u"\u0416\u03A9\u6771?", "\\U+0416\\U+03A9\\U+6771?"},
         {u"\\U+0416 \\U+0041 \\P", "\\U+005CU+0416 \\U+0041 \\P"},
         {u"\\U+005C", "\\U+005CU+005C"},
+        {u"\\U+003C>", "\\U+005CU+003C>"},
         {u"\U0001F600", "\\U+D83D\\U+DE00"},
     };
     for (const Case& c : cases) {
@@ -86,6 +87,38 @@ TEST(GifRows, MarkersInsideTextsAreBroken) {
     SaveGIFUText(c, "NS", u"a<>b!!!c", 8);
     EXPECT_EQ(f.Contents(), "NS a< >b!! !c\r\n");
     EXPECT_EQ(c.testiModificati, 1);
+}
+
+// The reduced kind goes only to the DXF plug-in: its texts go whole whatever their bytes (a field
+// the native kind holds to 31 bytes, a whole row), the "<" of a block marker and the first "!" of
+// a comment's start as their escapes, which the reader decodes; nothing is counted as changed.
+TEST(GifRows, TextsOfTheReducedKindGoWholeTheirMarkersEscaped) {
+    struct Case {
+        std::u16string text;
+        int32_t limit;
+        std::string row;
+    } cases[] = {
+        {u"a<>b!!!c", kMaxTestoRigaGIF, "a\\U+003C>b\\U+0021!!c"},
+        {u"<<>>!!!!", 31, "<\\U+003C>>\\U+0021\\U+0021!!"},
+        {std::u16string(40, u'\u0416'), 31,
+         [] {
+             std::string row;
+             for (int i = 0; i < 40; ++i)
+                 row += "\\U+0416";
+             return row;
+         }()},
+        {std::u16string(2000, u'b'), kMaxTestoRigaGIF, std::string(2000, 'b')},
+    };
+    for (const Case& c : cases) {
+        ContestoGIF context;
+        context.tipoFile = kFileGIFRidotto;
+        MemFile f;
+        context.file = f.fd();
+        SaveGIFUText(context, "TX", c.text.data(), static_cast<int32_t>(c.text.size()), c.limit);
+        EXPECT_EQ(f.Contents(), "TX " + c.row + "\r\n");
+        EXPECT_EQ(TestoGIF(c.row), c.text);
+        EXPECT_EQ(context.testiModificati, 0);
+    }
 }
 
 TEST(GifRows, TextsLongerThanARowAreCutAndCounted) {
@@ -193,9 +226,9 @@ TEST(GifRows, DamagedFramingIsRefused) {
     } cases[] = {
         {"\t<>\r\nTorvelimax\r\n", kGIFParagrafoErrato, false},
         {"\xEF\xBB\xBF<>\r\nTorvelimax\r\n", kGIFParagrafoErrato, false},
-        {"\r\n<>\r\nTorvelimax", 0, false},         // last row without CR LF
-        {"\r\n<>\r\nNS a<>b\r\n", 0, false},        // marker inside a value leaves an unended row
-        {"\r\n<>x\r\nTorvelimax\r\n", 0, false},    // marker row with more on it
+        {"\r\n<>\r\nTorvelimax", 0, false},      // last row without CR LF
+        {"\r\n<>\r\nNS a<>b\r\n", 0, false},     // marker inside a value leaves an unended row
+        {"\r\n<>x\r\nTorvelimax\r\n", 0, false}, // marker row with more on it
         {"\r\n<>  \r\nTorvelimax\r\n", 0, true},
     };
     for (const Case& k : cases) {

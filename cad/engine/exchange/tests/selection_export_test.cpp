@@ -263,11 +263,12 @@ TEST_F(SelectionExport, DimensionsAndHatchesTakeTheirStylesAlong) {
 }
 
 // Texts, dimension texts and names of Greek, Cyrillic and CJK letters, each seven bytes as written
-// ("\U+XXXX"), at the limit of their fields and past it: both file kinds keep every field within
-// the bytes a reader of the format takes (a strict reader finds no row past its limit), each text
-// past its field cut at its last whole letter, each cut counted; the program reads the native file
-// back with the same characters.
-TEST_F(SelectionExport, TextsAndNamesOfOtherScriptsKeepTheFormatsByteLimits) {
+// ("\U+XXXX"), at the byte limit of their fields and past it: the native kind, which other
+// programs read, keeps every field within the bytes a reader of the format takes (a strict reader
+// finds no row past its limit), each text past its field cut at its last whole letter, each cut
+// counted, and the program reads it back with the same characters; the reduced kind, which goes
+// only to the DXF plug-in, carries every name and text whole, as the drawing holds it.
+TEST_F(SelectionExport, TextsAndNamesOfOtherScriptsKeepTheNativeKindsByteLimitsAndCrossWholeToTheDxf) {
     const auto repeat = testsupport::RepeatLetters;
     const std::u16string greek(testsupport::kGreekLetters);
     const std::u16string cyrillic(testsupport::kCyrillicLetters);
@@ -371,8 +372,12 @@ TEST_F(SelectionExport, TextsAndNamesOfOtherScriptsKeepTheFormatsByteLimits) {
         esito_ = EsportaGIFKE(source_, *module_, codes.data(), static_cast<int32_t>(codes.size()), f.fd(),
                               base, 0.1, 0.1, kind);
         const std::string file = f.Contents();
-        const gif_strict::StrictReading reading = gif_strict::ReadStrictly(file);
+        const gif_strict::StrictReading reading = gif_strict::ReadStrictly(file, kind == kFileGIFNativo);
         EXPECT_TRUE(reading.faults.empty()) << reading.faults.front();
+        auto holds = [&reading](const char* block, const char* key, const std::u16string& text) {
+            const std::vector<std::u16string> texts = gif_strict::StrictTexts(reading, block, key);
+            return std::find(texts.begin(), texts.end(), text) != texts.end();
+        };
         // Each label whole within 255 bytes, else cut at its last whole letter.
         const std::vector<std::u16string> rtexts = {labels[0], labels[1].substr(0, 36),
                                                     labels[2].substr(0, 36), labels[1].substr(0, 36)};
@@ -380,10 +385,6 @@ TEST_F(SelectionExport, TextsAndNamesOfOtherScriptsKeepTheFormatsByteLimits) {
             EXPECT_EQ(gif_strict::StrictTexts(reading, "RTEXT", "TX"), rtexts);
             EXPECT_EQ(gif_strict::StrictTexts(reading, "DIMENSION", "TX"),
                       (std::vector<std::u16string>{greek.substr(0, 9), greek.substr(0, 9)}));
-            auto holds = [&reading](const char* block, const char* key, const std::u16string& text) {
-                const std::vector<std::u16string> texts = gif_strict::StrictTexts(reading, block, key);
-                return std::find(texts.begin(), texts.end(), text) != texts.end();
-            };
             EXPECT_TRUE(holds("STYLE TEXT", "NS", greek.substr(0, 4)));
             EXPECT_TRUE(holds("STYLE TEXT", "NF", cjk.substr(0, 9)));
             EXPECT_TRUE(holds("LAYER", "LN", cyrillic.substr(0, 9)));
@@ -392,13 +393,13 @@ TEST_F(SelectionExport, TextsAndNamesOfOtherScriptsKeepTheFormatsByteLimits) {
             EXPECT_EQ(gif_strict::StrictTexts(reading, "TTEXT", "TX"),
                       (std::vector<std::u16string>{repeat(cjk, 145), repeat(cjk, 145)}));
         } else {
-            // The labels in a style the reduced kind cannot carry go out letter by letter, the
-            // plain one in two pieces (36 letters and 4), the text in labels of whole letters
-            // within their 255 bytes, the dimension's texts as labels of their own (whole: a
-            // label holds them): no letter is lost.
-            const std::vector<std::u16string> all = gif_strict::StrictTexts(reading, "RTEXT", "TX");
-            EXPECT_NE(std::search(all.begin(), all.end(), rtexts.begin() + 3, rtexts.begin() + 4), all.end());
-            EXPECT_NE(std::find(all.begin(), all.end(), labels[1].substr(36)), all.end());
+            // The names whole; the labels and the text in a style the reduced kind cannot carry
+            // go out letter by letter, the plain label whole, the dimension's texts as labels of
+            // their own: no letter is lost.
+            EXPECT_TRUE(holds("STYLE TEXT", "NS", greek.substr(0, 5)));
+            EXPECT_TRUE(holds("STYLE TEXT", "NF", cjk.substr(0, 10)));
+            EXPECT_TRUE(holds("LAYER", "LN", cyrillic.substr(0, 10)));
+            EXPECT_TRUE(holds("RTEXT", "TX", labels[1]));
             std::u16string letters;
             int32_t dimensionTexts = 0;
             for (const std::u16string& text : gif_strict::StrictTexts(reading, "RTEXT", "TX")) {
@@ -412,13 +413,9 @@ TEST_F(SelectionExport, TextsAndNamesOfOtherScriptsKeepTheFormatsByteLimits) {
             EXPECT_EQ(letters,
                       labels[0] + labels[1] + labels[2] + labels[1] + repeat(cjk, 145) + repeat(cjk, 146));
         }
-        // Cut: three labels, a dimension text, the style's name and face, the layer's name and a
-        // line of the text.
-        if (kind == kFileGIFNativo) {
-            EXPECT_EQ(esito_.testiModificati, 8);
-        } else {
-            EXPECT_GT(esito_.testiModificati, 0);
-        }
+        // Cut in the native kind: three labels, a dimension text, the style's name and face, the
+        // layer's name and a line of the text; nothing in the reduced kind.
+        EXPECT_EQ(esito_.testiModificati, kind == kFileGIFNativo ? 8 : 0);
         if (kind != kFileGIFNativo) continue;
         // The program's own reader takes the file back with the characters written.
         ASSERT_EQ(Import(file), 0) << gLastText;

@@ -74,8 +74,9 @@ inline int32_t StrictTextLimit(const std::string& block, const std::string& subB
     return -1;
 }
 
-// Reads the rows of bytes (CR LF rows) and checks each.
-inline StrictReading ReadStrictly(const std::string& bytes) {
+// Reads the rows of bytes (CR LF rows) and checks each; without byteLimits every text is taken
+// whatever its bytes, as the DXF plug-in takes the rows of the reduced kind.
+inline StrictReading ReadStrictly(const std::string& bytes, bool byteLimits = true) {
     StrictReading reading;
     std::string block, subBlock;
     bool atKeyword = false, atStyleKind = false, atSubKind = false;
@@ -86,7 +87,7 @@ inline StrictReading ReadStrictly(const std::string& bytes) {
         std::string_view line(bytes.data() + start, end - start);
         start = end + 2;
         ++row;
-        if (line.size() + 2 > 1024)
+        if (byteLimits && line.size() + 2 > 1024)
             reading.faults.push_back("row " + std::to_string(row) + ": " + std::to_string(line.size()) +
                                      " bytes");
         while (!line.empty() && line.front() == ' ')
@@ -126,7 +127,7 @@ inline StrictReading ReadStrictly(const std::string& bytes) {
         const std::string_view value = line.substr(3);
         const int32_t limit = StrictTextLimit(block, subBlock, key);
         if (limit < 0) continue;
-        if (static_cast<int64_t>(value.size()) > limit) {
+        if (byteLimits && static_cast<int64_t>(value.size()) > limit) {
             reading.faults.push_back("row " + std::to_string(row) + ": " + key + " of " +
                                      std::to_string(value.size()) + " bytes in " + block +
                                      (subBlock.empty() ? "" : " " + subBlock));
