@@ -20,7 +20,6 @@ constexpr int32_t kTitoloErroreGrave = 14801;
 // Capacities of the loaded texts (characters) and of their single-byte forms (bytes, NUL included).
 constexpr int32_t kMaxTitleChars = 256;
 constexpr int32_t kMaxTextChars = 512;
-constexpr int32_t kMaxLineMessageChars = 80;
 constexpr int32_t kMaxTitleBytes = 512;
 constexpr int32_t kMaxTextBytes = 1024;
 constexpr int32_t kMaxNameTextChars = 511;
@@ -91,7 +90,9 @@ int32_t MessageCodeNome(int32_t code, int32_t kind, const char16_t* name, int32_
 }
 
 int32_t MessageCodeLine(int32_t code, int32_t kind, int32_t line, int32_t extra) {
-    std::u16string text = LoadUCText(code, kMaxLineMessageChars);
+    // The message is loaded whole, as every other box's text is: a capacity of 80 characters cut
+    // the longer notices (the pictures left out of an export) in the middle of a word.
+    std::u16string text = LoadUCText(code, kMaxTextChars);
     // Six characters at least; a row of a long file takes the digits it needs rather than
     // overflowing the field.
     char field[12];

@@ -337,9 +337,9 @@ TEST_F(StoreExport, PicturesLeftOutAreCountedForTheUser) {
         int32_t kind;
         const char* notice;
     } cases[] = {
-        // (The line the program adds to this one is cut at its 79 characters.)
-        {0, "Le immagini non possono essere esportate nel file di scambio.\n"},
-        {115201, "Le immagini non possono essere esportate nel DXF.\nImmagini non esportate:\n1"},
+        {0,
+         "Le immagini non possono essere esportate nel file di scambio.\nImmagini non esportate:\n1     \n"},
+        {115201, "Le immagini non possono essere esportate nel DXF.\nImmagini non esportate:\n1     \n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -356,7 +356,7 @@ TEST_F(StoreExport, PicturesLeftOutAreCountedForTheUser) {
         EXPECT_EQ(record().result, 0);
         EXPECT_GT(written, 0);
         ASSERT_EQ(messages.texts().size(), told + 1);
-        EXPECT_EQ(messages.texts().back().rfind(c.notice, 0), 0u) << messages.texts().back();
+        EXPECT_EQ(messages.texts().back(), c.notice) << "the whole notice, and the number of pictures";
     }
 }
 
