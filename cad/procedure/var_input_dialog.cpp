@@ -31,6 +31,7 @@
 #include "platform/core/codepage.h"
 #include "platform/core/ticks.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/whole_chars_text.h"
 #include "uilib/grid_protocol.h"
 #include "uilib/grid_wnd.h"
 
@@ -124,7 +125,7 @@ CCADVarInputDlg::CCADVarInputDlg(RecordDocumento& document, const QString& modul
                                  QWidget* parent)
     : CDialog(CadTemplate(kTemplateVarInput), parent), m_nModuleCode(moduleCode), m_document(document),
       m_nMode(0), m_nModuleKind(kModuloVariabili), m_strModuleName(moduleName) {
-    std::u16string name = moduleName.left(kLenNomeModulo).toStdU16String();
+    std::u16string name = platform::LeftWholeChars(moduleName, kLenNomeModulo).toStdU16String();
     OpenModulo(m_document, m_pModule, kModuloVariabili, m_nModuleCode, name.c_str());
     m_applyTimer.setSingleShot(true);
     m_applyTimer.setInterval(kVarApplyDelayMs);
@@ -722,7 +723,7 @@ void CCADVarInputDlg::OnNewVariable() {
     FlushApply();
     // "Var_1", or the first of "Var_2", "Var_3", ... that no variable bears.
     char16_t name[kMaxCaratteriNomeVariabile + 1] = {};
-    const std::u16string base = ShellString(kStringNewName).left(32).toStdU16String();
+    const std::u16string base = platform::LeftWholeChars(ShellString(kStringNewName), 32).toStdU16String();
     std::copy(base.begin(), base.end(), name);
     do
         ChangeUCNome(name, kMaxCaratteriNomeVariabile + 1);

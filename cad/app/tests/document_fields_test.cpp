@@ -45,6 +45,7 @@
 #include "cad/procedure/var_dialog_support.h"
 #include "cad/procedure/var_input_dialog.h"
 #include "cad/procedure/var_user_dialog.h"
+#include "cad/views/dim_style_table.h"
 #include "cad/views/layer_dialogs.h"
 #include "cad/views/spin_button.h"
 #include "cad/views/tests/modal_guard.h"
@@ -168,6 +169,60 @@ TEST_F(DocumentFields, ALayerNameStopsAtWhatTheFileKeepsAndComesBackWhole) {
     SaveCloseAndReopen();
     if (HasFatalFailure()) return;
     EXPECT_EQ(name(), kept);
+}
+
+// A character of two units (U+1D400) pasted into a name field with one unit of room left: the
+// field said its limit and then kept the character's first half, which Salva wrote and opening
+// gave back (Formato > Layer, Formato > Stili quota). The field now leaves the character out whole.
+TEST_F(DocumentFields, APastePastANamesLimitKeepsNoHalfOfACharacter) {
+    constexpr UINT kCmdDimensionStyles = 32776;
+    constexpr int kDimNew = 1196, kDimName = 1193, kDimOk = 101;
+    const QString wide = QString::fromUtf16(u"\U0001D400");
+    // n characters that no trimming shortens.
+    const auto Filled = [](int32_t n) { return Letters(n - 1) + QLatin1Char('z'); };
+    // Pastes the character and a letter at the end of maximum - 1 letters; the field's text after.
+    const auto pasteAtTheLimit = [&](QWidget* control, int32_t maximum) {
+        auto* field = qobject_cast<QLineEdit*>(control);
+        if (!field) return QStringLiteral("(no field)");
+        field->setFocus();
+        field->setText(Filled(maximum - 1));
+        field->end(false);
+        QGuiApplication::clipboard()->setText(wide + QLatin1Char('x'));
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        return field->text();
+    };
+    QString layerField, styleField;
+    modalguard::WhenModal<CImpostaLayer>([&](CImpostaLayer& dialog) {
+        layerField = pasteAtTheLimit(dialog.GetDlgItem(kLayerName), kMaxNomeLayer);
+        dialogtest::ClickControl(dialog, kLayerApplyName);
+        dialogtest::ClickControl(dialog, IDCANCEL);
+    });
+    Choose(kCmdLayer);
+    EXPECT_EQ(layerField, Filled(kMaxNomeLayer - 1));
+    modalguard::WhenModal<CTabellaQuotaDlg>([&](CTabellaQuotaDlg& dialog) {
+        dialogtest::ClickControl(dialog, kDimNew);
+        styleField = pasteAtTheLimit(dialog.GetDlgItem(kDimName), kMaxNomeStile);
+        dialogtest::ClickControl(dialog, kDimOk);
+    });
+    Choose(kCmdDimensionStyles);
+    EXPECT_EQ(styleField, Filled(kMaxNomeStile - 1));
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{Said(kMaxNomeLayer), Said(kMaxNomeStile)}));
+
+    const auto names = [this] {
+        const VoceLayer& layer = module().layer[IndiceLayer(0)];
+        const Box& styles = module().stili[kStileQuota - kStileColore].nomi;
+        const auto* element =
+            reinterpret_cast<const DescrittoreNomeStile*>(BoxElementAt(styles, styles.count));
+        return std::vector<QString>{
+            QString::fromUtf16(layer.nome, LenUCString(layer.nome, 64)),
+            QString::fromUtf16(reinterpret_cast<const char16_t*>(BoxElementData(styles, styles.count)),
+                               element->dataSize / 2)};
+    };
+    const std::vector<QString> kept{Filled(kMaxNomeLayer - 1), Filled(kMaxNomeStile - 1)};
+    EXPECT_EQ(names(), kept);
+    SaveCloseAndReopen();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(names(), kept);
 }
 
 // Edita > Variabili: a name of 63 characters whose first 31 are another variable's whole name was
@@ -338,6 +393,39 @@ TEST_F(DocumentFields, TextVariableValuesInAnyScriptComeBackTheSameFromEveryVari
     EXPECT_EQ(StoredText(module(), QStringLiteral("V")), element);
     EXPECT_EQ(StoredText(module(), QStringLiteral("P")), pasted);
     EXPECT_EQ(global(), typed);
+}
+
+// Shift+F6, a text variable of length 10: a value typed with a character of two units at the
+// cell's limit kept its first half; and a length shortened to cut through such a character kept
+// half of it in the value. Both now leave the character out whole, through OK, Salva and opening.
+TEST_F(DocumentFields, ATextVariablesLimitAndAShorterLengthKeepNoHalfOfACharacter) {
+    constexpr int kScalar = 1539;
+    const QString wide = QString::fromUtf16(u"\U0001D400");
+    QString typedPast, typed, shortened;
+    modaltest::WhenModal<CCADVarInputDlg>([&](CCADVarInputDlg& dialog) {
+        DeclareText(dialog, QStringLiteral("T"), kScalar, false);
+        const int32_t t = RowOf(dialog, QStringLiteral("T"));
+        ASSERT_GE(t, 0);
+        TypeIntoCell(*dialog.Grid(), t, 1, QStringLiteral("abcdefghi") + wide);
+        typedPast = GridCell(dialog, t);
+        TypeIntoCell(*dialog.Grid(), t, 1, QStringLiteral("abcdefgh") + wide);
+        typed = GridCell(dialog, t);
+        dialog.Grid()->SetCurrentCell(t, 0);
+        ASSERT_TRUE(PressSpinArrow(dialog.GetDlgItem(1516), false));
+        ASSERT_EQ(GetWindowText(dialog.GetDlgItem(1441)), QStringLiteral("9"));
+        ASSERT_TRUE(QTest::qWaitFor([&dialog] { return !dialog.ApplyPending(); }, 5000));
+        shortened = GridCell(dialog, t);
+        dialogtest::ClickControl(dialog, IDOK);
+    });
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(kCmdModuleVariables, 0), 0);
+    EXPECT_EQ(typedPast, QStringLiteral("abcdefghi"));
+    EXPECT_EQ(typed, QStringLiteral("abcdefgh") + wide);
+    EXPECT_EQ(shortened, QStringLiteral("abcdefgh"));
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{Said(10)});
+    EXPECT_EQ(StoredText(module(), QStringLiteral("T")), QStringLiteral("abcdefgh"));
+    SaveCloseAndReopen();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(StoredText(module(), QStringLiteral("T")), QStringLiteral("abcdefgh"));
 }
 
 // Shift+F6, a text variable's value typed on its cell with the editor closed, as a user types
