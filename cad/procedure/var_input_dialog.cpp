@@ -17,6 +17,7 @@
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
+#include "cad/engine/database/parameter_bindings.h"
 #include "cad/engine/database/variables.h"
 #include "cad/engine/procedure/expression/var_value.h"
 #include "cad/procedure/grid_clipboard.h"
@@ -158,6 +159,7 @@ BOOL CCADVarInputDlg::OnInitDialog() {
         return TRUE;
     }
     m_pBackup = std::make_unique<VariablesBackup>(*m_pModule);
+    m_boundTexts = CaratteriCampiTestoLegati(*m_pModule);
     if (QWidget* useCount = GetDlgItem(kUseCount)) m_strUseFormat = GetWindowText(useCount);
     CDialog::OnInitDialog();
     setWindowTitle(ModuleTitle());
@@ -555,7 +557,8 @@ bool CCADVarInputDlg::StoreCellText(LVCellInfo& cell) {
     }
     if (cell.column != 1 || variable.entry.dimensioni != 0) return false;
     // A pasted value is refused without a message of its own: the paste reports its line.
-    if (!StoreTypedValue(cell, variable, 0, 0, cell.alignment == 0)) return false;
+    if (!StoreTypedValue(cell, variable, 0, 0, cell.alignment == 0, BoundTextRoom(m_boundTexts, variable)))
+        return false;
     StoreVariable(m_document, *m_pModule, variable);
     m_nChangeFlags |= kVarValuesChanged;
     return true;
@@ -574,7 +577,7 @@ void CCADVarInputDlg::CellText(LVCellInfo& cell) {
     case 1:
         cell.text = VariableValueText(variable);
         cell.alignment = kLVAlignRight;
-        cell.limit = VariableValueLimit(variable);
+        cell.limit = VariableValueLimit(variable, BoundTextRoom(m_boundTexts, variable));
         break;
     default:
         cell.text = VariableUnitText(variable);

@@ -41,6 +41,7 @@
 #include "cad/engine/procedure/tree/blocks.h"
 #include "cad/engine/procedure/tree/file_block.h"
 #include "cad/engine/procedure/tree/output_blocks.h"
+#include "cad/engine/render/tests/dimension_test_object.h"
 #include "cad/procedure/var_array_dialog.h"
 #include "cad/procedure/var_dialog_support.h"
 #include "cad/procedure/var_input_dialog.h"
@@ -426,6 +427,42 @@ TEST_F(DocumentFields, ATextVariablesLimitAndAShorterLengthKeepNoHalfOfACharacte
     SaveCloseAndReopen();
     if (HasFatalFailure()) return;
     EXPECT_EQ(StoredText(module(), QStringLiteral("T")), QStringLiteral("abcdefgh"));
+}
+
+// A text variable bound to a dimension point's replacement text, given a value of 70 characters
+// in Shift+F6: the drawing showed its first 63 without a word. The value cell now stops at the 63
+// the bound text keeps and says so as any full field does, so the value reaches the text whole.
+TEST_F(DocumentFields, AValueForATextBoundToADimensionStopsAtWhatTheDimensionKeeps) {
+    RecordDocumento& document = *run.app().EngineDocument();
+    VoceVariabile entry{};
+    entry.tipo = kVariabileTesto;
+    entry.lunghezzaTesto = 100;
+    entry.lunghezza = 200;
+    const std::u16string name = u"Testo";
+    const std::u16string empty(100, u'\0');
+    ElementoNomeVariabile element{0, static_cast<int32_t>(name.size() * 2)};
+    AccessEditVar(document, module(), entry, empty.data(), element, name.data(), kAccessoAggiungi);
+    ASSERT_GT(entry.codice, 0);
+    dimtest::Dimensione dimension(10, {{0.0, 0.0}, {0.01, 0.0}}, 0.01);
+    std::vector<int32_t> words(3 * (6 + 3 * 2), 0); // placement, then three entries a point
+    words[3 * 8] = entry.codice;                    // the first point's text
+    accesstest::SetParameters(dimension.o, words);
+    accesstest::SetStyle(dimension.o, kIndiceColore, 1);
+    ASSERT_TRUE(
+        AccessMDOgg(document, module(), dimension.Pronta(), 0, kAccessoInserisci, kInserisciInFondo, 0));
+    const QString typed = Letters(70);
+    QString shown;
+    modaltest::WhenModal<CCADVarInputDlg>([&](CCADVarInputDlg& dialog) {
+        const int32_t row = RowOf(dialog, QStringLiteral("Testo"));
+        ASSERT_GE(row, 0);
+        TypeIntoCell(*dialog.Grid(), row, 1, typed);
+        shown = GridCell(dialog, row);
+        dialogtest::ClickControl(dialog, IDOK);
+    });
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(kCmdModuleVariables, 0), 0);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{Said(63)});
+    EXPECT_EQ(shown, typed.left(63));
+    EXPECT_EQ(StoredText(module(), QStringLiteral("Testo")), typed.left(63));
 }
 
 // Shift+F6, a text variable's value typed on its cell with the editor closed, as a user types

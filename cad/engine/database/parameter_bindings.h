@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 struct OggettoEspanso;
@@ -28,3 +29,9 @@ bool ParametroUsabile(const RecordModulo& module, int32_t objectType, int32_t po
 // whose codes a new variable may have taken). Returns how many entries it cleared.
 int32_t SvincolaParametriInutilizzabili(const RecordModulo& module, OggettoEspanso& oggetto,
                                         const std::vector<int32_t>& released);
+
+// The characters that the text fields of the module's objects keep (a label's text 255, a
+// dimension point's text 63), by the code of the variable bound to them; a variable bound to
+// several fields maps to the fewest, one bound to none is absent. A value longer than its bound
+// fields would reach them cut short, so the places that assign a value hold it to this.
+std::unordered_map<int32_t, int32_t> CaratteriCampiTestoLegati(const RecordModulo& module);
