@@ -47,7 +47,8 @@ bool ReplaceNext(char16_t* text, int32_t capacity, const char16_t* placeholder, 
         std::memmove(text + to, text + from, static_cast<size_t>(moved) * sizeof(char16_t));
         if (to < from) std::fill(text + to + moved, text + capacity, u'\0');
     }
-    const int32_t copied = std::min(size, capacity - start);
+    const int32_t copied = static_cast<int32_t>(
+        platform::WholeCharsPrefix(insert, static_cast<size_t>(std::max(0, capacity - start))));
     std::memcpy(text + start, insert.data(), static_cast<size_t>(copied) * sizeof(char16_t));
     return true;
 }
