@@ -159,7 +159,8 @@ BOOL CCADVarInputDlg::OnInitDialog() {
         return TRUE;
     }
     m_pBackup = std::make_unique<VariablesBackup>(*m_pModule);
-    m_boundTexts = CaratteriCampiTestoLegati(*m_pModule);
+    m_boundTexts = m_nModuleKind == kModuloVariabili ? CaratteriGlobaliLegati(m_document, m_nModuleCode)
+                                                     : CaratteriCampiTestoLegati(*m_pModule);
     if (QWidget* useCount = GetDlgItem(kUseCount)) m_strUseFormat = GetWindowText(useCount);
     CDialog::OnInitDialog();
     setWindowTitle(ModuleTitle());

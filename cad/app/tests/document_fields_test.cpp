@@ -430,39 +430,68 @@ TEST_F(DocumentFields, ATextVariablesLimitAndAShorterLengthKeepNoHalfOfACharacte
 }
 
 // A text variable bound to a dimension point's replacement text, given a value of 70 characters
-// in Shift+F6: the drawing showed its first 63 without a word. The value cell now stops at the 63
-// the bound text keeps and says so as any full field does, so the value reaches the text whole.
+// in Shift+F6, or the global variable it is linked to given one in F6: the drawing showed its
+// first 63 without a word. The value cell now stops at the 63 the bound text keeps and says so as
+// any full field does, so the value reaches the text whole.
 TEST_F(DocumentFields, AValueForATextBoundToADimensionStopsAtWhatTheDimensionKeeps) {
+    constexpr UINT kCmdGlobalVariables = 33037;
     RecordDocumento& document = *run.app().EngineDocument();
-    VoceVariabile entry{};
-    entry.tipo = kVariabileTesto;
-    entry.lunghezzaTesto = 100;
-    entry.lunghezza = 200;
-    const std::u16string name = u"Testo";
-    const std::u16string empty(100, u'\0');
-    ElementoNomeVariabile element{0, static_cast<int32_t>(name.size() * 2)};
-    AccessEditVar(document, module(), entry, empty.data(), element, name.data(), kAccessoAggiungi);
-    ASSERT_GT(entry.codice, 0);
+    const auto addText = [&document](RecordModulo& into, const std::u16string& name, int32_t linkModule,
+                                     int32_t linkCode) {
+        VoceVariabile entry{};
+        entry.tipo = kVariabileTesto;
+        entry.lunghezzaTesto = 100;
+        entry.lunghezza = 200;
+        entry.moduloGlobale = linkModule;
+        entry.codiceGlobale = linkCode;
+        const std::u16string empty(100, u'\0');
+        ElementoNomeVariabile element{0, static_cast<int32_t>(name.size() * 2)};
+        AccessEditVar(document, into, entry, empty.data(), element, name.data(), kAccessoAggiungi);
+        return entry.codice;
+    };
+    RecordModulo* globals = nullptr;
+    InsertNewModulo(document, globals, kModuloVariabili, u"Globali");
+    ASSERT_NE(globals, nullptr);
+    const int32_t global = addText(*globals, u"G", 0, 0);
+    const int32_t local = addText(module(), u"Testo", globals->codice, global);
+    ASSERT_TRUE(global > 0 && local > 0);
     dimtest::Dimensione dimension(10, {{0.0, 0.0}, {0.01, 0.0}}, 0.01);
     std::vector<int32_t> words(3 * (6 + 3 * 2), 0); // placement, then three entries a point
-    words[3 * 8] = entry.codice;                    // the first point's text
+    words[3 * 8] = local;                           // the first point's text
     accesstest::SetParameters(dimension.o, words);
     accesstest::SetStyle(dimension.o, kIndiceColore, 1);
     ASSERT_TRUE(
         AccessMDOgg(document, module(), dimension.Pronta(), 0, kAccessoInserisci, kInserisciInFondo, 0));
     const QString typed = Letters(70);
-    QString shown;
-    modaltest::WhenModal<CCADVarInputDlg>([&](CCADVarInputDlg& dialog) {
-        const int32_t row = RowOf(dialog, QStringLiteral("Testo"));
-        ASSERT_GE(row, 0);
+    // Types the value into the variable's row and closes the dialog; what the cell shows after.
+    const auto typeValue = [&typed](CCADVarInputDlg& dialog, const QString& name) {
+        const int32_t row = RowOf(dialog, name);
+        if (row < 0) return QStringLiteral("(no row)");
         TypeIntoCell(*dialog.Grid(), row, 1, typed);
-        shown = GridCell(dialog, row);
+        const QString shown = GridCell(dialog, row);
         dialogtest::ClickControl(dialog, IDOK);
-    });
+        return shown;
+    };
+
+    QString shown;
+    modaltest::WhenModal<CCADVarInputDlg>(
+        [&](CCADVarInputDlg& dialog) { shown = typeValue(dialog, QStringLiteral("Testo")); });
     frame->SendMessage(WM_COMMAND, MAKEWPARAM(kCmdModuleVariables, 0), 0);
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{Said(63)});
     EXPECT_EQ(shown, typed.left(63));
     EXPECT_EQ(StoredText(module(), QStringLiteral("Testo")), typed.left(63));
+
+    QString shownGlobal;
+    modaltest::WhenModal<CBlockNameSelectDlg>([&](CBlockNameSelectDlg& pick) {
+        dialogtest::TypeInto(pick, 1270, QStringLiteral("Globali"));
+        modaltest::WhenModal<CCADVarInputDlg>(
+            [&](CCADVarInputDlg& dialog) { shownGlobal = typeValue(dialog, QStringLiteral("G")); });
+        dialogtest::ClickControl(pick, IDOK);
+    });
+    run.frame().SendMessage(WM_COMMAND, MAKEWPARAM(kCmdGlobalVariables, 0), 0);
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{Said(63), Said(63)}));
+    EXPECT_EQ(shownGlobal, typed.left(63));
+    EXPECT_EQ(StoredText(*globals, QStringLiteral("G")), typed.left(63));
 }
 
 // Shift+F6, a text variable's value typed on its cell with the editor closed, as a user types

@@ -6,6 +6,7 @@
 
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/module_record.h"
+#include "cad/engine/database/module_store.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"
 #include "cad/engine/database/ties.h"
@@ -89,6 +90,30 @@ std::unordered_map<int32_t, int32_t> CaratteriCampiTestoLegati(const RecordModul
             }
         }
         TerminateOggetto(o);
+    }
+    return fewest;
+}
+
+std::unordered_map<int32_t, int32_t> CaratteriGlobaliLegati(RecordDocumento& document,
+                                                            int32_t variablesModule) {
+    std::unordered_map<int32_t, int32_t> fewest;
+    for (const int32_t kind : {kModuloDisegno, kModuloBlocco, kModuloProcesso, kModuloProcedura}) {
+        Box* modules = nullptr;
+        GetPointerBoxModuli(document, kind, modules);
+        for (int32_t m = 1; modules && m <= modules->count; ++m) {
+            const RecordModulo* module =
+                reinterpret_cast<const ElementModulo*>(BoxElementAt(*modules, m))->modulo;
+            if (!module) continue;
+            for (const auto& [code, characters] : CaratteriCampiTestoLegati(*module)) {
+                const int32_t pos = BoxElementFind(module->variabili, code);
+                if (pos == 0) continue;
+                VoceVariabile v;
+                std::memcpy(&v, BoxElementAt(module->variabili, pos), sizeof v);
+                if (v.moduloGlobale != variablesModule || v.codiceGlobale == 0) continue;
+                const auto [at, added] = fewest.emplace(v.codiceGlobale, characters);
+                if (!added) at->second = std::min(at->second, characters);
+            }
+        }
     }
     return fewest;
 }

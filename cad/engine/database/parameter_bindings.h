@@ -9,6 +9,7 @@
 #include <vector>
 
 struct OggettoEspanso;
+struct RecordDocumento;
 struct RecordModulo;
 struct VoceVariabile;
 
@@ -35,3 +36,8 @@ int32_t SvincolaParametriInutilizzabili(const RecordModulo& module, OggettoEspan
 // several fields maps to the fewest, one bound to none is absent. A value longer than its bound
 // fields would reach them cut short, so the places that assign a value hold it to this.
 std::unordered_map<int32_t, int32_t> CaratteriCampiTestoLegati(const RecordModulo& module);
+// The same for the variables of a variables module: by the code of each of its variables, the
+// fewest characters that a text field keeps which is bound, in any module of the document, to a
+// variable linked to it (its value reaches those fields through the link).
+std::unordered_map<int32_t, int32_t> CaratteriGlobaliLegati(RecordDocumento& document,
+                                                            int32_t variablesModule);
