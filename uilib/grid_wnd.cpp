@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "platform/ui/dialog.h"
+#include "platform/ui/field_limit.h"
 #include "uilib/grid_edit.h"
 #include "uilib/header_cell.h"
 
@@ -150,6 +151,8 @@ BOOL CLVGridWnd::CreateGrid(uint32_t, const QRect& rect, CWnd* owner, int contro
     });
 
     m_editor = new CGridEdit(this, m_client);
+    // Each cell's limit cuts what is typed or pasted; a cut never keeps half a character.
+    platform::KeepWholeCharacters(m_editor);
     m_editor->setFont(m_font);
     m_editor->hide();
 

@@ -10,6 +10,7 @@
 
 #include "analysis/services/shell_text.h"
 #include "platform/core/codepage.h"
+#include "platform/core/whole_chars.h"
 
 namespace pxr::shell {
 
@@ -188,8 +189,7 @@ bool StoreMaskCellWideText(MaskDescriptor& descriptor, int32_t row, int32_t colu
     errorPosition = int32_t(text.size());
     const int32_t size = std::max(0, descriptor.byteSizes[column - 1]);
     // The field ends with a 0 unit; a cut never leaves half of a surrogate pair behind.
-    size_t kept = std::min(text.size(), size_t(std::max(0, size / 2 - 1)));
-    if (kept > 0 && kept < text.size() && text[kept - 1] >= 0xD800 && text[kept - 1] <= 0xDBFF) --kept;
+    const size_t kept = platform::WholeCharsPrefix(text, size_t(std::max(0, size / 2 - 1)));
     std::memset(cell, 0, size_t(size));
     std::memcpy(cell, text.data(), kept * 2);
     return true;

@@ -19,6 +19,7 @@
 #include "platform/core/c_number.h"
 #include "platform/core/codepage.h"
 #include "platform/ui/ansi_text.h"
+#include "platform/ui/whole_chars_text.h"
 
 namespace pxr::app {
 namespace {
@@ -290,8 +291,8 @@ void CUnitaMisuraDlg::ApplyUnitChoice() {
     } else {
         FixedUnit(m_nUnit, m_dFactor, m_strName, m_strSymbol);
     }
-    m_strSymbol.truncate(16);
-    m_strName.truncate(32);
+    m_strSymbol = platform::LeftWholeChars(m_strSymbol, 16);
+    m_strName = platform::LeftWholeChars(m_strName, 32);
     for (int id : {kEditName, kEditSymbol, kEditFactor})
         SetEditable(id, user);
 }

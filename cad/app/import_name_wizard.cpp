@@ -20,6 +20,7 @@
 #include "cad/shell/engine_text.h"
 #include "cad/shell/shell_message.h"
 #include "platform/ui/resource_strings.h"
+#include "platform/ui/whole_chars_text.h"
 #include "uilib/grid_edit.h"
 #include "uilib/grid_protocol.h"
 #include "uilib/grid_wnd.h"
@@ -171,7 +172,7 @@ QString CImportAdjustNamePage::TargetName(int32_t row) const {
 
 void CImportAdjustNamePage::SetTargetName(int32_t row, const QString& name) {
     const Entry entry = EntryAt(row);
-    const std::u16string text = name.toStdU16String().substr(0, static_cast<size_t>(entry.capacity - 1));
+    const std::u16string text = platform::LeftWholeChars(name, entry.capacity - 1).toStdU16String();
     std::memset(entry.target, 0, sizeof(char16_t) * static_cast<size_t>(entry.capacity));
     std::memcpy(entry.target, text.data(), sizeof(char16_t) * text.size());
 }

@@ -21,6 +21,7 @@
 #include "cad/shell/shell_message.h"
 #include "cad/views/cad_messages.h"
 #include "platform/ui/resource_strings.h"
+#include "platform/ui/whole_chars_text.h"
 #include "uilib/profile_cache.h"
 
 int32_t LastModuleKind = 10101;
@@ -110,7 +111,7 @@ std::vector<ModuleListRecord> ModulesOf(int32_t kind) {
 
 // The name as the engine's UTF-16 slot (at most 128 characters, zero-terminated when shorter).
 std::u16string WideName(const QString& name) {
-    return name.left(kModuleNameLength).toStdU16String();
+    return platform::LeftWholeChars(name, kModuleNameLength).toStdU16String();
 }
 
 void SetSummaryName(DOC_ValueMD& summary, const QString& name) {
@@ -658,7 +659,7 @@ void CDuplicaDestName::DoDataExchange(CDataExchange* pDX) {
 void CDuplicaDestName::OnOK() {
     if (!UpdateData(TRUE)) return;
     if (ValidateNameText(m_strName, kModuleNameLength)) {
-        m_strName = m_strName.left(kModuleNameLength);
+        m_strName = platform::LeftWholeChars(m_strName, kModuleNameLength);
         if (m_pOwner->FindByName(m_strName, m_nKind) < 0) {
             EndDialog(IDOK);
             return;

@@ -36,6 +36,7 @@
 #include "platform/core/ticks.h"
 #include "platform/ui/resource_strings.h"
 #include "platform/ui/status_bar.h"
+#include "platform/ui/whole_chars_text.h"
 
 namespace {
 
@@ -171,7 +172,7 @@ void CCADFrame::SetModule(const QString& name, int32_t code, int32_t kind, int32
     CCADBaseApp* app = CADApp();
     RecordDocumento* document = app ? app->EngineDocument() : nullptr;
     if (document) {
-        std::u16string wide = name.left(kSlotNomeModulo).toStdU16String();
+        std::u16string wide = platform::LeftWholeChars(name, kSlotNomeModulo).toStdU16String();
         OpenModulo(*document, m_pModule, kind, m_nModuleCode, wide.c_str());
     }
     if (code != 0 || !m_pModule) {

@@ -98,13 +98,13 @@ void PasteClipboardIntoGrid(CLVGridWnd& grid, CWnd* owner) {
     PasteTextIntoGrid(clipboard ? clipboard->text() : QString(), grid, owner);
 }
 
-bool SetValueFromText(LVCellInfo& cell, CCADVarValue& variable, int32_t i1, int32_t i2) {
+bool SetValueFromText(LVCellInfo& cell, CCADVarValue& variable, int32_t i1, int32_t i2, int32_t bound) {
     // The cell's UTF-16 text as it is: a text value keeps any script its element stores.
     const std::u16string_view text(reinterpret_cast<const char16_t*>(cell.text.utf16()),
                                    static_cast<size_t>(cell.text.size()));
     // A text longer than the element holds (a paste; typing stops at the editor's limit) is
     // refused rather than cut.
-    const int32_t room = TextValueRoom(variable);
+    const int32_t room = TextValueRoom(variable, bound);
     if (room >= 0 && static_cast<int64_t>(text.size()) > room) {
         cell.limit = room;
         return false;
@@ -115,7 +115,8 @@ bool SetValueFromText(LVCellInfo& cell, CCADVarValue& variable, int32_t i1, int3
     return stored;
 }
 
-int32_t TextValueRoom(const CCADVarValue& variable) {
+int32_t TextValueRoom(const CCADVarValue& variable, int32_t bound) {
     if (variable.entry.tipo != kVariabileTesto) return -1;
-    return std::max(0, variable.entry.lunghezzaTesto - 1);
+    const int32_t room = std::max(0, variable.entry.lunghezzaTesto - 1);
+    return bound >= 0 ? std::min(room, bound) : room;
 }

@@ -23,8 +23,9 @@ void PasteClipboardIntoGrid(CLVGridWnd& grid, CWnd* owner);
 
 // Stores the text of a committed cell as element (i1, i2) of the variable, a text value with
 // every character as typed; on a refusal the cell's limit holds the error position (-1 for an
-// empty text). A text longer than the variable's element holds is refused at that length.
-bool SetValueFromText(LVCellInfo& cell, CCADVarValue& variable, int32_t i1, int32_t i2);
-// The characters a text variable's element holds (its length less the terminating zero); -1 for
-// other types.
-int32_t TextValueRoom(const CCADVarValue& variable);
+// empty text). A text longer than the variable's element holds, or than bound (when not -1: the
+// fewest characters a text field bound to the variable keeps), is refused at that length.
+bool SetValueFromText(LVCellInfo& cell, CCADVarValue& variable, int32_t i1, int32_t i2, int32_t bound = -1);
+// The characters a text variable's element holds (its length less the terminating zero), no more
+// than bound when it is not -1; -1 for other types.
+int32_t TextValueRoom(const CCADVarValue& variable, int32_t bound = -1);

@@ -14,11 +14,12 @@
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/module_record.h"
-#include "cad/procedure/io_block_editors.h"
 #include "cad/engine/procedure/tree/blocks.h"
 #include "cad/engine/procedure/tree/code_text.h"
 #include "cad/engine/procedure/tree/execution.h"
+#include "cad/procedure/io_block_editors.h"
 #include "platform/ui/ansi_text.h"
+#include "platform/ui/whole_chars_text.h"
 #include "uilib/profile_cache.h"
 
 namespace {
@@ -114,7 +115,8 @@ void CProcessView::ReadFont() {
         setFont(QFont());
         return;
     }
-    QFont chosen(LVGetProfileString(kSection, QStringLiteral("FaceName"), QStringLiteral("Arial")).left(31));
+    QFont chosen(platform::LeftWholeChars(
+        LVGetProfileString(kSection, QStringLiteral("FaceName"), QStringLiteral("Arial")), 31));
     chosen.setPixelSize(std::max(1, std::abs(height)));
     chosen.setWeight(static_cast<QFont::Weight>(
         std::clamp(LVGetProfileInt(kSection, QStringLiteral("Weight"), 400), 100, 900)));
@@ -138,7 +140,8 @@ void CProcessView::OnFont() {
         LVWriteProfileInt(kSection, QStringLiteral("Italic"), chosen.italic() ? 1 : 0);
         LVWriteProfileInt(kSection, QStringLiteral("Underline"), chosen.underline() ? 1 : 0);
         LVWriteProfileInt(kSection, QStringLiteral("PitchAndFamily"), chosen.fixedPitch() ? 1 : 0);
-        LVWriteProfileString(kSection, QStringLiteral("FaceName"), chosen.family().left(31));
+        LVWriteProfileString(kSection, QStringLiteral("FaceName"),
+                             platform::LeftWholeChars(chosen.family(), 31));
     }
     viewport()->update();
 }

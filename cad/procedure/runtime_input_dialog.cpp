@@ -14,6 +14,7 @@
 #include "cad/shell/unit_exchange.h"
 #include "cad/views/value_dialogs.h"
 #include "platform/ui/ansi_text.h"
+#include "platform/ui/whole_chars_text.h"
 
 namespace {
 
@@ -203,7 +204,8 @@ void CProcDlgInput::OnConfirm() {
             break;
         case kVariabileTesto: {
             char16_t text[kMaxShortText + 1] = {};
-            const std::u16string typed = m_aTexts[row].left(kMaxShortText).toStdU16String();
+            const std::u16string typed =
+                platform::LeftWholeChars(m_aTexts[row], kMaxShortText).toStdU16String();
             std::copy(typed.begin(), typed.end(), text);
             std::memcpy(slot, text, std::min<size_t>(static_cast<size_t>(size), sizeof text));
             break;

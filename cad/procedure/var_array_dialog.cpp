@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cad/engine/database/parameter_bindings.h"
 #include "cad/engine/procedure/expression/var_value.h"
 #include "cad/procedure/grid_clipboard.h"
 #include "cad/procedure/var_dialog_support.h"
@@ -50,6 +51,7 @@ BOOL CCADVarEditArray::OnInitDialog() {
     if (!m_strTitle.isEmpty()) setWindowTitle(m_strTitle);
     CCADVarValue& variable = *m_pVariable;
     m_bFound = LoadStoredVariable(m_module, m_nKey, variable);
+    m_boundTexts = CaratteriCampiTestoLegati(m_module);
     if (m_bFound && m_pOutsideValue)
         std::memcpy(variable.value, m_pOutsideValue, static_cast<size_t>(variable.GetValueSize()));
     if (!m_bFound) {
@@ -155,7 +157,7 @@ void CCADVarEditArray::CellText(LVCellInfo& cell) const {
     const uint8_t* element = variable.ElementAt(entry.inferiore1 + cell.row, entry.inferiore2 + cell.column);
     // Lengths and angles in the current units, as a typed value is read.
     cell.text = element ? QString::fromStdU16String(variable.FormatElementText(element, false)) : QString();
-    cell.limit = VariableValueLimit(variable);
+    cell.limit = VariableValueLimit(variable, BoundTextRoom(m_boundTexts, variable));
 }
 
 void CCADVarEditArray::OnContextMenu(const LVCellInfo& cell) {
@@ -177,7 +179,8 @@ LRESULT CCADVarEditArray::OnGridNotify(int32_t code, LPARAM lParam) {
         return columns;
     case kLVCommitText:
         return StoreTypedValue(*cell, *m_pVariable, entry.inferiore1 + cell->row,
-                               entry.inferiore2 + cell->column, cell->alignment == 0)
+                               entry.inferiore2 + cell->column, cell->alignment == 0,
+                               BoundTextRoom(m_boundTexts, *m_pVariable))
                    ? 1
                    : 0;
     case kLVCellText:

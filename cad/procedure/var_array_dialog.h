@@ -11,6 +11,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 #include "platform/ui/dialog.h"
 
@@ -61,6 +62,8 @@ class CCADVarEditArray : public CDialog {
 
     RecordDocumento* m_pDocument;
     RecordModulo& m_module;
+    // The fewest characters a text field bound to each variable keeps (CaratteriCampiTestoLegati).
+    std::unordered_map<int32_t, int32_t> m_boundTexts;
     int32_t m_nKey;
     QString m_strTitle;
     uint8_t* m_pOutsideValue;

@@ -199,25 +199,32 @@ QString VariableUnitText(const CCADVarValue& variable) {
     return {};
 }
 
-int32_t VariableValueLimit(const CCADVarValue& variable) {
+int32_t VariableValueLimit(const CCADVarValue& variable, int32_t bound) {
     if (variable.entry.tipo != kVariabileTesto) return 0;
-    return std::max(1, variable.entry.lunghezzaTesto - 1);
+    return std::max(1, TextValueRoom(variable, bound));
+}
+
+int32_t BoundTextRoom(const std::unordered_map<int32_t, int32_t>& bound, const CCADVarValue& variable) {
+    if (variable.entry.tipo != kVariabileTesto) return -1;
+    const auto at = bound.find(variable.entry.codice);
+    return at == bound.end() ? -1 : at->second;
 }
 
 QString VariableTypeName(const CCADVarValue& variable) {
     return ShellString(kStringFirstTypeName + ChoiceOfVariableType(variable.entry.tipo));
 }
 
-bool StoreTypedValue(LVCellInfo& cell, CCADVarValue& variable, int32_t i1, int32_t i2, bool showMessage) {
-    if (SetValueFromText(cell, variable, i1, i2)) return true;
+bool StoreTypedValue(LVCellInfo& cell, CCADVarValue& variable, int32_t i1, int32_t i2, bool showMessage,
+                     int32_t bound) {
+    if (SetValueFromText(cell, variable, i1, i2, bound)) return true;
     // A refused number or logical value is selected whole in its cell, whatever the reason, so
     // that the value typed next replaces it ("1,5" with only ",5" selected, then "1.5", would
     // read "11.5" and be taken).
     if (variable.entry.tipo != kVariabileTesto) cell.limit = -1;
     if (!showMessage) return false;
     // A text value is refused only for a length its element does not hold.
-    if (TextValueRoom(variable) >= 0) {
-        CheckTextFits(cell.text.size(), TextValueRoom(variable));
+    if (TextValueRoom(variable, bound) >= 0) {
+        CheckTextFits(cell.text.size(), TextValueRoom(variable, bound));
         return false;
     }
     // The same text stored into a copy without a rule tells a value that breaks the rule from a

@@ -11,6 +11,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 class CCADVarValue;
 class CDialog;
@@ -75,15 +76,23 @@ class VariablesBackup {
 QString VariableNameText(const CCADVarValue& variable);
 QString VariableValueText(const CCADVarValue& variable);
 QString VariableUnitText(const CCADVarValue& variable);
-// The value cell's editor limit: the visible characters of a text variable, else 0 (none).
-int32_t VariableValueLimit(const CCADVarValue& variable);
+// The value cell's editor limit: the visible characters of a text variable, no more than bound
+// when it is not -1, else 0 (none).
+int32_t VariableValueLimit(const CCADVarValue& variable, int32_t bound = -1);
+// The fewest characters that a text field of the module's objects bound to the variable keeps
+// (from CaratteriCampiTestoLegati of the module, taken once per dialog); -1 when none is bound. A
+// value typed or pasted past them is refused as one past the variable's own length is, since
+// the bound field would draw it cut short.
+int32_t BoundTextRoom(const std::unordered_map<int32_t, int32_t>& bound, const CCADVarValue& variable);
 // The type names 935-938.
 QString VariableTypeName(const CCADVarValue& variable);
 
 // Stores the cell's text as element (i1, i2) of the variable. A text that does not convert or
 // whose value breaks the variable's rule shows its message (with showMessage) and is refused
 // with the cell's limit at the error position.
-bool StoreTypedValue(LVCellInfo& cell, CCADVarValue& variable, int32_t i1, int32_t i2, bool showMessage);
+// bound is as for VariableValueLimit.
+bool StoreTypedValue(LVCellInfo& cell, CCADVarValue& variable, int32_t i1, int32_t i2, bool showMessage,
+                     int32_t bound = -1);
 
 // The width of "0<rows>0" and the height of "0" + 2 in the font: the grids' row-number strip
 // and column-header sizes.

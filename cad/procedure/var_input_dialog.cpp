@@ -17,6 +17,7 @@
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
+#include "cad/engine/database/parameter_bindings.h"
 #include "cad/engine/database/variables.h"
 #include "cad/engine/procedure/expression/var_value.h"
 #include "cad/procedure/grid_clipboard.h"
@@ -31,6 +32,7 @@
 #include "platform/core/codepage.h"
 #include "platform/core/ticks.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/whole_chars_text.h"
 #include "uilib/grid_protocol.h"
 #include "uilib/grid_wnd.h"
 
@@ -124,7 +126,7 @@ CCADVarInputDlg::CCADVarInputDlg(RecordDocumento& document, const QString& modul
                                  QWidget* parent)
     : CDialog(CadTemplate(kTemplateVarInput), parent), m_nModuleCode(moduleCode), m_document(document),
       m_nMode(0), m_nModuleKind(kModuloVariabili), m_strModuleName(moduleName) {
-    std::u16string name = moduleName.left(kLenNomeModulo).toStdU16String();
+    std::u16string name = platform::LeftWholeChars(moduleName, kLenNomeModulo).toStdU16String();
     OpenModulo(m_document, m_pModule, kModuloVariabili, m_nModuleCode, name.c_str());
     m_applyTimer.setSingleShot(true);
     m_applyTimer.setInterval(kVarApplyDelayMs);
@@ -157,6 +159,8 @@ BOOL CCADVarInputDlg::OnInitDialog() {
         return TRUE;
     }
     m_pBackup = std::make_unique<VariablesBackup>(*m_pModule);
+    m_boundTexts = m_nModuleKind == kModuloVariabili ? CaratteriGlobaliLegati(m_document, m_nModuleCode)
+                                                     : CaratteriCampiTestoLegati(*m_pModule);
     if (QWidget* useCount = GetDlgItem(kUseCount)) m_strUseFormat = GetWindowText(useCount);
     CDialog::OnInitDialog();
     setWindowTitle(ModuleTitle());
@@ -554,7 +558,8 @@ bool CCADVarInputDlg::StoreCellText(LVCellInfo& cell) {
     }
     if (cell.column != 1 || variable.entry.dimensioni != 0) return false;
     // A pasted value is refused without a message of its own: the paste reports its line.
-    if (!StoreTypedValue(cell, variable, 0, 0, cell.alignment == 0)) return false;
+    if (!StoreTypedValue(cell, variable, 0, 0, cell.alignment == 0, BoundTextRoom(m_boundTexts, variable)))
+        return false;
     StoreVariable(m_document, *m_pModule, variable);
     m_nChangeFlags |= kVarValuesChanged;
     return true;
@@ -573,7 +578,7 @@ void CCADVarInputDlg::CellText(LVCellInfo& cell) {
     case 1:
         cell.text = VariableValueText(variable);
         cell.alignment = kLVAlignRight;
-        cell.limit = VariableValueLimit(variable);
+        cell.limit = VariableValueLimit(variable, BoundTextRoom(m_boundTexts, variable));
         break;
     default:
         cell.text = VariableUnitText(variable);
@@ -722,7 +727,7 @@ void CCADVarInputDlg::OnNewVariable() {
     FlushApply();
     // "Var_1", or the first of "Var_2", "Var_3", ... that no variable bears.
     char16_t name[kMaxCaratteriNomeVariabile + 1] = {};
-    const std::u16string base = ShellString(kStringNewName).left(32).toStdU16String();
+    const std::u16string base = platform::LeftWholeChars(ShellString(kStringNewName), 32).toStdU16String();
     std::copy(base.begin(), base.end(), name);
     do
         ChangeUCNome(name, kMaxCaratteriNomeVariabile + 1);

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/ui/dialog.h"
@@ -131,6 +132,8 @@ class CCADVarInputDlg : public CDialog {
 
     RecordDocumento& m_document;
     RecordModulo* m_pModule = nullptr;
+    // The fewest characters a text field bound to each variable keeps (CaratteriCampiTestoLegati).
+    std::unordered_map<int32_t, int32_t> m_boundTexts;
     int32_t m_nMode;
     int32_t m_nModuleKind = 0;
     QString m_strModuleName;

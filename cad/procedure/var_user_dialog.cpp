@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "cad/engine/database/module_record.h"
+#include "cad/engine/database/parameter_bindings.h"
 #include "cad/engine/procedure/expression/var_value.h"
 #include "cad/procedure/grid_clipboard.h"
 #include "cad/procedure/var_dialog_support.h"
@@ -41,6 +42,7 @@ bool CCADVarUserInputDlg::LoadRow(int32_t row, CCADVarValue& variable) const {
 
 BOOL CCADVarUserInputDlg::OnInitDialog() {
     m_pBackup = std::make_unique<VariablesBackup>(m_module);
+    m_boundTexts = CaratteriCampiTestoLegati(m_module);
     for (int32_t k = 1; k <= m_module.variabili.count; ++k) {
         CCADVarValue variable;
         if (LoadStoredVariable(m_module, -k, variable) && (variable.entry.attributi & kUserInputBit))
@@ -84,7 +86,7 @@ void CCADVarUserInputDlg::CellText(LVCellInfo& cell) const {
     case 1:
         cell.text = VariableValueText(variable);
         cell.alignment = kLVAlignRight;
-        cell.limit = VariableValueLimit(variable);
+        cell.limit = VariableValueLimit(variable, BoundTextRoom(m_boundTexts, variable));
         break;
     default:
         cell.text = VariableUnitText(variable);
@@ -97,7 +99,8 @@ bool CCADVarUserInputDlg::StoreCellText(LVCellInfo& cell) {
     CCADVarValue variable;
     if (cell.column != 1 || !LoadRow(cell.row, variable) || variable.entry.dimensioni != 0) return false;
     // A pasted value is refused without a message of its own: the paste reports its line.
-    if (!StoreTypedValue(cell, variable, 0, 0, cell.alignment == 0)) return false;
+    if (!StoreTypedValue(cell, variable, 0, 0, cell.alignment == 0, BoundTextRoom(m_boundTexts, variable)))
+        return false;
     StoreVariable(m_document, m_module, variable);
     m_nChangeFlags |= 2;
     return true;

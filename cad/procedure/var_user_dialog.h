@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/ui/dialog.h"
@@ -55,6 +56,8 @@ class CCADVarUserInputDlg : public CDialog {
 
     RecordDocumento& m_document;
     RecordModulo& m_module;
+    // The fewest characters a text field bound to each variable keeps (CaratteriCampiTestoLegati).
+    std::unordered_map<int32_t, int32_t> m_boundTexts;
     QString m_strModuleName;
     int32_t m_nModuleCode;
     std::unique_ptr<VariablesBackup> m_pBackup;

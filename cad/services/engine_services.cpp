@@ -8,6 +8,7 @@
 #include "cad/services/string_table.h"
 #include "platform/core/codepage.h"
 #include "platform/core/fatal.h"
+#include "platform/core/whole_chars.h"
 
 void CADFatalError(const char* text, int32_t length) {
     int32_t n = 0;
@@ -63,7 +64,8 @@ int32_t CADLoadString(const void* /*instance*/, int32_t id, char16_t* text, int3
     if (!utf8 || !text || capacity <= 0) return 0;
     const std::u16string wide = platform::Utf8ToUtf16(utf8);
     // The resource is loaded into a buffer of capacity - 1 characters.
-    const int32_t n = static_cast<int32_t>(std::min<size_t>(wide.size(), static_cast<size_t>(capacity - 1)));
+    const int32_t n =
+        static_cast<int32_t>(platform::WholeCharsPrefix(wide, static_cast<size_t>(capacity - 1)));
     std::memcpy(text, wide.data(), static_cast<size_t>(n) * sizeof(char16_t));
     return n;
 }

@@ -10,6 +10,7 @@
 #include "platform/core/codepage.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/field_limit.h"
+#include "platform/ui/whole_chars_text.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ void JoinEngineText(QString& out, const char16_t* text, int32_t byteLength, cons
 }
 
 BOOL ValidateNameText(QString& name, int32_t maxLength) {
-    name = name.trimmed().left(std::max(0, maxLength));
+    name = platform::LeftWholeChars(name.trimmed(), maxLength);
     while (!name.isEmpty() && name.back().isSpace())
         name.chop(1);
     if (!name.isEmpty()) return TRUE;

@@ -7,6 +7,7 @@
 #include "cad/shell/unit_text.h"
 #include "platform/core/c_number.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/whole_chars_text.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ constexpr int kMaxPercentChars = 31;
 bool ReadableText(CDataExchange* pDX, int id, int maxChars, QString& text) {
     QWidget* control = pDX->PrepareEditCtrl(id);
     if (!control || !control->isEnabled()) return false;
-    text = GetWindowText(control).left(maxChars);
+    text = platform::LeftWholeChars(GetWindowText(control), maxChars);
     return true;
 }
 

@@ -28,6 +28,7 @@
 #include "cad/views/style_samples.h"
 #include "cad/views/value_dialogs.h"
 #include "platform/ui/resource_strings.h"
+#include "platform/ui/whole_chars_text.h"
 #include "platform/ui/win_app.h"
 
 namespace {
@@ -426,7 +427,8 @@ StyleEntryBlock* CTabellaQuotaDlg::CollectFields() {
         std::memcpy(bytes + kColours[i].offset + 4, &m_colours[i][1], 4);
     }
     for (int i = 0; i < 4; ++i) {
-        const std::u16string text = m_strTexts[i].left(kTexts[i].maximum).toStdU16String();
+        const std::u16string text =
+            platform::LeftWholeChars(m_strTexts[i], kTexts[i].maximum).toStdU16String();
         std::memset(bytes + kTexts[i].offset, 0, static_cast<size_t>(kTexts[i].maximum) * 2);
         std::memcpy(bytes + kTexts[i].offset, text.data(), text.size() * 2);
         bytes[kTexts[i].lengthOffset] = static_cast<uint8_t>(text.size());

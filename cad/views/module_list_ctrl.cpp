@@ -9,6 +9,7 @@
 
 #include "platform/core/ticks.h"
 #include "platform/ui/resource_strings.h"
+#include "platform/ui/whole_chars_text.h"
 #include "uilib/profile_cache.h"
 
 namespace {
@@ -178,7 +179,7 @@ int32_t CCADModuleListCtrl::FindByName(const QString& name) const {
     const int nameColumn =
         static_cast<int>(std::find(m_aKinds.begin(), m_aKinds.end(), kModuleColumnName) - m_aKinds.begin());
     if (nameColumn >= static_cast<int>(m_aKinds.size())) return -1;
-    const QString wanted = name.left(kNameLength);
+    const QString wanted = platform::LeftWholeChars(name, kNameLength);
     for (int i = 0; i < topLevelItemCount(); ++i)
         if (topLevelItem(i)->text(nameColumn).compare(wanted, Qt::CaseInsensitive) == 0) return i;
     return -1;

@@ -38,6 +38,12 @@
 
 namespace {
 
+// The characters a text row's field and the object's text behind it keep: its value slot less
+// the terminating zero.
+int32_t TextRowLimit(const RigaProprieta& row) {
+    return std::max(row.valueBytes / 2 - 1, 0);
+}
+
 // Controls of template 190.
 constexpr int kIdColourStyle = 1406;
 constexpr int kIdSwatch = 1405;
@@ -577,8 +583,7 @@ void CInputPropertyDlg::WriteNames() {
         name->setToolTip(help);
         value->setToolTip(help);
         if (auto* edit = qobject_cast<QLineEdit*>(value)) {
-            edit->setMaxLength(row.valueKind == kVariabileTesto ? std::max(row.valueBytes / 2 - 1, 0)
-                                                                : 32767);
+            edit->setMaxLength(row.valueKind == kVariabileTesto ? TextRowLimit(row) : 32767);
             // A text typed past what the variable keeps is said so where it is typed.
             WatchTextFieldLimit(edit);
         }
@@ -732,7 +737,18 @@ void CInputPropertyDlg::ExchangeRow(CDataExchange* pDX, int32_t i, int32_t param
     auto* box = qobject_cast<QComboBox*>(GetDlgItem(kIdVariable + i));
     if (!box) return;
     if (saving) {
-        binding.variabile = box->currentIndex() >= 0 ? box->currentData().toInt() : 0;
+        const int32_t chosen = box->currentIndex() >= 0 ? box->currentData().toInt() : 0;
+        // A text variable's value reaches the field whole when the object is drawn: one longer
+        // than the field keeps is refused as typing past the field is, not drawn cut short.
+        if (chosen != 0 && row.valueKind == kVariabileTesto) {
+            LegameRiga wanted = binding;
+            wanted.variabile = chosen;
+            if (!CheckTextFits(DefaultText(row, wanted).size(), TextRowLimit(row))) {
+                box->setFocus(Qt::OtherFocusReason);
+                pDX->Fail();
+            }
+        }
+        binding.variabile = chosen;
     } else {
         box->setCurrentIndex(binding.variabile != 0 ? box->findData(binding.variabile) : -1);
         SetWindowText(GetDlgItem(kIdDefault + i),

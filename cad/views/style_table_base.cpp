@@ -42,6 +42,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/raster_dc.h"
 #include "platform/ui/resource_strings.h"
+#include "platform/ui/whole_chars_text.h"
 #include "platform/ui/window_title_width.h"
 #include "uilib/window_placement.h"
 
@@ -81,7 +82,7 @@ QString NameOf(const StyleEntryBlock& block) {
 
 void SetName(StyleEntryBlock& block, const QString& name) {
     std::memset(block.name, 0, sizeof block.name);
-    const std::u16string wide = name.left(kMaxNomeStile).toStdU16String();
+    const std::u16string wide = platform::LeftWholeChars(name, kMaxNomeStile).toStdU16String();
     std::memcpy(block.name, wide.data(), wide.size() * sizeof(char16_t));
     block.nameEntry.dataSize = static_cast<int32_t>(wide.size() * sizeof(char16_t));
 }
@@ -788,7 +789,8 @@ void CTableDlg::OnNew() {
     char16_t name[kSlotNomeStile] = {};
     std::memcpy(name, m_current.name, sizeof name);
     if (name[0] == 0) {
-        const std::u16string fallback = ShellString(221).left(kMaxNomeStile).toStdU16String();
+        const std::u16string fallback =
+            platform::LeftWholeChars(ShellString(221), kMaxNomeStile).toStdU16String();
         std::memcpy(name, fallback.data(), fallback.size() * sizeof(char16_t));
     }
     int32_t changed = 0;

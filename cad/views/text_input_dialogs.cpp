@@ -11,6 +11,7 @@
 #include "cad/shell/engine_text.h"
 #include "cad/shell/shell_message.h"
 #include "platform/core/codepage.h"
+#include "platform/ui/whole_chars_text.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ BOOL CInsertStringDlg::OnInitDialog() {
 
 void CInsertStringDlg::DoDataExchange(CDataExchange* pDX) {
     DDX_Text(pDX, kEditScritta, m_strText);
-    if (pDX->m_bSaveAndValidate) m_strText.truncate(kMaxCaratteriRigaScritta);
+    if (pDX->m_bSaveAndValidate) m_strText = platform::LeftWholeChars(m_strText, kMaxCaratteriRigaScritta);
 }
 
 void CInsertStringDlg::OnOK() {

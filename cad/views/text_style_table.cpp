@@ -12,6 +12,7 @@
 #include "cad/shell/unit_exchange.h"
 #include "cad/views/style_preview.h"
 #include "cad/views/value_dialogs.h"
+#include "platform/ui/whole_chars_text.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ void TextFieldsToRecord(const TextStyleFields& f, RecordStileTesto& r) {
     r.DC = ByteOf(f.deformation, kHundredth);
     r.PB = ByteOf(f.spacingB, kHundredth);
     r.PH = ByteOf(f.spacingH, kHundredth);
-    const std::u16string face = f.face.left(kMaxNomeFont).toStdU16String();
+    const std::u16string face = platform::LeftWholeChars(f.face, kMaxNomeFont).toStdU16String();
     std::memset(r.NF, 0, sizeof r.NF);
     std::memcpy(r.NF, face.data(), face.size() * sizeof(char16_t));
     r.NN = static_cast<int8_t>(face.size());

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "cad/shell/shell_message.h"
+#include "platform/ui/whole_chars_text.h"
 
 namespace {
 
@@ -95,8 +96,8 @@ QString CCADTabStatic::FitCaption(const QString& caption, const QFontMetrics& me
     if (metrics.horizontalAdvance(caption) + 4 <= width) return caption;
     const int ellipsis = metrics.horizontalAdvance(kEllipsis);
     for (qsizetype n = caption.size() - 1; n >= 1; --n)
-        if (metrics.horizontalAdvance(caption.left(n)) + ellipsis + 4 <= width)
-            return caption.left(n) + kEllipsis;
+        if (metrics.horizontalAdvance(platform::LeftWholeChars(caption, n)) + ellipsis + 4 <= width)
+            return platform::LeftWholeChars(caption, n) + kEllipsis;
     return caption + kEllipsis;
 }
 

@@ -60,6 +60,34 @@ TEST_F(TextFieldLimit, TheDocumentNameTypedPastItsLimitIsRefusedWithItsMessage) 
     EXPECT_EQ(QString::fromStdU16String(DOC().documentName), Expected(kMaximum));
 }
 
+// The document name filled to one unit short of its limit, then a character of two units typed:
+// the field said its limit and kept the character's first half, which OK stored. The character is
+// now left out whole.
+TEST_F(TextFieldLimit, ACharacterOfTwoUnitsTypedAtTheLimitIsLeftOutWhole) {
+    Start();
+    constexpr int kMaximum = static_cast<int>(sizeof DOC().documentName / sizeof(char16_t)) - 1;
+    QAction* item = pxrtest::DataItem(frame, QStringLiteral("Nome documento"));
+    ASSERT_NE(item, nullptr);
+    const QString kept(kMaximum - 1, QLatin1Char('a'));
+    QString shown;
+    const bool seen = modaltest::WhileModal<CDOCDlgInputDlg>(
+        [item] { item->trigger(); },
+        [&](CDOCDlgInputDlg& form) {
+            auto* edit = qobject_cast<QLineEdit*>(form.FieldControl(2000));
+            ASSERT_NE(edit, nullptr);
+            edit->setFocus();
+            edit->setText(kept);
+            edit->end(false);
+            dialogtest::TypeText(edit, QString::fromUtf16(u"\U0001D400"));
+            shown = edit->text();
+            qobject_cast<QAbstractButton*>(form.FieldControl(1004))->click();
+        });
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(boxes, (std::vector<std::string>{Refusal(kMaximum)}));
+    EXPECT_EQ(shown, kept);
+    EXPECT_EQ(QString::fromStdU16String(DOC().documentName), kept);
+}
+
 struct UnitField {
     const char* name;
     uint32_t command; // the "Unità" menu command that opens the dialog

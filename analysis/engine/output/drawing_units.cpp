@@ -9,6 +9,7 @@
 #include "analysis/engine/store/unit_record.h"
 #include "analysis/engine/store/units.h"
 #include "analysis/services/engine_callbacks.h"
+#include "platform/core/whole_chars.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ void Replace(char16_t* row, int32_t capacity, int32_t position, int32_t count, c
     std::u16string text(row, static_cast<size_t>(length));
     text.replace(static_cast<size_t>(at), static_cast<size_t>(count), insert,
                  static_cast<size_t>(insertLength));
-    text.resize(std::min(text.size(), static_cast<size_t>(capacity)), u'\0');
+    text.resize(platform::WholeCharsPrefix(text, static_cast<size_t>(std::max(capacity, 0))));
     std::fill(row, row + capacity, u'\0');
     std::copy(text.begin(), text.end(), row);
 }

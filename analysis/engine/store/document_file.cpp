@@ -19,6 +19,7 @@
 #include "analysis/services/engine_callbacks.h"
 #include "platform/core/fatal.h"
 #include "platform/core/staged_file.h"
+#include "platform/core/whole_chars.h"
 
 namespace {
 
@@ -244,8 +245,11 @@ bool UnpackActions(const ActionTable& table) {
         at += table.fixedBytes + 4;
         fits = units >= 0 && at + int64_t{units} * 2 <= size;
         if (!fits) break;
-        std::memcpy(row + table.fixedBytes, data + at,
-                    static_cast<size_t>(2 * std::min(units, kLabelKeptUnits)));
+        // A longer label is kept to its first whole characters, never half of a pair.
+        std::u16string label(static_cast<size_t>(units), u'\0');
+        std::memcpy(label.data(), data + at, 2 * label.size());
+        std::memcpy(row + table.fixedBytes, label.data(),
+                    2 * platform::WholeCharsPrefix(label, kLabelKeptUnits));
         at += int64_t{units} * 2;
     }
     if (fits) PutBoxPacket(out, rows * rowBytes, rows, table.code, b);
@@ -340,6 +344,9 @@ bool ReadWholeBody(const EngineFile& file) {
         Refuse();
         return false;
     }
+    // The cut keeps whole characters: a first half whose second was left out goes too.
+    if (kept < titleBytes && platform::IsHighSurrogate(title[kTitleKeptUnits - 1]))
+        title[kTitleKeptUnits - 1] = 0;
     if (!ReadUnitRecords(file, g_path) || !ReadBoxPackets(file, g_path)) return false;
     RecordDOC& doc = DOC();
     ExchangeBlock(doc, block, false);

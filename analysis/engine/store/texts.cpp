@@ -6,12 +6,13 @@
 #include <cstring>
 #include <string>
 
-#include "analysis/services/shell_text.h"
-#include "analysis/services/string_table.h"
 #include "analysis/engine/store/file_primitives.h"
 #include "analysis/engine/store/language.h"
 #include "analysis/engine/store/project_record.h"
+#include "analysis/services/shell_text.h"
+#include "analysis/services/string_table.h"
 #include "platform/core/codepage.h"
+#include "platform/core/whole_chars.h"
 
 namespace {
 
@@ -46,7 +47,8 @@ bool ReplaceNext(char16_t* text, int32_t capacity, const char16_t* placeholder, 
         std::memmove(text + to, text + from, static_cast<size_t>(moved) * sizeof(char16_t));
         if (to < from) std::fill(text + to + moved, text + capacity, u'\0');
     }
-    const int32_t copied = std::min(size, capacity - start);
+    const int32_t copied = static_cast<int32_t>(
+        platform::WholeCharsPrefix(insert, static_cast<size_t>(std::max(0, capacity - start))));
     std::memcpy(text + start, insert.data(), static_cast<size_t>(copied) * sizeof(char16_t));
     return true;
 }
@@ -98,13 +100,15 @@ int32_t GetUCString(const int32_t& id, char16_t* text, const int32_t& capacity) 
     int32_t length = 0;
     const char16_t* translated = DOC().textLanguageMode == 2 ? FindLanguageText(id, length) : nullptr;
     if (translated) {
-        result = std::min(length, capacity - 1);
+        result = static_cast<int32_t>(platform::WholeCharsPrefix(
+            std::u16string_view(translated, static_cast<size_t>(std::max(length, 0))),
+            static_cast<size_t>(capacity - 1)));
         std::memcpy(text, translated, static_cast<size_t>(result) * sizeof(char16_t));
         text[result] = u'\0';
     } else {
         const char* utf8 = pxr::FindString(id);
         const std::u16string wide = utf8 ? platform::Utf8ToUtf16(utf8) : std::u16string();
-        result = std::min(static_cast<int32_t>(wide.size()), capacity - 1);
+        result = static_cast<int32_t>(platform::WholeCharsPrefix(wide, static_cast<size_t>(capacity - 1)));
         std::memcpy(text, wide.data(), static_cast<size_t>(result) * sizeof(char16_t));
         text[result] = u'\0';
     }

@@ -41,10 +41,12 @@
 #include "cad/engine/procedure/tree/blocks.h"
 #include "cad/engine/procedure/tree/file_block.h"
 #include "cad/engine/procedure/tree/output_blocks.h"
+#include "cad/engine/render/tests/dimension_test_object.h"
 #include "cad/procedure/var_array_dialog.h"
 #include "cad/procedure/var_dialog_support.h"
 #include "cad/procedure/var_input_dialog.h"
 #include "cad/procedure/var_user_dialog.h"
+#include "cad/views/dim_style_table.h"
 #include "cad/views/layer_dialogs.h"
 #include "cad/views/spin_button.h"
 #include "cad/views/tests/modal_guard.h"
@@ -168,6 +170,60 @@ TEST_F(DocumentFields, ALayerNameStopsAtWhatTheFileKeepsAndComesBackWhole) {
     SaveCloseAndReopen();
     if (HasFatalFailure()) return;
     EXPECT_EQ(name(), kept);
+}
+
+// A character of two units (U+1D400) pasted into a name field with one unit of room left: the
+// field said its limit and then kept the character's first half, which Salva wrote and opening
+// gave back (Formato > Layer, Formato > Stili quota). The field now leaves the character out whole.
+TEST_F(DocumentFields, APastePastANamesLimitKeepsNoHalfOfACharacter) {
+    constexpr UINT kCmdDimensionStyles = 32776;
+    constexpr int kDimNew = 1196, kDimName = 1193, kDimOk = 101;
+    const QString wide = QString::fromUtf16(u"\U0001D400");
+    // n characters that no trimming shortens.
+    const auto Filled = [](int32_t n) { return Letters(n - 1) + QLatin1Char('z'); };
+    // Pastes the character and a letter at the end of maximum - 1 letters; the field's text after.
+    const auto pasteAtTheLimit = [&](QWidget* control, int32_t maximum) {
+        auto* field = qobject_cast<QLineEdit*>(control);
+        if (!field) return QStringLiteral("(no field)");
+        field->setFocus();
+        field->setText(Filled(maximum - 1));
+        field->end(false);
+        QGuiApplication::clipboard()->setText(wide + QLatin1Char('x'));
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        return field->text();
+    };
+    QString layerField, styleField;
+    modalguard::WhenModal<CImpostaLayer>([&](CImpostaLayer& dialog) {
+        layerField = pasteAtTheLimit(dialog.GetDlgItem(kLayerName), kMaxNomeLayer);
+        dialogtest::ClickControl(dialog, kLayerApplyName);
+        dialogtest::ClickControl(dialog, IDCANCEL);
+    });
+    Choose(kCmdLayer);
+    EXPECT_EQ(layerField, Filled(kMaxNomeLayer - 1));
+    modalguard::WhenModal<CTabellaQuotaDlg>([&](CTabellaQuotaDlg& dialog) {
+        dialogtest::ClickControl(dialog, kDimNew);
+        styleField = pasteAtTheLimit(dialog.GetDlgItem(kDimName), kMaxNomeStile);
+        dialogtest::ClickControl(dialog, kDimOk);
+    });
+    Choose(kCmdDimensionStyles);
+    EXPECT_EQ(styleField, Filled(kMaxNomeStile - 1));
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{Said(kMaxNomeLayer), Said(kMaxNomeStile)}));
+
+    const auto names = [this] {
+        const VoceLayer& layer = module().layer[IndiceLayer(0)];
+        const Box& styles = module().stili[kStileQuota - kStileColore].nomi;
+        const auto* element =
+            reinterpret_cast<const DescrittoreNomeStile*>(BoxElementAt(styles, styles.count));
+        return std::vector<QString>{
+            QString::fromUtf16(layer.nome, LenUCString(layer.nome, 64)),
+            QString::fromUtf16(reinterpret_cast<const char16_t*>(BoxElementData(styles, styles.count)),
+                               element->dataSize / 2)};
+    };
+    const std::vector<QString> kept{Filled(kMaxNomeLayer - 1), Filled(kMaxNomeStile - 1)};
+    EXPECT_EQ(names(), kept);
+    SaveCloseAndReopen();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(names(), kept);
 }
 
 // Edita > Variabili: a name of 63 characters whose first 31 are another variable's whole name was
@@ -338,6 +394,104 @@ TEST_F(DocumentFields, TextVariableValuesInAnyScriptComeBackTheSameFromEveryVari
     EXPECT_EQ(StoredText(module(), QStringLiteral("V")), element);
     EXPECT_EQ(StoredText(module(), QStringLiteral("P")), pasted);
     EXPECT_EQ(global(), typed);
+}
+
+// Shift+F6, a text variable of length 10: a value typed with a character of two units at the
+// cell's limit kept its first half; and a length shortened to cut through such a character kept
+// half of it in the value. Both now leave the character out whole, through OK, Salva and opening.
+TEST_F(DocumentFields, ATextVariablesLimitAndAShorterLengthKeepNoHalfOfACharacter) {
+    constexpr int kScalar = 1539;
+    const QString wide = QString::fromUtf16(u"\U0001D400");
+    QString typedPast, typed, shortened;
+    modaltest::WhenModal<CCADVarInputDlg>([&](CCADVarInputDlg& dialog) {
+        DeclareText(dialog, QStringLiteral("T"), kScalar, false);
+        const int32_t t = RowOf(dialog, QStringLiteral("T"));
+        ASSERT_GE(t, 0);
+        TypeIntoCell(*dialog.Grid(), t, 1, QStringLiteral("abcdefghi") + wide);
+        typedPast = GridCell(dialog, t);
+        TypeIntoCell(*dialog.Grid(), t, 1, QStringLiteral("abcdefgh") + wide);
+        typed = GridCell(dialog, t);
+        dialog.Grid()->SetCurrentCell(t, 0);
+        ASSERT_TRUE(PressSpinArrow(dialog.GetDlgItem(1516), false));
+        ASSERT_EQ(GetWindowText(dialog.GetDlgItem(1441)), QStringLiteral("9"));
+        ASSERT_TRUE(QTest::qWaitFor([&dialog] { return !dialog.ApplyPending(); }, 5000));
+        shortened = GridCell(dialog, t);
+        dialogtest::ClickControl(dialog, IDOK);
+    });
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(kCmdModuleVariables, 0), 0);
+    EXPECT_EQ(typedPast, QStringLiteral("abcdefghi"));
+    EXPECT_EQ(typed, QStringLiteral("abcdefgh") + wide);
+    EXPECT_EQ(shortened, QStringLiteral("abcdefgh"));
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{Said(10)});
+    EXPECT_EQ(StoredText(module(), QStringLiteral("T")), QStringLiteral("abcdefgh"));
+    SaveCloseAndReopen();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(StoredText(module(), QStringLiteral("T")), QStringLiteral("abcdefgh"));
+}
+
+// A text variable bound to a dimension point's replacement text, given a value of 70 characters
+// in Shift+F6, or the global variable it is linked to given one in F6: the drawing showed its
+// first 63 without a word. The value cell now stops at the 63 the bound text keeps and says so as
+// any full field does, so the value reaches the text whole.
+TEST_F(DocumentFields, AValueForATextBoundToADimensionStopsAtWhatTheDimensionKeeps) {
+    constexpr UINT kCmdGlobalVariables = 33037;
+    RecordDocumento& document = *run.app().EngineDocument();
+    const auto addText = [&document](RecordModulo& into, const std::u16string& name, int32_t linkModule,
+                                     int32_t linkCode) {
+        VoceVariabile entry{};
+        entry.tipo = kVariabileTesto;
+        entry.lunghezzaTesto = 100;
+        entry.lunghezza = 200;
+        entry.moduloGlobale = linkModule;
+        entry.codiceGlobale = linkCode;
+        const std::u16string empty(100, u'\0');
+        ElementoNomeVariabile element{0, static_cast<int32_t>(name.size() * 2)};
+        AccessEditVar(document, into, entry, empty.data(), element, name.data(), kAccessoAggiungi);
+        return entry.codice;
+    };
+    RecordModulo* globals = nullptr;
+    InsertNewModulo(document, globals, kModuloVariabili, u"Globali");
+    ASSERT_NE(globals, nullptr);
+    const int32_t global = addText(*globals, u"G", 0, 0);
+    const int32_t local = addText(module(), u"Testo", globals->codice, global);
+    ASSERT_TRUE(global > 0 && local > 0);
+    dimtest::Dimensione dimension(10, {{0.0, 0.0}, {0.01, 0.0}}, 0.01);
+    std::vector<int32_t> words(3 * (6 + 3 * 2), 0); // placement, then three entries a point
+    words[3 * 8] = local;                           // the first point's text
+    accesstest::SetParameters(dimension.o, words);
+    accesstest::SetStyle(dimension.o, kIndiceColore, 1);
+    ASSERT_TRUE(
+        AccessMDOgg(document, module(), dimension.Pronta(), 0, kAccessoInserisci, kInserisciInFondo, 0));
+    const QString typed = Letters(70);
+    // Types the value into the variable's row and closes the dialog; what the cell shows after.
+    const auto typeValue = [&typed](CCADVarInputDlg& dialog, const QString& name) {
+        const int32_t row = RowOf(dialog, name);
+        if (row < 0) return QStringLiteral("(no row)");
+        TypeIntoCell(*dialog.Grid(), row, 1, typed);
+        const QString shown = GridCell(dialog, row);
+        dialogtest::ClickControl(dialog, IDOK);
+        return shown;
+    };
+
+    QString shown;
+    modaltest::WhenModal<CCADVarInputDlg>(
+        [&](CCADVarInputDlg& dialog) { shown = typeValue(dialog, QStringLiteral("Testo")); });
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(kCmdModuleVariables, 0), 0);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{Said(63)});
+    EXPECT_EQ(shown, typed.left(63));
+    EXPECT_EQ(StoredText(module(), QStringLiteral("Testo")), typed.left(63));
+
+    QString shownGlobal;
+    modaltest::WhenModal<CBlockNameSelectDlg>([&](CBlockNameSelectDlg& pick) {
+        dialogtest::TypeInto(pick, 1270, QStringLiteral("Globali"));
+        modaltest::WhenModal<CCADVarInputDlg>(
+            [&](CCADVarInputDlg& dialog) { shownGlobal = typeValue(dialog, QStringLiteral("G")); });
+        dialogtest::ClickControl(pick, IDOK);
+    });
+    run.frame().SendMessage(WM_COMMAND, MAKEWPARAM(kCmdGlobalVariables, 0), 0);
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{Said(63), Said(63)}));
+    EXPECT_EQ(shownGlobal, typed.left(63));
+    EXPECT_EQ(StoredText(*globals, QStringLiteral("G")), typed.left(63));
 }
 
 // Shift+F6, a text variable's value typed on its cell with the editor closed, as a user types

@@ -12,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "cad/app/cad_doc.h"
 #include "cad/app/tests/drawing_window_support.h"
+#include "cad/engine/database/module_store.h"
 #include "cad/engine/geometry/curve_eval.h"
+#include "cad/engine/geometry/label_border.h"
 #include "cad/engine/geometry/tests/intersection_test_objects.h"
 #include "cad/views/number_bars.h"
 #include "platform/ui/dialog.h"
@@ -507,6 +510,58 @@ TEST_F(DrawingCommands, ExtendGrowsAOneSegmentPolylineAtTheEndPicked) {
         EXPECT_NEAR(end.x, c.end, 1e-9);
         EXPECT_NEAR(start.y, 0.05, pixel);
     }
+}
+
+// The texts of the labels of a module, in drawing order.
+std::vector<std::u16string> LabelTexts(const RecordModulo& module) {
+    std::vector<std::u16string> texts;
+    for (int32_t pos = 1; pos <= module.oggetti.count; ++pos) {
+        if (accesstest::Descriptor(module, pos).tipo != kTipoScritta) continue;
+        accesstest::Oggetto o(kTipoScritta);
+        EspandiOggettoModulo(module, pos, o.o);
+        texts.emplace_back(reinterpret_cast<const char16_t*>(o.o.fissa + kOffScrittaTesto),
+                           o.o.fissa[kOffScrittaNumCaratteri]);
+    }
+    return texts;
+}
+
+// Modifica > Esplodi of a label made one label per UTF-16 unit, so a character of two units (a
+// mathematical letter, an emoji) came apart into two labels of half a character each, saved so.
+// Each whole character is now one label, and File > Salva and opening again gives them back.
+TEST_F(DrawingCommands, ExplodingALabelKeepsEachCharacterOfTwoUnitsWhole) {
+    const std::u16string text = u"A\U0001D400 \U0001F600B";
+    accesstest::Oggetto label(kTipoScritta);
+    accesstest::SetFrame(label.o, 0.03, 0.04, 0);
+    RecordStileTesto style{};
+    InitStileTesto(style);
+    style.hc = 0.01;
+    std::memcpy(label.o.fissa + 128, &style, sizeof style);
+    accesstest::PutReal(label.o.fissa + kOffScrittaFattore, 1.0);
+    label.o.fissa[kOffScrittaAncora] = 1;
+    std::memcpy(label.o.fissa + kOffScrittaTesto, text.data(), 2 * text.size());
+    label.o.fissa[kOffScrittaNumCaratteri] = static_cast<uint8_t>(text.size());
+    Insert(label.o);
+    ASSERT_EQ(LabelTexts(*frame->m_pModule), std::vector<std::u16string>{text});
+    Choose(kMenuEsplodi);
+    ClickAt(0.031, 0.043);
+    ClickAt(0.11, 0.08, Qt::RightButton);
+    const std::vector<std::u16string> pieces{u"A", u"\U0001D400", u"\U0001F600", u"B"};
+    EXPECT_EQ(LabelTexts(*frame->m_pModule), pieces);
+
+    const QString path = QString::fromStdString(run.folder()) + "/Esplosa.grc";
+    ASSERT_TRUE(run.app().m_pCurrentDoc->DoSave(path));
+    view = nullptr;
+    frame = nullptr;
+    run.app().OnFileNew();
+    run.Idle();
+    ASSERT_NE(run.app().OpenDocumentFile(path), nullptr);
+    run.Idle();
+    Box* drawings = nullptr;
+    GetPointerBoxModuli(*run.app().EngineDocument(), kModuloDisegno, drawings);
+    ASSERT_TRUE(drawings && drawings->count >= 1);
+    const RecordModulo& reopened =
+        *reinterpret_cast<const ElementModulo*>(BoxElementAt(*drawings, 1))->modulo;
+    EXPECT_EQ(LabelTexts(reopened), pieces);
 }
 
 } // namespace

@@ -195,6 +195,31 @@ TEST_P(ImportDocument, AddsEveryModuleRenamingThoseWhoseNameIsTaken) {
     EXPECT_EQ(Now(), expected);
 }
 
+// An incoming module whose 127-unit name the document has, a character of two units where "_1"
+// goes: the new name was cut inside the character ("…a\uD835_1", saved and read back so). It is
+// now cut before the character, which goes whole.
+TEST_P(ImportDocument, AClashingLongNameIsCutBetweenWholeCharacters) {
+    const std::u16string name = std::u16string(124, u'a') + u"\U0001D400" + u"b";
+    ASSERT_EQ(name.size(), 127u);
+    AddModule(*document, kModuloBlocco, name.c_str());
+    docfiletest::Document source;
+    source.Add(kModuloBlocco, name.c_str());
+    const std::string path = run.folder() + "/lungo.grc";
+    ASSERT_TRUE(docfiletest::WriteDocumentAt(path, source));
+    MessageObserver messages;
+    Import(path);
+    EXPECT_TRUE(messages.texts().empty()) << messages.texts().front();
+    const std::vector<std::u16string> expected{u"bullone", name, std::u16string(124, u'a') + u"_1"};
+    EXPECT_EQ(Names(*document, kModuloBlocco), expected);
+
+    const std::string saved = run.folder() + "/lungo_insieme.grc";
+    ASSERT_TRUE(doc().DoSave(QString::fromStdString(saved)));
+    ASSERT_NE(run.app().OpenDocumentFile(QString::fromStdString(path)), nullptr);
+    ASSERT_NE(run.app().OpenDocumentFile(QString::fromStdString(saved)), nullptr);
+    document = run.app().EngineDocument();
+    EXPECT_EQ(Names(*document, kModuloBlocco), expected);
+}
+
 TEST_P(ImportDocument, ACancelledPromptOrARefusedFileLeavesTheDocumentAsItWas) {
     // Damaged files made from the good one, and files that are no document at all.
     const std::vector<char> bytes = Bytes(good);

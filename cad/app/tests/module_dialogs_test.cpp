@@ -347,6 +347,36 @@ TEST_F(ModuleDialogs, DuplicatingProposesTheFirstFreeNumberedName) {
     EXPECT_TRUE(run.app().m_pCurrentDoc->IsModified());
 }
 
+// Duplica of a module whose 127-unit name has a character of two units where "_1" goes: the
+// proposal cut the character in half (the copy saved with half a character); it now leaves the
+// character out whole, and the copy keeps its name through Salva and opening again.
+TEST_F(ModuleDialogs, DuplicatingALongNameCutsItBetweenWholeCharacters) {
+    const QString name =
+        QString(124, QLatin1Char('a')) + QString::fromUtf16(u"\U0001D400") + QLatin1Char('b');
+    ASSERT_EQ(name.size(), kModuleNameLength - 1);
+    Add(10201, name);
+    const QString proposed = QString(124, QLatin1Char('a')) + QStringLiteral("_1");
+    QString shown;
+    {
+        CModBaseDlg dialog;
+        ASSERT_TRUE(dialog.Create());
+        ClickRow(*dialog.List(), name);
+        OnModal<CDuplicaDestName>([&shown](CDuplicaDestName& duplicate) {
+            shown = qobject_cast<QLineEdit*>(duplicate.GetDlgItem(1571))->text();
+            QTest::mouseClick(duplicate.GetDlgItem(IDOK), Qt::LeftButton);
+        });
+        Click(dialog, 1569);
+    }
+    EXPECT_EQ(shown, proposed);
+    EXPECT_EQ(Names(10201), (std::vector<QString>{name, proposed}));
+    const QString path = QString::fromStdString(run.folder()) + "/Duplica.grc";
+    ASSERT_TRUE(run.app().m_pCurrentDoc->DoSave(path));
+    run.app().OnFileNew();
+    ASSERT_NE(run.app().OpenDocumentFile(path), nullptr);
+    document = run.app().EngineDocument();
+    EXPECT_EQ(Names(10201), (std::vector<QString>{name, proposed}));
+}
+
 // A block B, a drawing D1 with one instance of B, Duplica D1: the copy's instance is one more use
 // of B. Cancella of the instance in D1 and then in the copy leaves B used no more, with no fatal
 // error; the document saved and opened again has no counter to repair.

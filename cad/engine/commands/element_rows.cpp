@@ -15,6 +15,7 @@
 #include "cad/engine/geometry/angle.h"
 #include "cad/engine/geometry/polyline_element.h"
 #include "cad/services/engine_services.h"
+#include "platform/core/whole_chars.h"
 
 namespace {
 
@@ -362,7 +363,7 @@ void ModificaOggettoDim_MOD_EQU(RecordInput& record, int32_t mode, int32_t t) {
             break;
         case kCampoTesto: {
             const std::u16string text = ValoreTestoRiga(table, k);
-            const size_t length = std::min<size_t>(text.size(), kCaratteriTestoQuota);
+            const size_t length = platform::WholeCharsPrefix(text, kCaratteriTestoQuota);
             std::memset(body + kOffTestoElemento, 0, kByteTestoQuota);
             std::memcpy(body + kOffTestoElemento, text.data(), 2 * length);
             head[kOffCaratteriElemento] = static_cast<uint8_t>(length);

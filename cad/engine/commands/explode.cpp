@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "cad/engine/commands/input_record.h"
@@ -25,6 +26,7 @@
 #include "cad/engine/render/text_extents.h"
 #include "cad/engine/render/text_layout.h"
 #include "cad/services/engine_services.h"
+#include "platform/core/whole_chars.h"
 
 namespace {
 
@@ -160,7 +162,8 @@ bool PreparaTesto(RecordModulo& module, OggettoEspanso& text, PennaTesto& pen) {
     return true;
 }
 
-// One label per character that is not a blank, each where the character was laid out.
+// One label per character that is not a blank, each where the character was laid out; a
+// character of two units (a surrogate pair) is one label, placed where its first unit was.
 void CaratteriScrittaPezzi(RecordDocumento& d, RecordModulo& module, OggettoEspanso& source,
                            int32_t& position) {
     char16_t text[kMaxCaratteriScritta] = {};
@@ -173,11 +176,13 @@ void CaratteriScrittaPezzi(RecordDocumento& d, RecordModulo& module, OggettoEspa
     Vettore3 origin;
     MatriceRotazione M;
     RiferimentoFissa(source.fissa, origin, M);
-    for (int32_t i = 0; i < n; ++i) {
+    const std::u16string_view units(text, static_cast<size_t>(n));
+    for (int32_t i = 0, length = 1; i < n; i += length) {
+        length = static_cast<int32_t>(platform::CharUnitsAt(units, static_cast<size_t>(i)));
         if (text[i] == kBlank) continue;
         const CELL& cell = cells[static_cast<size_t>(i)];
         OggettoEspanso label{};
-        Scritta(source, label, Mondo(origin, M, {cell.x, cell.y, 0}), &text[i], 1);
+        Scritta(source, label, Mondo(origin, M, {cell.x, cell.y, 0}), &text[i], length);
         InserisciScritta(d, module, label, position);
     }
 }

@@ -26,6 +26,7 @@
 #include "cad/engine/render/dimension_extents.h"
 #include "cad/engine/render/picture_drawing.h"
 #include "cad/services/engine_services.h"
+#include "platform/core/whole_chars.h"
 
 namespace {
 
@@ -599,7 +600,7 @@ void ScriviValore(const TabellaProprieta& t, int32_t k, const Voce& v, OggettoEs
         return;
     case Fonte::kTestoScritta: {
         const std::u16string text = ValoreTestoRiga(t, k);
-        const size_t n = std::min<size_t>(text.size(), kMaxCaratteriScritta - 1);
+        const size_t n = platform::WholeCharsPrefix(text, kMaxCaratteriScritta - 1);
         std::memset(f + kOffScrittaTesto, 0, 2 * kMaxCaratteriScritta);
         std::memcpy(f + kOffScrittaTesto, text.data(), 2 * n);
         f[kOffScrittaNumCaratteri] = static_cast<uint8_t>(n);
@@ -929,7 +930,7 @@ void ImpostaValoreTestoRiga(TabellaProprieta& table, int32_t k, const std::u16st
     uint8_t* at = row ? Valore(table, k, row->valueBytes) : nullptr;
     if (!at || row->valueBytes < 2) return;
     std::memset(at, 0, static_cast<size_t>(row->valueBytes));
-    const size_t n = std::min(text.size(), static_cast<size_t>(row->valueBytes / 2 - 1));
+    const size_t n = platform::WholeCharsPrefix(text, static_cast<size_t>(row->valueBytes / 2 - 1));
     std::memcpy(at, text.data(), 2 * n);
 }
 

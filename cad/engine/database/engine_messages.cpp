@@ -8,6 +8,7 @@
 #include "cad/engine/database/number_text.h"
 #include "platform/core/codepage.h"
 #include "platform/core/message_box.h"
+#include "platform/core/whole_chars.h"
 
 namespace {
 
@@ -85,7 +86,8 @@ int32_t MessageCodeNome(int32_t code, int32_t kind, const char16_t* name, int32_
     std::u16string text = LoadUCText(code, kMaxTextChars);
     const int32_t n = name ? LenUCString(name, capacity) : 0;
     const int32_t room = std::max<int32_t>(0, kMaxNameTextChars - static_cast<int32_t>(text.size()));
-    text.append(name ? name : u"", static_cast<size_t>(std::min(n, room)));
+    text.append(
+        platform::WholeCharsLeft({name ? name : u"", static_cast<size_t>(n)}, static_cast<size_t>(room)));
     return Show(text, StyleOfKind(kind));
 }
 
@@ -105,7 +107,7 @@ int32_t MessageCodeLine(int32_t code, int32_t kind, int32_t line, int32_t extra)
     if (extra != 0) {
         const std::u16string more = LoadUCText(extra, kMaxTextChars);
         const int32_t room = std::max<int32_t>(0, kMaxTextBytes - 1 - static_cast<int32_t>(text.size()));
-        text.append(more, 0, static_cast<size_t>(std::min<int32_t>(room, static_cast<int32_t>(more.size()))));
+        text.append(platform::WholeCharsLeft(more, static_cast<size_t>(room)));
     }
     return Show(text, StyleOfKind(kind == 1 ? 1 : 2));
 }

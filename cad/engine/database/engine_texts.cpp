@@ -6,10 +6,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "cad/services/engine_services.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/engine_values.h"
+#include "cad/services/engine_services.h"
 #include "platform/core/codepage.h"
+#include "platform/core/whole_chars.h"
 
 namespace {
 
@@ -159,8 +160,11 @@ void ChangeUCNome(char16_t* name, int32_t capacity) {
     } else if (underscore >= 0 && suffix == 0) {
         start = underscore;
     }
-    // Suffix and NUL always fit: the base name is cut short when needed.
+    // Suffix and NUL always fit: the base name is cut short when needed, between whole
+    // characters (a character of two units goes whole).
     start = std::min(start, capacity - count - 2);
+    if (start < n)
+        start = static_cast<int32_t>(platform::WholeCharsPrefix({name, static_cast<size_t>(n)}, start));
     name[start] = u'_';
     std::copy(digits, digits + count, name + start + 1);
     name[start + 1 + count] = 0;
@@ -202,7 +206,8 @@ void UniqueUCNomiBox(Box& names, int32_t capacity, int32_t direction) {
         const int32_t f = direction == 1 ? step + 1 : count - step;
         int32_t n = 0;
         const char16_t* text = NameAt(names, f, n);
-        n = std::min(n, capacity - 1);
+        n = static_cast<int32_t>(platform::WholeCharsPrefix({text, static_cast<size_t>(std::max(n, 0))},
+                                                            std::max(capacity - 1, 0)));
         std::fill(work.begin(), work.end(), u'\0');
         std::copy(text, text + n, work.begin());
         bool changed = false;

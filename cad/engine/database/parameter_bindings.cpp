@@ -6,8 +6,10 @@
 
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/module_record.h"
+#include "cad/engine/database/module_store.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"
+#include "cad/engine/database/ties.h"
 #include "cad/engine/database/variables.h"
 
 namespace {
@@ -27,6 +29,12 @@ bool CampoTesto(int32_t objectType, int32_t position) {
         return position > kParametriRiferimento &&
                (position - kParametriRiferimento) % kParametriPuntoQuota == 0;
     return false;
+}
+
+// The characters a text field keeps before its terminating zero: a label's text slot, a
+// dimension point's text slot.
+int32_t CaratteriCampoTesto(int32_t objectType) {
+    return (objectType == kTipoScritta ? kMaxCaratteriScritta : kMaxCaratteriElementoQuota) - 1;
 }
 
 } // namespace
@@ -64,4 +72,48 @@ int32_t SvincolaParametriInutilizzabili(const RecordModulo& module, OggettoEspan
         ++cleared;
     }
     return cleared;
+}
+
+std::unordered_map<int32_t, int32_t> CaratteriCampiTestoLegati(const RecordModulo& module) {
+    std::unordered_map<int32_t, int32_t> fewest;
+    for (int32_t pos = 1; pos <= module.oggetti.count; ++pos) {
+        OggettoEspanso o{};
+        CreateOggetto(o);
+        EspandiOggettoModulo(module, pos, o);
+        if ((o.tipo == kTipoScritta || o.tipo == kTipoQuota) && o.parametri) {
+            const int32_t count = std::min(o.numParametri, std::max(0, o.dimParametri) / kDimParametro);
+            for (int32_t b = 1; b <= count; ++b) {
+                const int32_t code = o.parametri[3 * (b - 1)];
+                if (code == 0 || !CampoTesto(o.tipo, b)) continue;
+                const auto [at, added] = fewest.emplace(code, CaratteriCampoTesto(o.tipo));
+                if (!added) at->second = std::min(at->second, CaratteriCampoTesto(o.tipo));
+            }
+        }
+        TerminateOggetto(o);
+    }
+    return fewest;
+}
+
+std::unordered_map<int32_t, int32_t> CaratteriGlobaliLegati(RecordDocumento& document,
+                                                            int32_t variablesModule) {
+    std::unordered_map<int32_t, int32_t> fewest;
+    for (const int32_t kind : {kModuloDisegno, kModuloBlocco, kModuloProcesso, kModuloProcedura}) {
+        Box* modules = nullptr;
+        GetPointerBoxModuli(document, kind, modules);
+        for (int32_t m = 1; modules && m <= modules->count; ++m) {
+            const RecordModulo* module =
+                reinterpret_cast<const ElementModulo*>(BoxElementAt(*modules, m))->modulo;
+            if (!module) continue;
+            for (const auto& [code, characters] : CaratteriCampiTestoLegati(*module)) {
+                const int32_t pos = BoxElementFind(module->variabili, code);
+                if (pos == 0) continue;
+                VoceVariabile v;
+                std::memcpy(&v, BoxElementAt(module->variabili, pos), sizeof v);
+                if (v.moduloGlobale != variablesModule || v.codiceGlobale == 0) continue;
+                const auto [at, added] = fewest.emplace(v.codiceGlobale, characters);
+                if (!added) at->second = std::min(at->second, characters);
+            }
+        }
+    }
+    return fewest;
 }

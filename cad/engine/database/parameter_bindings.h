@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 struct OggettoEspanso;
+struct RecordDocumento;
 struct RecordModulo;
 struct VoceVariabile;
 
@@ -28,3 +30,14 @@ bool ParametroUsabile(const RecordModulo& module, int32_t objectType, int32_t po
 // whose codes a new variable may have taken). Returns how many entries it cleared.
 int32_t SvincolaParametriInutilizzabili(const RecordModulo& module, OggettoEspanso& oggetto,
                                         const std::vector<int32_t>& released);
+
+// The characters that the text fields of the module's objects keep (a label's text 255, a
+// dimension point's text 63), by the code of the variable bound to them; a variable bound to
+// several fields maps to the fewest, one bound to none is absent. A value longer than its bound
+// fields would reach them cut short, so the places that assign a value hold it to this.
+std::unordered_map<int32_t, int32_t> CaratteriCampiTestoLegati(const RecordModulo& module);
+// The same for the variables of a variables module: by the code of each of its variables, the
+// fewest characters that a text field keeps which is bound, in any module of the document, to a
+// variable linked to it (its value reaches those fields through the link).
+std::unordered_map<int32_t, int32_t> CaratteriGlobaliLegati(RecordDocumento& document,
+                                                            int32_t variablesModule);

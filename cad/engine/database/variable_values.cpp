@@ -4,13 +4,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "cad/services/engine_services.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/document_record.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/variables.h"
+#include "cad/services/engine_services.h"
+#include "platform/core/whole_chars.h"
 
 namespace {
 
@@ -179,7 +180,7 @@ void CopyVariabiliArray(const VoceVariabile& destinationEntry, uint8_t* destinat
             // elements instead of reaching past its end.
             if (to + n > destinationLength || from + n > sourceLength) continue;
             std::memcpy(destination + to, source + from, static_cast<size_t>(n));
-            if (text) std::memset(destination + to + n - 2, 0, 2);
+            if (text) platform::EndWholeCharsSlot(destination + to, static_cast<size_t>(n / 2));
         }
     }
 }

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
-#include "cad/services/engine_services.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/byte_fields.h"
 #include "cad/engine/database/element_list.h"
@@ -16,6 +16,8 @@
 #include "cad/engine/database/variables.h"
 #include "cad/engine/geometry/angle.h"
 #include "cad/engine/geometry/rotation.h"
+#include "cad/services/engine_services.h"
+#include "platform/core/whole_chars.h"
 
 namespace {
 
@@ -117,21 +119,19 @@ Lettura LeggiValore(const RecordModulo& module, int32_t type, int32_t position, 
     return Lettura::kLetto;
 }
 
-// Copies a text value into a slot of the given characters, NUL-terminated, and returns the
-// characters before the first NUL.
+// Copies a text value into a slot of the given characters, NUL-terminated within maxBytes, and
+// returns the characters before the first NUL. A value longer than the slot is cut between whole
+// characters: the first half of a character of two units is not kept without its second.
 int32_t CopiaTesto(const Valore& v, uint8_t* slot, int32_t slotChars, int32_t maxBytes) {
     const int32_t n = std::min({v.byteTesto, 2 * slotChars, maxBytes}) & ~1;
     std::memset(slot, 0, static_cast<size_t>(2 * slotChars));
-    std::memcpy(slot, v.testo, static_cast<size_t>(n));
-    if (n >= 2) std::memset(slot + n - 2, 0, 2);
-    int32_t chars = 0;
-    while (chars < slotChars) {
-        char16_t c;
-        std::memcpy(&c, slot + 2 * chars, 2);
-        if (c == 0) break;
-        ++chars;
-    }
-    return chars;
+    if (n < 2) return 0;
+    std::u16string units(static_cast<size_t>(n / 2), u'\0');
+    std::memcpy(units.data(), v.testo, static_cast<size_t>(n));
+    units.resize(std::min(units.find(u'\0'), units.size()));
+    const size_t chars = platform::WholeCharsPrefix(units, static_cast<size_t>(n / 2 - 1));
+    std::memcpy(slot, units.data(), 2 * chars);
+    return static_cast<int32_t>(chars);
 }
 
 void ScriviSePositivo(uint8_t* at, const Valore& v) {

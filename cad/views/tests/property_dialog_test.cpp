@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -412,6 +413,53 @@ TEST_F(PropertyDialog, RowBoundToAVariableShowsItsValueAndUnbindsWithParametroAs
     EXPECT_EQ(Text(dialog, 14000 + kRowX2), QString());
     ClickControl(dialog, kOk);
     EXPECT_EQ(record->properties.object.bindings[kRowX2].variabile, 0);
+}
+
+// A dimension point's replacement text bound to a text variable: a value longer than the 63
+// characters the point keeps was drawn as its first 63 without a word, though typing past 63 in
+// that row says the limit. Binding such a variable is now refused with the same words, the row
+// left as it was; a variable whose value fits binds.
+TEST_F(PropertyDialog, ATextVariableLongerThanTheDimensionTextItFillsIsRefusedAsTypingPastItIs) {
+    const auto addText = [this](const std::u16string& name, const std::u16string& text) {
+        VoceVariabile entry{};
+        entry.tipo = kVariabileTesto;
+        entry.lunghezzaTesto = 100;
+        entry.lunghezza = 200;
+        std::u16string value(100, u'\0');
+        std::copy(text.begin(), text.end(), value.begin());
+        ElementoNomeVariabile element{0, static_cast<int32_t>(name.size() * 2)};
+        AccessEditVar(d.doc, *d.drawing, entry, value.data(), element, name.data(), kAccessoAggiungi);
+        return entry.codice;
+    };
+    const int32_t longer = addText(u"lungo", std::u16string(70, u'L'));
+    const int32_t fits = addText(u"breve", std::u16string(63, u'B'));
+    dimtest::Dimensione dimension(10, {{0.0, 0.0}, {0.01, 0.0}, {0.03, 0.0}}, 0.01);
+    Select({Add(dimension.Pronta())});
+    constexpr int32_t kRowText = 6; // "Sostituisce Testo" of a dimension point
+    CInputPropertyDlg dialog(*d.drawing, *record);
+    Open(dialog);
+    PressSpinArrow(dialog.GetDlgItem(kSpin), true);
+    PressSpinArrow(dialog.GetDlgItem(kSpin), true);
+    ASSERT_EQ(Text(dialog, kName + kRowText), QStringLiteral("Sostituisce Testo"));
+    if (!dialog.Expanded()) ClickControl(dialog, kExpand);
+    auto* box = qobject_cast<QComboBox*>(dialog.GetDlgItem(kVariable + kRowText));
+    ASSERT_NE(box, nullptr);
+    const auto choose = [box](int32_t code) {
+        const int index = box->findData(code);
+        ASSERT_GE(index, 0) << code;
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    };
+    choose(longer);
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"ATTENZIONE! Il campo accetta al massimo 63 caratteri."});
+    EXPECT_EQ(box->currentData().toInt(), 0) << "the row stays unbound";
+    choose(fits);
+    EXPECT_EQ(messages.Texts().size(), 1u);
+    EXPECT_EQ(box->currentData().toInt(), fits);
+    ClickControl(dialog, kOk);
+    EXPECT_EQ(dialog.result(), IDOK);
+    EXPECT_EQ(messages.Texts().size(), 1u);
 }
 
 TEST_F(PropertyDialog, ClickOnTheTextRowEditsTheMultiLineText) {

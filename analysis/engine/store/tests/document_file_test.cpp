@@ -312,6 +312,21 @@ TEST_F(DocumentFile, NamesAndLabelsThatFillTheirFieldComeBackWithTheirFirst63Uni
     }
 }
 
+// An action row's label filling its 64 units with a character of two units as its last: the
+// first 63 units kept came back with the character's first half; the character now goes whole.
+TEST_F(DocumentFile, ALabelCutToItsFirst63UnitsKeepsNoHalfOfACharacter) {
+    const std::u16string label = std::u16string(62, u'L') + u"\U0001D400";
+    ASSERT_EQ(label.size(), 64u);
+    uint8_t row[8 + 128] = {};
+    SetName(reinterpret_cast<char16_t*>(row + 8), label);
+    PutBoxPacket(row, sizeof row, 1, 4004, 0);
+    ASSERT_EQ(Save(Doc()), 0);
+    ASSERT_EQ(Load(Doc()), 0);
+    const std::vector<uint8_t> read = Packet(4004);
+    ASSERT_EQ(read.size(), sizeof row);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(read.data() + 8)), std::u16string(62, u'L'));
+}
+
 TEST_F(DocumentFile, DamagedFilesAreRefusedAndLeaveTheProjectAsItWas) {
     BuildProject();
     ASSERT_EQ(Save(Doc()), 0);

@@ -11,6 +11,7 @@
 #include "cad/engine/database/variables.h"
 #include "cad/engine/geometry/variable_quantities.h"
 #include "cad/engine/procedure/expression/function_table.h"
+#include "platform/core/whole_chars.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ constexpr int32_t kMaxCount = 255;
 
 std::u16string AsciiToText(const char* begin, const char* end) {
     std::u16string text(begin, end);
-    if (text.size() > kMaxTextValue) text.resize(kMaxTextValue);
+    text.resize(platform::WholeCharsPrefix(text, kMaxTextValue));
     return text;
 }
 
@@ -54,19 +55,24 @@ std::u16string StringReal(double number, int32_t format, int32_t decimals, int32
     return AsciiToText(at, end);
 }
 
+// LEFT, RIGHT and MID count UTF-16 units, as LEN does; a cut that would fall inside a character of
+// two units leaves that character out whole.
 std::u16string Left(const std::u16string& s, int32_t n) {
-    return s.substr(0, static_cast<size_t>(std::clamp(n, 0, kMaxCount)));
+    return std::u16string(platform::WholeCharsLeft(s, static_cast<size_t>(std::clamp(n, 0, kMaxCount))));
 }
 
 std::u16string Right(const std::u16string& s, int32_t n) {
     const size_t count = std::min(s.size(), static_cast<size_t>(std::clamp(n, 0, kMaxCount)));
-    return s.substr(s.size() - count);
+    return s.substr(platform::WholeCharsStart(s, s.size() - count));
 }
 
 std::u16string Mid(const std::u16string& s, int32_t k1, int32_t n) {
     const size_t start = static_cast<size_t>(Clamp(static_cast<int64_t>(k1) - 1, 0, kMaxCount));
     if (start >= s.size()) return {};
-    return s.substr(start, static_cast<size_t>(std::clamp(n, 0, kMaxCount)));
+    const size_t whole = platform::WholeCharsStart(s, start);
+    const size_t end = std::min(s.size(), start + static_cast<size_t>(std::clamp(n, 0, kMaxCount)));
+    if (whole >= end) return {};
+    return std::u16string(platform::WholeCharsLeft(std::u16string_view(s).substr(whole), end - whole));
 }
 
 int32_t FindString(const std::u16string& s, const std::u16string& wanted) {
@@ -77,12 +83,12 @@ int32_t FindString(const std::u16string& s, const std::u16string& wanted) {
 }
 
 void AppendCut(std::u16string& out, std::u16string_view part) {
-    out.append(part.substr(0, kMaxTextValue - out.size()));
+    out.append(platform::WholeCharsLeft(part, kMaxTextValue - out.size()));
 }
 
 std::u16string Replace(const std::u16string& s, const std::u16string& find, const std::u16string& put) {
     // Nothing to look for: every place would match and the scan would never move on.
-    if (find.empty()) return s.substr(0, kMaxTextValue);
+    if (find.empty()) return std::u16string(platform::WholeCharsLeft(s, kMaxTextValue));
     std::u16string out;
     std::u16string_view rest(s);
     while (out.size() < kMaxTextValue) {

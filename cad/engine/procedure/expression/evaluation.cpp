@@ -12,6 +12,7 @@
 #include "cad/engine/procedure/expression/binary_node.h"
 #include "cad/engine/procedure/expression/builtin_functions.h"
 #include "cad/engine/procedure/expression/function_table.h"
+#include "platform/core/whole_chars.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ int32_t Arithmetic(int32_t op, int32_t t, EvalFnParam& a, const EvalFnParam& b, 
     }
     if (t == kTipoStringa && op == kOpSomma && hasRight) {
         a.text += b.text;
-        if (a.text.size() > kMaxTextValue) a.text.resize(kMaxTextValue);
+        a.text.resize(platform::WholeCharsPrefix(a.text, kMaxTextValue));
         return kRunOk;
     }
     // A sign or a product of texts (only a damaged stored tree holds one).

@@ -6,6 +6,7 @@
 #include "cad/engine/procedure/expression/function_table.h"
 #include "cad/engine/procedure/expression/tree_stream.h"
 #include "platform/core/codepage.h"
+#include "platform/core/whole_chars.h"
 
 namespace {
 
@@ -183,11 +184,7 @@ namespace {
 // second half would not fit.
 std::u16string KeptShortText(std::string_view text) {
     std::u16string units = platform::Utf8ToUtf16(text);
-    if (units.size() > static_cast<size_t>(kMaxShortText)) {
-        size_t keep = kMaxShortText;
-        if (units[keep - 1] >= 0xD800 && units[keep - 1] <= 0xDBFF) --keep;
-        units.resize(keep);
-    }
+    units.resize(platform::WholeCharsPrefix(units, kMaxShortText));
     return units;
 }
 

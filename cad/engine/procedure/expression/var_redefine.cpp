@@ -7,6 +7,7 @@
 #include "cad/engine/database/variable_values.h"
 #include "cad/engine/procedure/expression/var_value.h"
 #include "platform/core/codepage.h"
+#include "platform/core/whole_chars.h"
 
 namespace {
 
@@ -51,8 +52,9 @@ void ConvertElement(const CCADVarValue& from, const uint8_t* source, const CCADV
     }
     case kVariabileTesto: {
         std::u16string text = from.FormatElementText(source, false);
-        text.resize(
-            std::min<size_t>(text.size(), to.entry.lunghezzaTesto > 0 ? to.entry.lunghezzaTesto - 1u : 0u));
+        // A shorter length keeps the characters that fit whole, never half of a pair.
+        text.resize(platform::WholeCharsPrefix(
+            text, to.entry.lunghezzaTesto > 0 ? to.entry.lunghezzaTesto - 1u : 0u));
         std::memcpy(target, text.data(), 2 * text.size());
         return;
     }
@@ -101,7 +103,8 @@ void CCADVarValue::Redefine(int32_t type, int32_t unitKind, int32_t textLength, 
         for (int32_t i = 0; i < count; ++i) {
             uint8_t* target = value + static_cast<size_t>(i) * newSize;
             std::memcpy(target, old.value + static_cast<size_t>(i) * oldSize, 2 * static_cast<size_t>(units));
-            std::memset(target + newSize - 2, 0, 2);
+            // A shorter length keeps whole characters: never the first half of a pair.
+            platform::EndWholeCharsSlot(target, static_cast<size_t>(newSize / 2));
         }
         break;
     }

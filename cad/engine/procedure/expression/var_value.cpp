@@ -13,6 +13,7 @@
 #include "cad/engine/procedure/expression/unit_texts.h"
 #include "platform/core/codepage.h"
 #include "platform/core/ticks.h"
+#include "platform/core/whole_chars.h"
 
 namespace {
 
@@ -424,10 +425,8 @@ bool SetValueFromText(std::u16string_view text, int32_t& errorPos, CCADVarValue&
     // The element keeps UTF-16 units as typed, any script; its last unit stays for the
     // terminating zero.
     const size_t room = entry.lunghezzaTesto > 0 ? entry.lunghezzaTesto - 1u : 0u;
-    std::u16string_view units = text.substr(0, room);
     // A character of two units is never cut in half.
-    if (units.size() < text.size() && !units.empty() && units.back() >= 0xD800 && units.back() <= 0xDBFF)
-        units.remove_suffix(1);
+    const std::u16string_view units = platform::WholeCharsLeft(text, room);
     std::memset(element, 0, 2 * static_cast<size_t>(entry.lunghezzaTesto));
     std::memcpy(element, units.data(), 2 * units.size());
     variable.entry.tick = platform::TickCount();

@@ -17,6 +17,7 @@
 #include "cad/engine/procedure/tree/node_stream.h"
 #include "cad/engine/procedure/tree/variable_uses.h"
 #include "cad/services/message_peek.h"
+#include "platform/core/whole_chars.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ void StoreElement(const VoceVariabile& entry, uint8_t* value, int32_t e, const E
     case kVariabileTesto: {
         const size_t units = entry.lunghezzaTesto;
         std::u16string cell(units, u'\0');
-        std::copy_n(v.text.begin(), std::min(units, v.text.size()), cell.begin());
+        std::copy_n(v.text.begin(), platform::WholeCharsPrefix(v.text, units), cell.begin());
         std::memcpy(value + 2 * units * static_cast<size_t>(e), cell.data(), 2 * units);
         return;
     }

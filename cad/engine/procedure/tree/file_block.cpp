@@ -19,6 +19,7 @@
 #include "platform/core/c_number.h"
 #include "platform/core/codepage.h"
 #include "platform/core/file.h"
+#include "platform/core/whole_chars.h"
 #include "platform/core/windows_path.h"
 
 namespace {
@@ -208,7 +209,7 @@ std::u16string ElementText(const uint8_t* element, int32_t units) {
 
 void SetElementText(uint8_t* element, int32_t units, const std::u16string& text) {
     std::memset(element, 0, static_cast<size_t>(units) * 2);
-    const size_t n = std::min(text.size(), static_cast<size_t>(units));
+    const size_t n = platform::WholeCharsPrefix(text, static_cast<size_t>(std::max(units, 0)));
     std::memcpy(element, text.data(), n * 2);
 }
 
