@@ -49,8 +49,8 @@ void DDX_Factor(CDataExchange* pDX, int id, double& factor) {
     }
     if (!IsLinearFactorAccepted(value)) {
         ShellMessageBox(ShellString(kMsgCompresoTra)
-                            .replace(QStringLiteral("%1"), QString::number(kMinLinearFactor, 'f', 9))
-                            .replace(QStringLiteral("%2"), QString::number(kMaxLinearFactor, 'f', 0)),
+                            .replace(QStringLiteral("%1"), QString::number(kMinLinearFactor, 'g'))
+                            .replace(QStringLiteral("%2"), QString::number(kMaxLinearFactor, 'g')),
                         platform::MessageIcon::Exclamation);
         pDX->Fail();
     }
@@ -105,11 +105,13 @@ void CUnitaMisuraLin::ApplyKind() {
 }
 
 BOOL CUnitaMisuraLin::OnCommand(int id, UINT notifyCode) {
-    if (notifyCode != BN_CLICKED || id < kFirstUnit || id > kLastUnit) return CDialog::OnCommand(id, notifyCode);
+    if (notifyCode != BN_CLICKED || id < kFirstUnit || id > kLastUnit)
+        return CDialog::OnCommand(id, notifyCode);
     const int32_t before = m_nUnit;
     if (!UpdateData(TRUE)) {
         // The user unit's factor is to be corrected before another kind is shown.
-        if (auto* radio = qobject_cast<QRadioButton*>(GetDlgItem(kFirstUnit + before))) radio->setChecked(true);
+        if (auto* radio = qobject_cast<QRadioButton*>(GetDlgItem(kFirstUnit + before)))
+            radio->setChecked(true);
         m_nUnit = before;
         return TRUE;
     }
@@ -129,7 +131,8 @@ void CUnitaMisuraLin::OnOK() {
     m_unit.m_nKind = static_cast<uint8_t>(m_nUnit + 1);
     m_unit.m_dFactor = m_dFactor;
     m_unit.m_nDecimals = static_cast<uint8_t>(m_nDecimals);
-    m_unit.m_nFlags = static_cast<uint8_t>((m_unit.m_nFlags & ~kUnitPlusSign) | (m_bPlusSign ? kUnitPlusSign : 0));
+    m_unit.m_nFlags =
+        static_cast<uint8_t>((m_unit.m_nFlags & ~kUnitPlusSign) | (m_bPlusSign ? kUnitPlusSign : 0));
     SetUnitAbbrev(m_unit, m_strAbbrev);
     SetUnitName(m_unit, m_strName);
     EndDialog(IDOK);

@@ -158,6 +158,11 @@ std::vector<Damage> Damages(const QByteArray& good) {
         {"linear factor infinite", With(good, linear, infinity), kLinear},
         {"a user unit of 0 m", With(With(good, linear + 8, uint8_t{5}), linear, 0.0), kLinear},
         {"a user unit of 1e300 m", With(With(good, linear + 8, uint8_t{5}), linear, 1e300), kLinear},
+        {"a user unit of 1e308 m", With(With(good, linear + 8, uint8_t{5}), linear, 1e308), kLinear},
+        {"a user unit of 1e-320 m", With(With(good, linear + 8, uint8_t{5}), linear, 1e-320), kLinear},
+        {"a user unit of -1 m", With(With(good, linear + 8, uint8_t{5}), linear, -1.0), kLinear},
+        {"a user unit of NaN m", With(With(good, linear + 8, uint8_t{5}), linear, nan), kLinear},
+        {"an infinite user unit", With(With(good, linear + 8, uint8_t{5}), linear, infinity), kLinear},
         {"centimetres of 1 m", With(good, linear + 8, uint8_t{2}), kLinear},
         {"linear kind 0", With(good, linear + 8, uint8_t{0}), kLinear},
         {"linear kind 6", With(good, linear + 8, uint8_t{6}), kLinear},
@@ -223,6 +228,37 @@ TEST_F(DamagedUnitRecords, UnitsTheDialogsMakeOpenWithoutANotice) {
     EXPECT_EQ(Since(shown), std::vector<std::string>{});
     EXPECT_DOUBLE_EQ(ApplicationUnits().m_unitLinear.m_dFactor, 0.3048);
     EXPECT_EQ(ApplicationUnits().m_unitAngle.m_nKind, 2);
+}
+
+// A user unit of a tenth of a nanometre or of ten million kilometres is a unit the dialog makes:
+// the document opens without a word and shows its lengths in it, and so it does saved again.
+TEST_F(DamagedUnitRecords, AUserUnitFarFromAMetreOpensWithoutANoticeAndShowsItsLengths) {
+    const qsizetype linear = LinearAt(savedBytes);
+    const struct Case {
+        double metres; // the unit
+        double length; // a length in metres
+        const char* shown;
+    } cases[] = {
+        {1e-10, 1.5, "15000000000.000 m"},
+        {1e10, 2.5e10, "2.500 m"},
+        {1e-100, 1.5e-100, "1.500 m"},
+        {1e100, 1.5e100, "1.500 m"},
+    };
+    const QString path = QString::fromStdString(run.folder()) + "/Lontana.grc";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.metres);
+        const QByteArray bytes = With(With(savedBytes, linear, c.metres), linear + 8, uint8_t{5});
+        ASSERT_TRUE(apptest::WriteFileBytes(path, bytes));
+        const size_t shown = messages.texts().size();
+        OpenWithMenu(path);
+        EXPECT_EQ(Since(shown), std::vector<std::string>{});
+        EXPECT_EQ(ApplicationUnits().m_unitLinear.m_dFactor, c.metres);
+        EXPECT_EQ(FormatLength(1, true, false, c.length).toStdString(), c.shown);
+        ASSERT_NO_FATAL_FAILURE(SaveAndReopen(path));
+        EXPECT_EQ(ApplicationUnits().m_unitLinear.m_dFactor, c.metres);
+        run.app().OnFileNew();
+        run.Idle();
+    }
 }
 
 // The printer section in the program's own form: the page's values are big-endian words behind
@@ -536,7 +572,7 @@ TEST_F(DamagedDimensionStyleUnits, TheStyleDialogsUnitPagesRefuseWhatTheReadChec
                         const char* message;
                     } refused[] = {
                         {"0", "ATTENZIONE! Inserire un numero maggiore di 0."},
-                        {"1e-310", "ATTENZIONE! Inserire un numero compreso tra 0.000000001 e 1000000000."},
+                        {"1e-310", "ATTENZIONE! Inserire un numero compreso tra 1e-100 e 1e+100."},
                     };
                     for (const auto& r : refused) {
                         SCOPED_TRACE(r.typed);
