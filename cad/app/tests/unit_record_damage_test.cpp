@@ -38,7 +38,9 @@
 #include "cad/engine/database/object_types.h"
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/database/style_table.h"
+#include "cad/engine/database/tests/object_access_test_support.h"
 #include "cad/engine/database/ties.h"
+#include "cad/engine/database/view_record.h"
 #include "cad/engine/exchange/tests/exchange_test_support.h"
 #include "cad/engine/geometry/vector.h"
 #include "cad/engine/render/dimension_extents.h"
@@ -47,9 +49,13 @@
 #include "cad/shell/file_dialog.h"
 #include "cad/shell/linear_unit_dialog.h"
 #include "cad/shell/print_setup.h"
+#include "cad/shell/style_rules.h"
 #include "cad/shell/unit_records.h"
 #include "cad/shell/unit_text.h"
+#include "cad/views/cad_view.h"
 #include "cad/views/dim_style_table.h"
+#include "cad/views/text_style_table.h"
+#include "platform/gdi/raster_dc.h"
 #include "testsupport/dialog_test_support.h"
 #include "testsupport/fatal_recorder.h"
 #include "testsupport/modal_test_support.h"
@@ -330,6 +336,8 @@ struct StyleDamage {
     const char* what;
     QByteArray bytes;
     const char* line;
+    // A style file that does not hold together is refused whole, with the file and the reason.
+    bool refused = false;
 };
 
 std::vector<StyleDamage> StyleUnitDamages(const QByteArray& good) {
@@ -362,6 +370,12 @@ std::vector<std::string> LoadedFileNotice(const QString& path, const char* line)
             "\" contiene oggetti danneggiati o non leggibili, che non sono stati caricati.\n" + line};
 }
 
+// The refusal of a style file one of whose styles does not decode.
+std::string StyleFileRefusal(const QString& path) {
+    return "ATTENZIONE! Impossibile caricare il file di stili \"" + path.toStdString() +
+           "\".\nUno stile del file è danneggiato.";
+}
+
 class DamagedDimensionStyleUnits : public DamagedUnitRecords {
   protected:
     static RecordModulo& Drawing(RecordDocumento& engine) {
@@ -378,11 +392,11 @@ class DamagedDimensionStyleUnits : public DamagedUnitRecords {
         style.UL.NA = 2;
         return style;
     }
-    // Adds MarkedStyle() to module's dimension styles under name; its code.
-    static int32_t AddStyle(RecordModulo& module, char16_t name) {
-        StiliModulo& table = *PointerStiliModulo(module, kStileQuota);
+    // Adds the expanded record of kind to module's styles of that kind under name; its code.
+    template <typename Record>
+    static int32_t AddStyle(RecordModulo& module, int32_t kind, const Record& style, char16_t name) {
+        StiliModulo& table = *PointerStiliModulo(module, kind);
         alignas(8) uint8_t record[kDimStileMassima] = {};
-        const RecordStileQuota style = MarkedStyle();
         std::memcpy(record, &style, sizeof style);
         BoxElementHead entry{};
         DescrittoreNomeStile nameEntry{2, 2};
@@ -391,9 +405,13 @@ class DamagedDimensionStyleUnits : public DamagedUnitRecords {
         EXPECT_GE(entry.code, 1);
         return entry.code;
     }
-    // The code of module's dimension style of that name; 0 when it has none.
-    static int32_t StyleNamed(RecordModulo& module, char16_t name) {
-        StiliModulo& table = *PointerStiliModulo(module, kStileQuota);
+    // Adds MarkedStyle() to module's dimension styles under name; its code.
+    static int32_t AddStyle(RecordModulo& module, char16_t name) {
+        return AddStyle(module, kStileQuota, MarkedStyle(), name);
+    }
+    // The code of module's style of that kind and name; 0 when it has none.
+    static int32_t StyleNamed(RecordModulo& module, char16_t name, int32_t kind = kStileQuota) {
+        StiliModulo& table = *PointerStiliModulo(module, kind);
         const char16_t slot[kSlotNomeStile] = {name};
         const int32_t pos = CompareBoxUCNome(table.nomi, slot, 0);
         return pos > 0 ? reinterpret_cast<const BoxElementHead*>(BoxElementAt(table.voci, pos))->code : 0;
@@ -415,6 +433,20 @@ class DamagedDimensionStyleUnits : public DamagedUnitRecords {
         TerminateOggetto(dimension);
     }
 
+    // Every dimension style of module holds values the dimension style dialog keeps.
+    static void ExpectSoundDimensionStyles(RecordModulo& module) {
+        StiliModulo& table = *PointerStiliModulo(module, kStileQuota);
+        for (int32_t pos = 1; pos <= table.voci.count; ++pos) {
+            StileEspanso record{};
+            const auto& head = *reinterpret_cast<const BoxElementHead*>(BoxElementAt(table.voci, pos));
+            std::memcpy(record.byte, BoxElementData(table.voci, pos),
+                        static_cast<size_t>(std::clamp(head.dataSize, 0, kDimStileMassima)));
+            EXPECT_EQ(EspandiStile(record.byte, kStileQuota), kStileLetto) << pos;
+            EXPECT_EQ(ResetDamagedDimensionStyle(*reinterpret_cast<RecordStileQuota*>(record.byte)), 0)
+                << pos;
+        }
+    }
+
     // The open document, read from bytes at path, shows sound in its dimension and left the file as
     // it was; saved as it was opened, it opens again without a word and shows sound still. Then
     // File > Nuovo.
@@ -428,13 +460,14 @@ class DamagedDimensionStyleUnits : public DamagedUnitRecords {
         run.Idle();
     }
 
-    // Each damage of the file good written at path and loaded by load (the file prompt answered
-    // with path) into the drawing of a new document: the notice names the reset, the file stays as
-    // it was, a dimension drawn in the style "A" that arrived shows numbers, and the document saved
-    // as document opens again without a word.
-    void LoadEachDamage(const QByteArray& good, const QString& path, const QString& document,
-                        const std::function<void()>& load) {
-        for (const StyleDamage& d : StyleUnitDamages(good)) {
+    // Each damage written at path and loaded by load (the file prompt answered with path) into the
+    // drawing of a new document: the notice names the reset, the file stays as it was, the drawing
+    // that took the styles is sound (use checks it), and the document saved as document opens
+    // again without a word and sound still (reopened checks it).
+    void LoadEachDamage(const std::vector<StyleDamage>& damages, const QString& path, const QString& document,
+                        const std::function<void()>& load, const std::function<void(RecordModulo&)>& use,
+                        const std::function<void()>& reopened) {
+        for (const StyleDamage& d : damages) {
             SCOPED_TRACE(d.what);
             ASSERT_TRUE(apptest::WriteFileBytes(path, d.bytes));
             run.app().OnFileNew();
@@ -446,17 +479,28 @@ class DamagedDimensionStyleUnits : public DamagedUnitRecords {
             prompt.Answer(path);
             load();
             EXPECT_TRUE(fatal.empty()) << fatal.last();
-            EXPECT_EQ(Since(shown), LoadedFileNotice(path, d.line));
+            EXPECT_EQ(Since(shown), d.refused ? std::vector<std::string>{StyleFileRefusal(path)}
+                                              : LoadedFileNotice(path, d.line));
             EXPECT_EQ(apptest::FileBytes(path), d.bytes) << "the file is as it was";
-
-            RecordModulo& module = *target->m_pModule;
-            const int32_t code = StyleNamed(module, u'A');
-            ASSERT_GE(code, 1);
-            AddDimension(module, MarkedStyle(), code);
-            EXPECT_EQ(DimensionTexts(module), "1.50 | 0.5000");
+            if (d.refused) continue;
+            ASSERT_NO_FATAL_FAILURE(use(*target->m_pModule));
             ASSERT_NO_FATAL_FAILURE(SaveAndReopen(document));
-            EXPECT_EQ(DimensionTexts(), "1.50 | 0.5000");
+            ASSERT_NO_FATAL_FAILURE(reopened());
         }
+    }
+    // The same with the damages of the dimension style "A": a dimension drawn in the style that
+    // arrived shows numbers.
+    void LoadEachDamage(const QByteArray& good, const QString& path, const QString& document,
+                        const std::function<void()>& load) {
+        LoadEachDamage(
+            StyleUnitDamages(good), path, document, load,
+            [&](RecordModulo& module) {
+                const int32_t code = StyleNamed(module, u'A');
+                ASSERT_GE(code, 1);
+                AddDimension(module, MarkedStyle(), code);
+                EXPECT_EQ(DimensionTexts(module), "1.50 | 0.5000");
+            },
+            [&] { EXPECT_EQ(DimensionTexts(), "1.50 | 0.5000"); });
     }
 
     // "Unita.grc" with the dimension style "A" and a dimension drawn in it, saved as "Quote.grc".
@@ -705,6 +749,405 @@ TEST_F(DamagedDimensionStyleUnits, AStyleFileLoadedWithCaricaStiliResetsADamaged
             dialogtest::ClickControl(table, 101); // OK
         });
     });
+}
+
+constexpr char kTextStyle[] = "Impostazioni ripristinate: stili testo";
+constexpr UINT kCmdTextStyles = 32775;      // Formato > Stili > Stile Testo
+constexpr UINT kCmdDimensionStyles = 32776; // Formato > Stili > Stile Quota
+
+// The drawing of "Unita.grc" with a text style "T" whose height, 0.5000123 m, marks its record in
+// the file, and a label written in it.
+class DamagedTextStyles : public DamagedDimensionStyleUnits {
+  protected:
+    static constexpr double kMarkedHeight = 0.5000123;
+
+    static RecordStileTesto MarkedTextStyle() {
+        RecordStileTesto style;
+        InitStileTesto(style);
+        style.hc = kMarkedHeight;
+        return style;
+    }
+    // Appends to module a label "Quota 12" at (0.2, 0.2) in the text style of that code.
+    void AddLabel(RecordModulo& module, int32_t code) {
+        OggettoEspanso label = gif_test::Make(kTipoScritta);
+        accesstest::SetFrame(label, 0.2, 0.2, 0);
+        gif_test::Put(label, 96, 1);
+        const std::u16string text = u"Quota 12";
+        std::memcpy(label.fissa + kOffScrittaTesto, text.data(), 2 * text.size());
+        label.fissa[kOffScrittaNumCaratteri] = static_cast<uint8_t>(text.size());
+        gif_test::PutI(label, LayoutTipoOggetto(kTipoScritta)->riferimento[kIndiceTesto], code);
+        accesstest::SetStyle(label, kIndiceLinea, 1);
+        accesstest::SetStyle(label, kIndiceColore, 1);
+        EXPECT_TRUE(AccessMDOgg(engine(), module, label, module.oggetti.count + 1, kAccessoInserisci, 0, 0));
+        TerminateOggetto(label);
+    }
+    // "Unita.grc" with the style "T" and a label in it, saved as "Testi.grc".
+    QString SavedWithTextStyle() {
+        OpenWithMenu(saved);
+        RecordModulo& module = Pianta();
+        AddLabel(module, AddStyle(module, kStileTesto, MarkedTextStyle(), u'T'));
+        const QString path = QString::fromStdString(run.folder()) + "/Testi.grc";
+        EXPECT_TRUE(run.app().m_pCurrentDoc->DoSave(path));
+        run.app().OnFileNew();
+        run.Idle();
+        return path;
+    }
+    // The window of the drawing the open document opened with (the one module it holds).
+    CCADFrame* DrawingFrame() {
+        CCADFrame* frame = run.frame().ActiveModuleFrame();
+        EXPECT_NE(frame, nullptr);
+        return frame;
+    }
+    RecordModulo& Pianta() { return *DrawingFrame()->m_pModule; }
+    // The pixels of the open document's drawing, drawn afresh at 1:50 from the origin, that differ
+    // from the background its top-right corner shows.
+    int DrawnPixels() {
+        CCADFrame* frame = DrawingFrame();
+        if (!frame) return -1;
+        CCADView* view = frame->GetDrawingView();
+        const double origin[3] = {0, 0, 0.02};
+        SetVistaGRC(frame->m_pModule->grc, origin, 11);
+        view->InvalidateView();
+        view->UpdateWindow();
+        run.Idle();
+        const QImage image = RasterDCImage(view->BackBufferDC())->convertToFormat(QImage::Format_RGB32);
+        const QRgb background = image.pixel(image.width() - 1, 0);
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != background) ++n;
+        return n;
+    }
+    // Every text style of every module of the open document holds values the style dialog keeps.
+    void ExpectSoundTextStyles() {
+        for (Box& modules : engine().moduli)
+            for (int32_t pos = 1; pos <= modules.count; ++pos)
+                ExpectSoundTextStyles(*reinterpret_cast<ElementModulo*>(BoxElementAt(modules, pos))->modulo);
+    }
+    static void ExpectSoundTextStyles(RecordModulo& module) {
+        StiliModulo& table = *PointerStiliModulo(module, kStileTesto);
+        for (int32_t pos = 1; pos <= table.voci.count; ++pos) {
+            StileEspanso record{};
+            const auto& head = *reinterpret_cast<const BoxElementHead*>(BoxElementAt(table.voci, pos));
+            std::memcpy(record.byte, BoxElementData(table.voci, pos),
+                        static_cast<size_t>(std::clamp(head.dataSize, 0, kDimStileMassima)));
+            EXPECT_EQ(EspandiStile(record.byte, kStileTesto), kStileLetto) << pos;
+            EXPECT_EQ(DamagedTextValue(*reinterpret_cast<const RecordStileTesto*>(record.byte)),
+                      TextStyleValue::None)
+                << pos;
+        }
+    }
+    // Runs act on the style table dialog the menu command opens.
+    template <typename Dialog> void StyleTable(UINT command, const std::function<void(Dialog&)>& act) {
+        QAction* action = apptest::FindAction(run.frame().GetMenu(), command);
+        ASSERT_NE(action, nullptr);
+        EXPECT_TRUE(modaltest::WhileModal<Dialog>([&] { action->trigger(); }, act));
+        run.Idle();
+    }
+};
+
+// The values the style dialog would refuse, written into the one record of the text style "T" in
+// bytes (found by its height), each with the notice's line.
+std::vector<StyleDamage> TextStyleDamages(const QByteArray& good, bool styleFile = false) {
+    const double marked = 0.5000123;
+    const QByteArray marker(reinterpret_cast<const char*>(&marked), sizeof marked);
+    const qsizetype at = good.indexOf(marker);
+    EXPECT_GT(at, 4);
+    if (at <= 4) return {};
+    const qsizetype head = at - 4; // switches, stroke and name length come before the height
+    EXPECT_EQ(good[head + 3], 15) << "\"Times New Roman\"";
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    return {
+        {"as saved", good, nullptr},
+        {"height NaN", With(good, head + 4, nan), kTextStyle},
+        {"height infinite", With(good, head + 4, infinity), kTextStyle},
+        {"height 0", With(good, head + 4, 0.0), kTextStyle},
+        {"height -1", With(good, head + 4, -1.0), kTextStyle},
+        {"height 1e308", With(good, head + 4, 1e308), kTextStyle},
+        {"width factor 0", With(good, head + 12, uint8_t{0}), kTextStyle},
+        {"width factor 2.55", With(good, head + 12, uint8_t{255}), kTextStyle},
+        {"deformation 2.55", With(good, head + 13, uint8_t{255}), kTextStyle},
+        {"spacing B 2.51", With(good, head + 14, uint8_t{251}), kTextStyle},
+        {"spacing H 2.55", With(good, head + 15, uint8_t{255}), kTextStyle},
+        {"stroke 6.375 %", With(good, head + 2, uint8_t{255}), kTextStyle},
+        {"face name of 100 units", With(good, head + 3, uint8_t{100}), kTextStyle, styleFile},
+        {"face name of -1 units", With(good, head + 3, uint8_t{255}), kTextStyle, styleFile},
+        {"face name past its entry", With(good, head + 3, uint8_t{40}), kTextStyle, styleFile},
+    };
+}
+
+// Opened with File > Apri, a document whose text style holds a value the style dialog refuses
+// says so, the label written in it is drawn, and saved as it opened it opens again without a word.
+// Brought in with File > Importa documento, the same.
+TEST_F(DamagedTextStyles, FileApriAndImportaResetADamagedTextStyleWithTheNoticeAndItsLabelIsDrawn) {
+    OpenWithMenu(saved);
+    const int empty = DrawnPixels();
+    run.app().OnFileNew();
+    run.Idle();
+    const QString good = SavedWithTextStyle();
+    OpenWithMenu(good);
+    const int sound = DrawnPixels();
+    ASSERT_GT(sound, empty + 100) << "the label is drawn";
+    run.app().OnFileNew();
+    run.Idle();
+
+    const QString path = QString::fromStdString(run.folder()) + "/TestiDanneggiati.grc";
+    for (const StyleDamage& d : TextStyleDamages(apptest::FileBytes(good))) {
+        SCOPED_TRACE(d.what);
+        testsupport::FatalErrorRecorder fatal;
+        ASSERT_NO_FATAL_FAILURE(OpenDamaged(path, d.bytes, d.line ? d.line : "", fatal));
+        EXPECT_EQ(run.app().m_pCurrentDoc->GetPathName(), path);
+        ExpectSoundTextStyles();
+        EXPECT_GT(DrawnPixels(), empty + 100) << "the label is drawn";
+        EXPECT_EQ(apptest::FileBytes(path), d.bytes) << "the file is as it was";
+        ASSERT_NO_FATAL_FAILURE(SaveAndReopen(path));
+        EXPECT_GT(DrawnPixels(), empty + 100);
+        run.app().OnFileNew();
+        run.Idle();
+
+        ASSERT_TRUE(apptest::WriteFileBytes(path, d.bytes));
+        const size_t before = messages.texts().size();
+        prompt.Answer(path);
+        QAction* import = apptest::OpenMenuItem(run.frame().GetMenu(), kCmdImportDocument);
+        ASSERT_NE(import, nullptr);
+        import->trigger();
+        run.Idle();
+        EXPECT_TRUE(fatal.empty()) << fatal.last();
+        EXPECT_EQ(Since(before), LoadedFileNotice(path, d.line));
+        ExpectSoundTextStyles();
+        run.app().OnFileNew();
+        run.Idle();
+    }
+}
+
+// The text styles of "Testi.grc" saved with "Salva stili..." of Formato > Stili > Stile Testo, and
+// saved as a module template with Formato > Modello modulo > Salva...; each file damaged and
+// loaded into the drawing of a new document ("Carica stili...", Formato > Modello modulo >
+// Carica... with its styles): the notice names the reset, a label written in the style that
+// arrived is drawn, and the document saved opens again without a word.
+TEST_F(DamagedTextStyles, AStyleFileOrModuleTemplateLoadedResetsADamagedTextStyleWithTheNotice) {
+    OpenWithMenu(SavedWithTextStyle());
+    const QString folder = QString::fromStdString(run.folder());
+    prompt.Answer(folder + "/Testi.gst");
+    StyleTable<CTabellaTestiDlg>(kCmdTextStyles, [](CTabellaTestiDlg& table) {
+        dialogtest::ClickControl(table, table.m_table.saveId);
+        table.done(-1);
+    });
+    prompt.Answer(folder + "/Testi.gmm");
+    QAction* save = apptest::FindAction(run.frame().GetMenu(), kCmdSaveTemplate);
+    ASSERT_NE(save, nullptr);
+    save->trigger();
+    run.Idle();
+    const QByteArray styles = apptest::FileBytes(folder + "/Testi.gst");
+    const QByteArray moduleTemplate = apptest::FileBytes(folder + "/Testi.gmm");
+    ASSERT_FALSE(styles.isEmpty());
+    ASSERT_FALSE(moduleTemplate.isEmpty());
+    run.app().OnFileNew();
+    run.Idle();
+    OpenWithMenu(saved);
+    const int empty = DrawnPixels();
+
+    const auto use = [&](RecordModulo& module) {
+        ExpectSoundTextStyles(module);
+        const int32_t code = StyleNamed(module, u'T', kStileTesto);
+        ASSERT_GE(code, 1);
+        AddLabel(module, code);
+        EXPECT_GT(DrawnPixels(), empty + 100) << "the label is drawn";
+    };
+    const auto reopened = [&] { EXPECT_GT(DrawnPixels(), empty + 100); };
+    LoadEachDamage(
+        TextStyleDamages(styles, true), folder + "/Danneggiato.gst", folder + "/DaStili.grc",
+        [&] {
+            StyleTable<CTabellaTestiDlg>(kCmdTextStyles, [](CTabellaTestiDlg& table) {
+                dialogtest::ClickControl(table, table.m_table.loadId);
+                dialogtest::ClickControl(table, IDC_TABLE_OK);
+            });
+        },
+        use, reopened);
+    LoadEachDamage(
+        TextStyleDamages(moduleTemplate), folder + "/Danneggiato.gmm", folder + "/DaModello.grc",
+        [&] {
+            moduletest::OnModal<CModelloModuloDlg>([](CModelloModuloDlg& dialog) {
+                QWidget* styles = dialog.GetDlgItem(1743); // "&Stili"
+                QTest::mouseClick(styles, Qt::LeftButton, {}, QPoint(6, styles->height() / 2));
+                QTest::mouseClick(dialog.GetDlgItem(IDOK), Qt::LeftButton);
+            });
+            QAction* load = apptest::FindAction(run.frame().GetMenu(), kCmdLoadTemplate);
+            ASSERT_NE(load, nullptr);
+            const bool named = modaltest::WhileModal<QWizard>(
+                [&] { load->trigger(); },
+                [](QWizard& wizard) {
+                    QTest::mouseClick(wizard.button(QWizard::FinishButton), Qt::LeftButton);
+                });
+            EXPECT_TRUE(named);
+            run.Idle();
+        },
+        use, reopened);
+}
+
+// Stile Testo refuses at OK, each with its reason, every value that a text style read from a file
+// is reset for, and takes the bounds of what it keeps.
+TEST_F(DamagedTextStyles, TheTextStyleTableRefusesWhatTheReadCheckResets) {
+    ASSERT_NE(run.OpenModule("Pianta", kModuloDisegno), nullptr);
+    const struct Case {
+        int control;
+        const char* typed;
+        const char* message; // nullptr: taken
+    } cases[] = {
+        {1084, "0", "Attenzione! Inserire un valore maggiore di 0."},
+        {1084, "-1", "Attenzione! Inserire un valore maggiore di 0."},
+        {1084, "1e300", "ATTENZIONE! Inserire un numero compreso tra 0 e 1e+100."},
+        {1086, "0", "Attenzione! Inserire un valore maggiore di 0."},
+        {1086, "2.55", "ATTENZIONE! Inserire un numero compreso tra 0.01 e 2.5."},
+        {1087, "2.6", "ATTENZIONE! Inserire un numero compreso tra -2.5 e 2.5."},
+        {1089, "-3", "ATTENZIONE! Inserire un numero compreso tra -2.5 e 2.5."},
+        {1095, "2.55", "ATTENZIONE! Inserire un numero compreso tra -2.5 e 2.5."},
+        {1100, "6.5", "ATTENZIONE! Inserire un numero compreso tra 0 e 6.25."},
+        {1100, "-1", "ATTENZIONE! Inserire un numero compreso tra 0 e 6.25."},
+        {1084, "1e100", nullptr},
+        {1086, "2.5", nullptr},
+        {1087, "-2.5", nullptr},
+        {1100, "6.25", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.control) + " " + c.typed);
+        StyleTable<CTabellaTestiDlg>(kCmdTextStyles, [&](CTabellaTestiDlg& table) {
+            dialogtest::ClickControl(table, table.m_table.newId);
+            dialogtest::ClickControl(table, table.m_table.attributesId);
+            QApplication::processEvents();
+            const size_t shown = messages.texts().size();
+            dialogtest::TypeInto(table, c.control, QString::fromUtf8(c.typed));
+            table.OnOKButton();
+            if (c.message) {
+                EXPECT_EQ(Since(shown), std::vector<std::string>{c.message});
+                EXPECT_TRUE(table.isVisible());
+                table.done(-1);
+            } else {
+                EXPECT_EQ(Since(shown), std::vector<std::string>{});
+            }
+        });
+        StiliModulo& table = *PointerStiliModulo(Pianta(), kStileTesto);
+        for (int32_t pos = 1; pos <= table.voci.count; ++pos)
+            EXPECT_EQ(
+                DamagedTextValue(*reinterpret_cast<const RecordStileTesto*>(BoxElementData(table.voci, pos))),
+                TextStyleValue::None);
+    }
+}
+
+constexpr char kDimensionStyleValues[] = "Impostazioni ripristinate: stili quota";
+
+// The values other than units that the dimension style dialog would refuse, written into the one
+// record of the dimension style "A" in bytes (found by its unit abbreviation "qz").
+std::vector<StyleDamage> DimensionStyleDamages(const QByteArray& good) {
+    const QByteArray marker(reinterpret_cast<const char*>(u"qz"), 4);
+    const qsizetype abbrev = good.indexOf(marker);
+    EXPECT_GT(abbrev, 300);
+    if (abbrev <= 300) return {};
+    // The stored record: its head, its four texts (none), its text style (16 bytes and the face
+    // name), then the linear unit's head and "qz".
+    RecordStileQuota fresh;
+    InitStileQuota(fresh);
+    const qsizetype text = abbrev - 16 - (kTestaStileTesto + 2 * fresh.ST.NN);
+    const qsizetype head = text - kTestaStileQuota;
+    double size = 0;
+    std::memcpy(&size, good.constData() + head, sizeof size);
+    EXPECT_EQ(size, fresh.dm);
+    EXPECT_EQ(good[head + 8], fresh.TY);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    return {
+        {"size 0", With(good, head, 0.0), kDimensionStyleValues},
+        {"size NaN", With(good, head, nan), kDimensionStyleValues},
+        {"size -1", With(good, head, -1.0), kDimensionStyleValues},
+        {"size 1e308", With(good, head, 1e308), kDimensionStyleValues},
+        {"kind 15", With(good, head + 8, int8_t{15}), kDimensionStyleValues},
+        {"kind 90", With(good, head + 8, int8_t{90}), kDimensionStyleValues},
+        {"symbol 1 of shape 0", With(good, head + 76, int8_t{0}), kDimensionStyleValues},
+        {"symbol 2 of shape 10", With(good, head + 96, int8_t{10}), kDimensionStyleValues},
+        {"rounding -1", With(good, head + 160, -1.0), kDimensionStyleValues},
+        {"rounding NaN", With(good, head + 160, nan), kDimensionStyleValues},
+        {"tolerance limit infinite", With(good, head + 168, infinity), kDimensionStyleValues},
+        {"text height 0", With(good, text + 4, 0.0), kDimensionStyleValues},
+        {"text height NaN", With(good, text + 4, nan), kDimensionStyleValues},
+        {"text width factor 0", With(good, text + 12, uint8_t{0}), kDimensionStyleValues},
+        {"text stroke 6.375 %", With(good, text + 2, uint8_t{255}), kDimensionStyleValues},
+        {"size 0 and a linear unit of 0 m", With(With(good, head, 0.0), abbrev - 16, 0.0),
+         "Impostazioni ripristinate: unità di misura di stili quota, stili quota"},
+    };
+}
+
+// A dimension style with a value the dialog refuses (a size of 0, a kind or an end symbol that
+// does not exist, a text of no height), opened with File > Apri, loaded with "Carica stili..." and
+// with a module template: the notice names the reset, the dimension drawn in it shows numbers,
+// and the document saved opens again without a word.
+TEST_F(DamagedDimensionStyleUnits, ADimensionStylesValuesAreCheckedWholeOnEveryPath) {
+    const QString good = SavedWithStyle();
+    const QString path = QString::fromStdString(run.folder()) + "/QuoteDanneggiate.grc";
+    for (const StyleDamage& d : DimensionStyleDamages(apptest::FileBytes(good))) {
+        SCOPED_TRACE(d.what);
+        testsupport::FatalErrorRecorder fatal;
+        ASSERT_NO_FATAL_FAILURE(OpenDamaged(path, d.bytes, d.line, fatal));
+        ExpectSoundDimensionStyles(Drawing(engine()));
+        ASSERT_NO_FATAL_FAILURE(ExpectShownAndKeptThroughSave(path, d.bytes, "1.50 | 0.5000"));
+    }
+
+    OpenWithMenu(good);
+    const QString folder = QString::fromStdString(run.folder());
+    const auto dimensionStyles = [&](const std::function<void(CTabellaQuotaDlg&)>& act) {
+        QAction* command = apptest::FindAction(run.frame().GetMenu(), kCmdDimensionStyles);
+        ASSERT_NE(command, nullptr);
+        EXPECT_TRUE(modaltest::WhileModal<CTabellaQuotaDlg>([&] { command->trigger(); }, act));
+        run.Idle();
+    };
+    prompt.Answer(folder + "/Quote.gsq");
+    dimensionStyles([](CTabellaQuotaDlg& table) {
+        dialogtest::ClickControl(table, table.m_table.saveId);
+        table.done(-1);
+    });
+    prompt.Answer(folder + "/Quote.gmm");
+    QAction* save = apptest::FindAction(run.frame().GetMenu(), kCmdSaveTemplate);
+    ASSERT_NE(save, nullptr);
+    save->trigger();
+    run.Idle();
+    const auto use = [&](RecordModulo& module) {
+        ExpectSoundDimensionStyles(module);
+        const int32_t code = StyleNamed(module, u'A');
+        ASSERT_GE(code, 1);
+        AddDimension(module, MarkedStyle(), code);
+        EXPECT_EQ(DimensionTexts(module), "1.50 | 0.5000");
+    };
+    const auto reopened = [&] { EXPECT_EQ(DimensionTexts(), "1.50 | 0.5000"); };
+    LoadEachDamage(
+        DimensionStyleDamages(apptest::FileBytes(folder + "/Quote.gsq")), folder + "/Danneggiato.gsq",
+        folder + "/DaStili.grc",
+        [&] {
+            dimensionStyles([](CTabellaQuotaDlg& table) {
+                dialogtest::ClickControl(table, table.m_table.loadId);
+                dialogtest::ClickControl(table, IDC_TABLE_OK);
+            });
+        },
+        use, reopened);
+    LoadEachDamage(
+        DimensionStyleDamages(apptest::FileBytes(folder + "/Quote.gmm")), folder + "/Danneggiato.gmm",
+        folder + "/DaModello.grc",
+        [&] {
+            moduletest::OnModal<CModelloModuloDlg>([](CModelloModuloDlg& dialog) {
+                QWidget* styles = dialog.GetDlgItem(1743); // "&Stili"
+                QTest::mouseClick(styles, Qt::LeftButton, {}, QPoint(6, styles->height() / 2));
+                QTest::mouseClick(dialog.GetDlgItem(IDOK), Qt::LeftButton);
+            });
+            QAction* load = apptest::FindAction(run.frame().GetMenu(), kCmdLoadTemplate);
+            ASSERT_NE(load, nullptr);
+            const bool named = modaltest::WhileModal<QWizard>(
+                [&] { load->trigger(); },
+                [](QWizard& wizard) {
+                    QTest::mouseClick(wizard.button(QWizard::FinishButton), Qt::LeftButton);
+                });
+            EXPECT_TRUE(named);
+            run.Idle();
+        },
+        use, reopened);
 }
 
 } // namespace

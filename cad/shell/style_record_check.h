@@ -1,0 +1,41 @@
+// The style records a module brings from a file (a document, a module template, a style file, an
+// exchange file, the clipboard): checked with the rules of the style dialogs (style_rules.h)
+// before anything is shown or computed with them. A value the dialogs could not have made gives
+// way to the one a new record of its kind takes; the rest of the record stays as it was. The
+// checks give the settings they reset as bits kImpostazione... (use_counters.h), which the callers
+// tell the user with the notice of what was left out.
+#pragma once
+
+#include <cstdint>
+
+#include "cad/services/module_read_check.h"
+
+struct RecordDocumento;
+struct RecordModulo;
+struct StiliModulo;
+
+// Every entry of a style table (a module's, or the table of a style file). An entry whose stored
+// record does not expand (a text style's face name longer than its slot or than the bytes stored)
+// becomes its kind's default record.
+int32_t ResetDamagedStyleRecords(StiliModulo& table);
+// A module's style tables, and the style record of every object that carries a style of its own
+// (it names no style of the table: it is drawn and measured with that record).
+int32_t ResetDamagedStyleRecords(RecordModulo& module);
+// Every module of a document read.
+int32_t ResetDamagedStyleRecords(RecordDocumento& document);
+
+// While it lives, every module the engine reads from a file of its own before merging it (a module
+// template, an exchange file: ControllaModuloLetto) has its style records checked as above;
+// reset() gives the settings reset so far, for the caller's notice. Checks do not nest: the check
+// installed before is restored at the end.
+class StyleRecordReadCheck {
+  public:
+    StyleRecordReadCheck();
+    ~StyleRecordReadCheck();
+    StyleRecordReadCheck(const StyleRecordReadCheck&) = delete;
+    StyleRecordReadCheck& operator=(const StyleRecordReadCheck&) = delete;
+    int32_t reset() const;
+
+  private:
+    ModuleReadCheckHandler previous_;
+};
