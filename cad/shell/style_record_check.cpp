@@ -45,19 +45,54 @@ int32_t ResetDimensionStyle(RecordStileQuota& style) {
            ((reset & kQuotaValoriRipristinati) ? kImpostazioneStiliQuota : 0);
 }
 
-// The setting a style of the kind belongs to in the notice; 0 for the kinds not checked.
+// The setting a style of the kind belongs to in the notice; 0 for the kinds not checked (colours:
+// every value is a colour).
 int32_t SettingOfKind(int32_t kind) {
-    return kind == kStileTesto ? kImpostazioneStiliTesto : kind == kStileQuota ? kImpostazioneStiliQuota : 0;
+    switch (kind) {
+    case kStileLinea:
+        return kImpostazioneStiliLinea;
+    case kStileTesto:
+        return kImpostazioneStiliTesto;
+    case kStileQuota:
+        return kImpostazioneStiliQuota;
+    case kStileCampitura:
+        return kImpostazioneStiliTratteggio;
+    case kStilePunto:
+        return kImpostazioneStiliPunto;
+    default:
+        return 0;
+    }
 }
 
-// The settings of one expanded record of a table's kind that were reset.
+// The settings of one expanded record of the kind that were reset.
 int32_t ResetExpandedStyle(uint8_t* record, int32_t kind) {
-    if (kind == kStileTesto)
+    switch (kind) {
+    case kStileLinea:
+        return ResetDamagedLineStyle(*reinterpret_cast<RecordStileLinea*>(record)) ? kImpostazioneStiliLinea
+                                                                                   : 0;
+    case kStileTesto:
         return ResetDamagedTextStyle(*reinterpret_cast<RecordStileTesto*>(record)) ? kImpostazioneStiliTesto
                                                                                    : 0;
-    if (kind == kStileQuota) return ResetDimensionStyle(*reinterpret_cast<RecordStileQuota*>(record));
-    return 0;
+    case kStileQuota:
+        return ResetDimensionStyle(*reinterpret_cast<RecordStileQuota*>(record));
+    case kStileCampitura:
+        return ResetDamagedFillStyle(*reinterpret_cast<RecordStileTratteggio*>(record))
+                   ? kImpostazioneStiliTratteggio
+                   : 0;
+    case kStilePunto:
+        return ResetDamagedPointStyle(*reinterpret_cast<RecordStilePunto*>(record)) ? kImpostazioneStiliPunto
+                                                                                    : 0;
+    default:
+        return 0;
+    }
 }
+
+// The kinds whose records are checked in the style tables.
+constexpr int32_t kTipiControllati[] = {kStileLinea, kStileTesto, kStileQuota, kStileCampitura, kStilePunto};
+// The kinds whose records are checked where an object carries its own. An object's own line, fill
+// or point record may be one its kind does not use (a solid fill keeps a pattern size of 0), so
+// those are left to the drawing.
+constexpr int32_t kTipiPropriControllati[] = {kStileTesto, kStileQuota};
 
 // A text style's face name reaching past the bytes its entry stores would be read from the
 // entries beside it.
@@ -76,7 +111,10 @@ void CheckReadModule(RecordModulo& module) {
 
 bool CarriesCheckedStyle(int32_t type) {
     const LayoutOggetto* layout = LayoutTipoOggetto(type);
-    return layout && (layout->slot[kIndiceQuota] >= 0 || layout->slot[kIndiceTesto] >= 0);
+    if (!layout) return false;
+    for (const int32_t kind : kTipiPropriControllati)
+        if (layout->slot[kind - kStileColore] >= 0) return true;
+    return false;
 }
 
 } // namespace
@@ -112,8 +150,9 @@ int32_t ResetDamagedStyleRecords(StiliModulo& table) {
 }
 
 int32_t ResetDamagedStyleRecords(RecordModulo& module) {
-    int32_t reset = ResetDamagedStyleRecords(module.stili[kStileTesto - kStileColore]) |
-                    ResetDamagedStyleRecords(module.stili[kStileQuota - kStileColore]);
+    int32_t reset = 0;
+    for (const int32_t kind : kTipiControllati)
+        reset |= ResetDamagedStyleRecords(module.stili[kind - kStileColore]);
     OggettoEspanso object{};
     CreateOggetto(object);
     for (int32_t pos = 1; pos <= module.oggetti.count; ++pos) {
@@ -123,20 +162,15 @@ int32_t ResetDamagedStyleRecords(RecordModulo& module) {
         if (!CarriesCheckedStyle(descriptor.tipo)) continue;
         EspandiOggettoModulo(module, pos, object);
         int32_t own = 0;
-        if (uint8_t* slot = OwnStyle(object, kIndiceQuota, static_cast<int32_t>(sizeof(RecordStileQuota)))) {
-            RecordStileQuota style;
-            std::memcpy(&style, slot, sizeof style);
-            if (const int32_t r = ResetDimensionStyle(style); r != 0) {
-                std::memcpy(slot, &style, sizeof style);
+        for (const int32_t kind : kTipiPropriControllati) {
+            const int32_t size = DimensioneStileEspanso(kind);
+            uint8_t* slot = OwnStyle(object, kind - kStileColore, size);
+            if (!slot) continue;
+            StileEspanso style;
+            std::memcpy(style.byte, slot, static_cast<size_t>(size));
+            if (const int32_t r = ResetExpandedStyle(style.byte, kind); r != 0) {
+                std::memcpy(slot, style.byte, static_cast<size_t>(size));
                 own |= r;
-            }
-        }
-        if (uint8_t* slot = OwnStyle(object, kIndiceTesto, static_cast<int32_t>(sizeof(RecordStileTesto)))) {
-            RecordStileTesto style;
-            std::memcpy(&style, slot, sizeof style);
-            if (ResetDamagedTextStyle(style)) {
-                std::memcpy(slot, &style, sizeof style);
-                own |= kImpostazioneStiliTesto;
             }
         }
         if (own == 0) continue;

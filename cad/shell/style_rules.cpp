@@ -89,3 +89,45 @@ int32_t ResetDamagedDimensionStyle(RecordStileQuota& record) {
     if (values) reset |= kQuotaValoriRipristinati;
     return reset;
 }
+
+bool IsLineWidthAccepted(double width) {
+    return std::isfinite(width) && width >= 0 && width <= kMaxStyleSize;
+}
+
+bool IsLinePatternAccepted(int32_t type, double length) {
+    if (!std::isfinite(length) || length > kMaxStyleSize) return false;
+    return type == 1 ? length >= 0 : length > 0;
+}
+
+bool ResetDamagedLineStyle(RecordStileLinea& record) {
+    RecordStileLinea fresh;
+    InitStileLinea(fresh);
+    bool reset = ResetIf(record.TY < 1 || record.TY > kTipiLinea, &record.TY, &fresh.TY, 1);
+    reset |= ResetIf(!IsLineWidthAccepted(record.sp), &record.sp, &fresh.sp, sizeof record.sp);
+    reset |= ResetIf(!IsLinePatternAccepted(record.TY, record.lc), &record.lc, &fresh.lc, sizeof record.lc);
+    return reset;
+}
+
+bool ResetDamagedPointStyle(RecordStilePunto& record) {
+    RecordStilePunto fresh;
+    InitStilePunto(fresh);
+    bool reset = ResetIf(!IsStyleSizeAccepted(record.dm), &record.dm, &fresh.dm, sizeof record.dm);
+    // The symbol is the low byte of its type; the dialog keeps the other bits as read.
+    const int32_t symbol = record.TY & 0xFF;
+    if (symbol < 1 || symbol > kNumeroSimboliPunto) {
+        record.TY = (record.TY & ~0xFF) | fresh.TY;
+        reset = true;
+    }
+    reset |= ResetIf(record.FS > kMaxPointStep, &record.FS, &fresh.FS, 1);
+    reset |= ResetIf(record.F1 > kMaxPointStep, &record.F1, &fresh.F1, 1);
+    reset |= ResetIf(record.F2 > kMaxPointStep, &record.F2, &fresh.F2, 1);
+    return reset;
+}
+
+bool ResetDamagedFillStyle(RecordStileTratteggio& record) {
+    if (IsStyleSizeAccepted(record.dm)) return false;
+    RecordStileTratteggio fresh;
+    InitStileTratteggio(fresh);
+    record.dm = fresh.dm;
+    return true;
+}

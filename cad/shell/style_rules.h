@@ -6,8 +6,11 @@
 
 #include <cstdint>
 
+struct RecordStileLinea;
+struct RecordStilePunto;
 struct RecordStileQuota;
 struct RecordStileTesto;
+struct RecordStileTratteggio;
 
 // A size of a style in metres (a text height, a dimension size): above 0 and at most
 // kMaxStyleSize. Sizes are multiplied by view scales and by the factors of the style's parts;
@@ -47,3 +50,20 @@ inline constexpr int32_t kQuotaValoriRipristinati = 2; // any other value, its t
 // and its unit records (IsLinearUnitSound, IsDimensionAngleUnitSound). Every value that fails
 // gives way to the one a new dimension style takes (InitStileQuota).
 int32_t ResetDamagedDimensionStyle(RecordStileQuota& record);
+
+// A line style: a pattern type 1 (continuous) to 5, a width of 0 or more and a dash cycle above 0
+// (a continuous line keeps any cycle of 0 or more), both at most kMaxStyleSize.
+inline constexpr int32_t kTipiLinea = 5;
+bool IsLineWidthAccepted(double width);
+bool IsLinePatternAccepted(int32_t type, double length);
+// Gives every value of record that fails the one a new line style takes (InitStileLinea).
+bool ResetDamagedLineStyle(RecordStileLinea& record);
+
+// A point style: a size (IsStyleSizeAccepted), one of the kNumeroSimboliPunto symbols, a line
+// width of 0-250 steps of 0.05 % of the size (0-12.5 %), proportions of 0-250.
+inline constexpr int32_t kNumeroSimboliPunto = 15;
+inline constexpr int32_t kMaxPointStep = 250;
+bool ResetDamagedPointStyle(RecordStilePunto& record);
+
+// A fill style: its pattern size (IsStyleSizeAccepted).
+bool ResetDamagedFillStyle(RecordStileTratteggio& record);

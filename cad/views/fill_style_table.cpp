@@ -334,8 +334,9 @@ void CTabellaTrattDlg::UpdateControls() {
 }
 
 BOOL CTabellaTrattDlg::ValidateFields() {
-    if (m_dSize > 0) return TRUE;
-    ShowMessage(kMsgValorePositivo);
+    const QString refusal = SizeRefusal(m_dSize);
+    if (refusal.isEmpty()) return TRUE;
+    ShellMessageBox(refusal, platform::MessageIcon::Exclamation);
     FocusControl(kFillSize);
     return FALSE;
 }
@@ -397,7 +398,7 @@ void CTabellaTrattDlg::OnUseFamily() {
 BOOL CTabellaTrattDlg::OnCommand(int id, UINT notifyCode) {
     if (notifyCode == EN_KILLFOCUS) {
         if (id == kFillSize) {
-            CheckLeftPositive(kFillSize, m_dSize, Record().dm);
+            CheckLeftSize(kFillSize, m_dSize, Record().dm);
             return TRUE;
         }
         if (id == kStepX || id == kStepY || id == kInclination) {

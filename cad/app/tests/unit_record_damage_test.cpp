@@ -36,6 +36,7 @@
 #include "cad/engine/database/object_access.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"
+#include "cad/engine/database/style_files.h"
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/database/style_table.h"
 #include "cad/engine/database/tests/object_access_test_support.h"
@@ -54,6 +55,7 @@
 #include "cad/shell/unit_text.h"
 #include "cad/views/cad_view.h"
 #include "cad/views/dim_style_table.h"
+#include "cad/views/style_table_base.h"
 #include "cad/views/text_style_table.h"
 #include "platform/gdi/raster_dc.h"
 #include "testsupport/dialog_test_support.h"
@@ -376,6 +378,40 @@ std::string StyleFileRefusal(const QString& path) {
            "\".\nUno stile del file è danneggiato.";
 }
 
+// Every style of kind in module expands and holds values its dialog keeps: the rules leave it as
+// it is.
+void ExpectSoundStyles(RecordModulo& module, int32_t kind) {
+    StiliModulo& table = *PointerStiliModulo(module, kind);
+    for (int32_t pos = 1; pos <= table.voci.count; ++pos) {
+        SCOPED_TRACE(pos);
+        StileEspanso record{};
+        const auto& head = *reinterpret_cast<const BoxElementHead*>(BoxElementAt(table.voci, pos));
+        std::memcpy(record.byte, BoxElementData(table.voci, pos),
+                    static_cast<size_t>(std::clamp(head.dataSize, 0, kDimStileMassima)));
+        EXPECT_EQ(EspandiStile(record.byte, kind), kStileLetto);
+        uint8_t* r = record.byte;
+        switch (kind) {
+        case kStileLinea:
+            EXPECT_FALSE(ResetDamagedLineStyle(*reinterpret_cast<RecordStileLinea*>(r)));
+            break;
+        case kStileTesto:
+            EXPECT_EQ(DamagedTextValue(*reinterpret_cast<RecordStileTesto*>(r)), TextStyleValue::None);
+            break;
+        case kStileQuota:
+            EXPECT_EQ(ResetDamagedDimensionStyle(*reinterpret_cast<RecordStileQuota*>(r)), 0);
+            break;
+        case kStileCampitura:
+            EXPECT_FALSE(ResetDamagedFillStyle(*reinterpret_cast<RecordStileTratteggio*>(r)));
+            break;
+        case kStilePunto:
+            EXPECT_FALSE(ResetDamagedPointStyle(*reinterpret_cast<RecordStilePunto*>(r)));
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 class DamagedDimensionStyleUnits : public DamagedUnitRecords {
   protected:
     static RecordModulo& Drawing(RecordDocumento& engine) {
@@ -431,20 +467,6 @@ class DamagedDimensionStyleUnits : public DamagedUnitRecords {
         EXPECT_TRUE(
             AccessMDOgg(engine(), module, dimension, module.oggetti.count + 1, kAccessoInserisci, 0, 0));
         TerminateOggetto(dimension);
-    }
-
-    // Every dimension style of module holds values the dimension style dialog keeps.
-    static void ExpectSoundDimensionStyles(RecordModulo& module) {
-        StiliModulo& table = *PointerStiliModulo(module, kStileQuota);
-        for (int32_t pos = 1; pos <= table.voci.count; ++pos) {
-            StileEspanso record{};
-            const auto& head = *reinterpret_cast<const BoxElementHead*>(BoxElementAt(table.voci, pos));
-            std::memcpy(record.byte, BoxElementData(table.voci, pos),
-                        static_cast<size_t>(std::clamp(head.dataSize, 0, kDimStileMassima)));
-            EXPECT_EQ(EspandiStile(record.byte, kStileQuota), kStileLetto) << pos;
-            EXPECT_EQ(ResetDamagedDimensionStyle(*reinterpret_cast<RecordStileQuota*>(record.byte)), 0)
-                << pos;
-        }
     }
 
     // The open document, read from bytes at path, shows sound in its dimension and left the file as
@@ -818,24 +840,12 @@ class DamagedTextStyles : public DamagedDimensionStyleUnits {
                 if (image.pixel(x, y) != background) ++n;
         return n;
     }
-    // Every text style of every module of the open document holds values the style dialog keeps.
-    void ExpectSoundTextStyles() {
+    // Every style of kind in every module of the open document holds values its dialog keeps.
+    void ExpectSoundStylesEverywhere(int32_t kind) {
         for (Box& modules : engine().moduli)
             for (int32_t pos = 1; pos <= modules.count; ++pos)
-                ExpectSoundTextStyles(*reinterpret_cast<ElementModulo*>(BoxElementAt(modules, pos))->modulo);
-    }
-    static void ExpectSoundTextStyles(RecordModulo& module) {
-        StiliModulo& table = *PointerStiliModulo(module, kStileTesto);
-        for (int32_t pos = 1; pos <= table.voci.count; ++pos) {
-            StileEspanso record{};
-            const auto& head = *reinterpret_cast<const BoxElementHead*>(BoxElementAt(table.voci, pos));
-            std::memcpy(record.byte, BoxElementData(table.voci, pos),
-                        static_cast<size_t>(std::clamp(head.dataSize, 0, kDimStileMassima)));
-            EXPECT_EQ(EspandiStile(record.byte, kStileTesto), kStileLetto) << pos;
-            EXPECT_EQ(DamagedTextValue(*reinterpret_cast<const RecordStileTesto*>(record.byte)),
-                      TextStyleValue::None)
-                << pos;
-        }
+                ExpectSoundStyles(*reinterpret_cast<ElementModulo*>(BoxElementAt(modules, pos))->modulo,
+                                  kind);
     }
     // Runs act on the style table dialog the menu command opens.
     template <typename Dialog> void StyleTable(UINT command, const std::function<void(Dialog&)>& act) {
@@ -898,7 +908,7 @@ TEST_F(DamagedTextStyles, FileApriAndImportaResetADamagedTextStyleWithTheNoticeA
         testsupport::FatalErrorRecorder fatal;
         ASSERT_NO_FATAL_FAILURE(OpenDamaged(path, d.bytes, d.line ? d.line : "", fatal));
         EXPECT_EQ(run.app().m_pCurrentDoc->GetPathName(), path);
-        ExpectSoundTextStyles();
+        ExpectSoundStylesEverywhere(kStileTesto);
         EXPECT_GT(DrawnPixels(), empty + 100) << "the label is drawn";
         EXPECT_EQ(apptest::FileBytes(path), d.bytes) << "the file is as it was";
         ASSERT_NO_FATAL_FAILURE(SaveAndReopen(path));
@@ -915,7 +925,7 @@ TEST_F(DamagedTextStyles, FileApriAndImportaResetADamagedTextStyleWithTheNoticeA
         run.Idle();
         EXPECT_TRUE(fatal.empty()) << fatal.last();
         EXPECT_EQ(Since(before), LoadedFileNotice(path, d.line));
-        ExpectSoundTextStyles();
+        ExpectSoundStylesEverywhere(kStileTesto);
         run.app().OnFileNew();
         run.Idle();
     }
@@ -949,7 +959,7 @@ TEST_F(DamagedTextStyles, AStyleFileOrModuleTemplateLoadedResetsADamagedTextStyl
     const int empty = DrawnPixels();
 
     const auto use = [&](RecordModulo& module) {
-        ExpectSoundTextStyles(module);
+        ExpectSoundStyles(module, kStileTesto);
         const int32_t code = StyleNamed(module, u'T', kStileTesto);
         ASSERT_GE(code, 1);
         AddLabel(module, code);
@@ -1088,7 +1098,7 @@ TEST_F(DamagedDimensionStyleUnits, ADimensionStylesValuesAreCheckedWholeOnEveryP
         SCOPED_TRACE(d.what);
         testsupport::FatalErrorRecorder fatal;
         ASSERT_NO_FATAL_FAILURE(OpenDamaged(path, d.bytes, d.line, fatal));
-        ExpectSoundDimensionStyles(Drawing(engine()));
+        ExpectSoundStyles(Drawing(engine()), kStileQuota);
         ASSERT_NO_FATAL_FAILURE(ExpectShownAndKeptThroughSave(path, d.bytes, "1.50 | 0.5000"));
     }
 
@@ -1111,7 +1121,7 @@ TEST_F(DamagedDimensionStyleUnits, ADimensionStylesValuesAreCheckedWholeOnEveryP
     save->trigger();
     run.Idle();
     const auto use = [&](RecordModulo& module) {
-        ExpectSoundDimensionStyles(module);
+        ExpectSoundStyles(module, kStileQuota);
         const int32_t code = StyleNamed(module, u'A');
         ASSERT_GE(code, 1);
         AddDimension(module, MarkedStyle(), code);
@@ -1148,6 +1158,197 @@ TEST_F(DamagedDimensionStyleUnits, ADimensionStylesValuesAreCheckedWholeOnEveryP
             run.Idle();
         },
         use, reopened);
+}
+
+// The drawing of "Unita.grc" with a line style "L", a fill style "F" and a point style "P", each
+// marked in the file by a size of its own.
+class DamagedOtherStyles : public DamagedTextStyles {
+  protected:
+    static constexpr double kLineWidth = 0.000123457;
+    static constexpr double kFillSize = 0.0345679;
+    static constexpr double kPointSize = 0.0234567;
+
+    QString SavedWithStyles() {
+        OpenWithMenu(saved);
+        RecordModulo& module = Pianta();
+        RecordStileLinea line;
+        InitStileLinea(line);
+        line.sp = kLineWidth;
+        AddStyle(module, kStileLinea, line, u'L');
+        RecordStileTratteggio fill;
+        InitStileTratteggio(fill);
+        fill.dm = kFillSize;
+        AddStyle(module, kStileCampitura, fill, u'F');
+        RecordStilePunto point;
+        InitStilePunto(point);
+        point.dm = kPointSize;
+        AddStyle(module, kStilePunto, point, u'P');
+        const QString path = QString::fromStdString(run.folder()) + "/Stili.grc";
+        EXPECT_TRUE(run.app().m_pCurrentDoc->DoSave(path));
+        run.app().OnFileNew();
+        run.Idle();
+        return path;
+    }
+};
+
+// Where the record marked by the size value starts in bytes (the size's own offset before it);
+// -1 when the bytes do not hold it.
+qsizetype MarkedRecord(const QByteArray& good, double value, qsizetype offset) {
+    const QByteArray marker(reinterpret_cast<const char*>(&value), sizeof value);
+    const qsizetype at = good.indexOf(marker);
+    if (at < offset) return -1;
+    EXPECT_EQ(good.indexOf(marker, at + 1), -1);
+    return at - offset;
+}
+
+struct KindDamages {
+    int32_t kind;
+    UINT command; // Formato > Stili
+    std::vector<StyleDamage> damages;
+};
+
+// The values the line, fill and point style dialogs would refuse, in the records of "L", "F" and
+// "P" in bytes (of the kinds whose record the bytes hold).
+std::vector<KindDamages> OtherStyleDamages(const QByteArray& good) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    static constexpr char kLine[] = "Impostazioni ripristinate: stili linea";
+    static constexpr char kFill[] = "Impostazioni ripristinate: stili tratteggio";
+    static constexpr char kPoint[] = "Impostazioni ripristinate: stili punto";
+    const qsizetype line = MarkedRecord(good, 0.000123457, 8);
+    const qsizetype fill = MarkedRecord(good, 0.0345679, 0);
+    const qsizetype point = MarkedRecord(good, 0.0234567, 0);
+    std::vector<KindDamages> all = {
+        {kStileLinea,
+         32774,
+         {
+             {"line type 0", With(good, line, uint8_t{0}), kLine},
+             {"line type 6", With(good, line, uint8_t{6}), kLine},
+             {"line width -1", With(good, line + 8, -1.0), kLine},
+             {"line width NaN", With(good, line + 8, nan), kLine},
+             {"a dashed line of cycle 0", With(With(good, line, uint8_t{2}), line + 16, 0.0), kLine},
+             {"line cycle infinite", With(good, line + 16, infinity), kLine},
+         }},
+        {kStileCampitura,
+         32777,
+         {
+             {"fill size 0", With(good, fill, 0.0), kFill},
+             {"fill size -1", With(good, fill, -1.0), kFill},
+             {"fill size infinite", With(good, fill, infinity), kFill},
+             {"fill size 1e308", With(good, fill, 1e308), kFill},
+         }},
+        {kStilePunto,
+         32778,
+         {
+             {"point size 0", With(good, point, 0.0), kPoint},
+             {"point size NaN", With(good, point, nan), kPoint},
+             {"point symbol 0", With(good, point + 8, int32_t{0}), kPoint},
+             {"point symbol 16", With(good, point + 8, int32_t{16}), kPoint},
+             {"point line width 12.75 %", With(good, point + 20, uint8_t{255}), kPoint},
+             {"point proportion 251", With(good, point + 21, uint8_t{251}), kPoint},
+         }},
+    };
+    const qsizetype found[] = {line, fill, point};
+    std::vector<KindDamages> held;
+    for (size_t i = 0; i < all.size(); ++i)
+        if (found[i] >= 0) held.push_back(all[i]);
+    return held;
+}
+
+// A line, fill or point style with a value its dialog refuses, opened with File > Apri and loaded
+// with "Carica stili..." of its table: the notice names the kind, the styles that arrive are sound,
+// and the document saved opens again without a word.
+TEST_F(DamagedOtherStyles, LineFillAndPointStylesAreCheckedWithTheirDialogsRules) {
+    const QString good = SavedWithStyles();
+    const QString path = QString::fromStdString(run.folder()) + "/StiliDanneggiati.grc";
+    ASSERT_EQ(OtherStyleDamages(apptest::FileBytes(good)).size(), 3u);
+    for (const KindDamages& k : OtherStyleDamages(apptest::FileBytes(good))) {
+        for (const StyleDamage& d : k.damages) {
+            SCOPED_TRACE(d.what);
+            testsupport::FatalErrorRecorder fatal;
+            ASSERT_NO_FATAL_FAILURE(OpenDamaged(path, d.bytes, d.line, fatal));
+            ExpectSoundStyles(Pianta(), k.kind);
+            EXPECT_EQ(apptest::FileBytes(path), d.bytes) << "the file is as it was";
+            ASSERT_NO_FATAL_FAILURE(SaveAndReopen(path));
+            run.app().OnFileNew();
+            run.Idle();
+        }
+    }
+
+    // Each kind's styles saved with "Salva stili..." and loaded back damaged.
+    const QString folder = QString::fromStdString(run.folder());
+    for (const KindDamages& k : OtherStyleDamages(apptest::FileBytes(good))) {
+        SCOPED_TRACE(k.kind);
+        OpenWithMenu(good);
+        const auto table = [&](bool load) {
+            QAction* action = apptest::FindAction(run.frame().GetMenu(), k.command);
+            ASSERT_NE(action, nullptr);
+            EXPECT_TRUE(modaltest::WhileModal<CTableDlg>(
+                [&] { action->trigger(); },
+                [&](CTableDlg& dialog) {
+                    dialogtest::ClickControl(dialog, load ? dialog.m_table.loadId : dialog.m_table.saveId);
+                    if (load)
+                        dialogtest::ClickControl(dialog, IDC_TABLE_OK);
+                    else
+                        dialog.done(-1);
+                }));
+            run.Idle();
+        };
+        const QString ext = QString::fromLatin1(EstensioneFileStili(k.kind));
+        const QString file = folder + "/Stili" + ext;
+        prompt.Answer(file);
+        table(false);
+        const QByteArray saved = apptest::FileBytes(file);
+        ASSERT_FALSE(saved.isEmpty());
+        const std::vector<KindDamages> held = OtherStyleDamages(saved);
+        ASSERT_EQ(held.size(), 1u);
+        const std::vector<StyleDamage>& damages = held.front().damages;
+        LoadEachDamage(
+            damages, folder + "/Danneggiato" + ext, folder + "/DaStili.grc", [&] { table(true); },
+            [&](RecordModulo& module) { ExpectSoundStyles(module, k.kind); }, [] {});
+    }
+}
+
+// The line, point and fill style tables refuse at OK, each with its reason, the sizes a style read
+// from a file is reset for, and take the largest they keep.
+TEST_F(DamagedOtherStyles, TheLinePointAndFillStyleTablesRefuseWhatTheReadCheckResets) {
+    ASSERT_NE(run.OpenModule("Pianta", kModuloDisegno), nullptr);
+    const struct Case {
+        UINT command;
+        int control;
+        const char* typed;
+        const char* message; // nullptr: taken
+    } cases[] = {
+        {32774, 1041, "1e101", "ATTENZIONE! Inserire un numero compreso tra 0 e 1e+100."},
+        {32774, 1041, "1e100", nullptr},
+        {32778, 1126, "0", "Attenzione! Inserire un valore maggiore di 0."},
+        {32778, 1126, "1e300", "ATTENZIONE! Inserire un numero compreso tra 0 e 1e+100."},
+        {32778, 1128, "13", "ATTENZIONE! Inserire un numero compreso tra 0 e 12.5."},
+        {32778, 1128, "12.5", nullptr},
+        {32777, 1187, "0", "Attenzione! Inserire un valore maggiore di 0."},
+        {32777, 1187, "1e300", "ATTENZIONE! Inserire un numero compreso tra 0 e 1e+100."},
+        {32777, 1187, "1e100", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.control) + " " + c.typed);
+        StyleTable<CTableDlg>(c.command, [&](CTableDlg& table) {
+            dialogtest::ClickControl(table, table.m_table.newId);
+            dialogtest::ClickControl(table, table.m_table.attributesId);
+            QApplication::processEvents();
+            const size_t shown = messages.texts().size();
+            dialogtest::TypeInto(table, c.control, QString::fromUtf8(c.typed));
+            table.OnOKButton();
+            if (c.message) {
+                EXPECT_EQ(Since(shown), std::vector<std::string>{c.message});
+                EXPECT_TRUE(table.isVisible());
+                table.done(-1);
+            } else {
+                EXPECT_EQ(Since(shown), std::vector<std::string>{});
+            }
+        });
+        for (const int32_t kind : {kStileLinea, kStileCampitura, kStilePunto})
+            ExpectSoundStyles(Pianta(), kind);
+    }
 }
 
 } // namespace
