@@ -482,6 +482,33 @@ class DamagedDimensionStyleUnits : public DamagedUnitRecords {
         run.Idle();
     }
 
+    // The drawing of the open document saved as a module template at path with Formato > Modello
+    // modulo > Salva... (the document opens with the window of its drawing, whose commands the
+    // menu sends).
+    void SaveTemplate(const QString& path) {
+        prompt.Answer(path);
+        QAction* save = apptest::FindAction(run.frame().GetMenu(), kCmdSaveTemplate);
+        ASSERT_NE(save, nullptr);
+        save->trigger();
+        run.Idle();
+    }
+    // Formato > Modello modulo > Carica... with "Stili" of the template the file prompt answers.
+    void LoadTemplateStyles() {
+        moduletest::OnModal<CModelloModuloDlg>([](CModelloModuloDlg& dialog) {
+            QWidget* styles = dialog.GetDlgItem(1743); // "&Stili"
+            QTest::mouseClick(styles, Qt::LeftButton, {}, QPoint(6, styles->height() / 2));
+            QTest::mouseClick(dialog.GetDlgItem(IDOK), Qt::LeftButton);
+        });
+        QAction* load = apptest::FindAction(run.frame().GetMenu(), kCmdLoadTemplate);
+        ASSERT_NE(load, nullptr);
+        // The styles that come in are named in the import wizard, which takes them as they are.
+        const bool named = modaltest::WhileModal<QWizard>(
+            [&] { load->trigger(); },
+            [](QWizard& wizard) { QTest::mouseClick(wizard.button(QWizard::FinishButton), Qt::LeftButton); });
+        EXPECT_TRUE(named);
+        run.Idle();
+    }
+
     // Each damage written at path and loaded by load (the file prompt answered with path) into the
     // drawing of a new document: the notice names the reset, the file stays as it was, the drawing
     // that took the styles is sound (use checks it), and the document saved as document opens
@@ -719,28 +746,11 @@ TEST_F(DamagedDimensionStyleUnits, AModuleTemplateLoadedWithItsStylesResetsADama
     // The document opens with the window of its drawing, whose commands the menu sends.
     OpenWithMenu(SavedWithStyle());
     const QString folder = QString::fromStdString(run.folder());
-    prompt.Answer(folder + "/Quote.gmm");
-    QAction* save = apptest::FindAction(run.frame().GetMenu(), kCmdSaveTemplate);
-    ASSERT_NE(save, nullptr);
-    save->trigger();
+    ASSERT_NO_FATAL_FAILURE(SaveTemplate(folder + "/Quote.gmm"));
     const QByteArray good = apptest::FileBytes(folder + "/Quote.gmm");
     ASSERT_FALSE(good.isEmpty());
 
-    LoadEachDamage(good, folder + "/Danneggiato.gmm", folder + "/DaModello.grc", [&] {
-        moduletest::OnModal<CModelloModuloDlg>([](CModelloModuloDlg& dialog) {
-            QWidget* styles = dialog.GetDlgItem(1743); // "&Stili"
-            QTest::mouseClick(styles, Qt::LeftButton, {}, QPoint(6, styles->height() / 2));
-            QTest::mouseClick(dialog.GetDlgItem(IDOK), Qt::LeftButton);
-        });
-        QAction* load = apptest::FindAction(run.frame().GetMenu(), kCmdLoadTemplate);
-        ASSERT_NE(load, nullptr);
-        // The styles that come in are named in the import wizard, which takes them as they are.
-        const bool named = modaltest::WhileModal<QWizard>(
-            [&] { load->trigger(); },
-            [](QWizard& wizard) { QTest::mouseClick(wizard.button(QWizard::FinishButton), Qt::LeftButton); });
-        EXPECT_TRUE(named);
-        run.Idle();
-    });
+    LoadEachDamage(good, folder + "/Danneggiato.gmm", folder + "/DaModello.grc", [&] { LoadTemplateStyles(); });
 }
 
 // The dimension styles of "Quote.grc" saved with "Salva stili..." of Formato > Stili quota, the
@@ -944,11 +954,7 @@ TEST_F(DamagedTextStyles, AStyleFileOrModuleTemplateLoadedResetsADamagedTextStyl
         dialogtest::ClickControl(table, table.m_table.saveId);
         table.done(-1);
     });
-    prompt.Answer(folder + "/Testi.gmm");
-    QAction* save = apptest::FindAction(run.frame().GetMenu(), kCmdSaveTemplate);
-    ASSERT_NE(save, nullptr);
-    save->trigger();
-    run.Idle();
+    ASSERT_NO_FATAL_FAILURE(SaveTemplate(folder + "/Testi.gmm"));
     const QByteArray styles = apptest::FileBytes(folder + "/Testi.gst");
     const QByteArray moduleTemplate = apptest::FileBytes(folder + "/Testi.gmm");
     ASSERT_FALSE(styles.isEmpty());
@@ -977,22 +983,7 @@ TEST_F(DamagedTextStyles, AStyleFileOrModuleTemplateLoadedResetsADamagedTextStyl
         use, reopened);
     LoadEachDamage(
         TextStyleDamages(moduleTemplate), folder + "/Danneggiato.gmm", folder + "/DaModello.grc",
-        [&] {
-            moduletest::OnModal<CModelloModuloDlg>([](CModelloModuloDlg& dialog) {
-                QWidget* styles = dialog.GetDlgItem(1743); // "&Stili"
-                QTest::mouseClick(styles, Qt::LeftButton, {}, QPoint(6, styles->height() / 2));
-                QTest::mouseClick(dialog.GetDlgItem(IDOK), Qt::LeftButton);
-            });
-            QAction* load = apptest::FindAction(run.frame().GetMenu(), kCmdLoadTemplate);
-            ASSERT_NE(load, nullptr);
-            const bool named = modaltest::WhileModal<QWizard>(
-                [&] { load->trigger(); },
-                [](QWizard& wizard) {
-                    QTest::mouseClick(wizard.button(QWizard::FinishButton), Qt::LeftButton);
-                });
-            EXPECT_TRUE(named);
-            run.Idle();
-        },
+        [&] { LoadTemplateStyles(); },
         use, reopened);
 }
 
@@ -1115,11 +1106,7 @@ TEST_F(DamagedDimensionStyleUnits, ADimensionStylesValuesAreCheckedWholeOnEveryP
         dialogtest::ClickControl(table, table.m_table.saveId);
         table.done(-1);
     });
-    prompt.Answer(folder + "/Quote.gmm");
-    QAction* save = apptest::FindAction(run.frame().GetMenu(), kCmdSaveTemplate);
-    ASSERT_NE(save, nullptr);
-    save->trigger();
-    run.Idle();
+    ASSERT_NO_FATAL_FAILURE(SaveTemplate(folder + "/Quote.gmm"));
     const auto use = [&](RecordModulo& module) {
         ExpectSoundStyles(module, kStileQuota);
         const int32_t code = StyleNamed(module, u'A');
@@ -1141,22 +1128,7 @@ TEST_F(DamagedDimensionStyleUnits, ADimensionStylesValuesAreCheckedWholeOnEveryP
     LoadEachDamage(
         DimensionStyleDamages(apptest::FileBytes(folder + "/Quote.gmm")), folder + "/Danneggiato.gmm",
         folder + "/DaModello.grc",
-        [&] {
-            moduletest::OnModal<CModelloModuloDlg>([](CModelloModuloDlg& dialog) {
-                QWidget* styles = dialog.GetDlgItem(1743); // "&Stili"
-                QTest::mouseClick(styles, Qt::LeftButton, {}, QPoint(6, styles->height() / 2));
-                QTest::mouseClick(dialog.GetDlgItem(IDOK), Qt::LeftButton);
-            });
-            QAction* load = apptest::FindAction(run.frame().GetMenu(), kCmdLoadTemplate);
-            ASSERT_NE(load, nullptr);
-            const bool named = modaltest::WhileModal<QWizard>(
-                [&] { load->trigger(); },
-                [](QWizard& wizard) {
-                    QTest::mouseClick(wizard.button(QWizard::FinishButton), Qt::LeftButton);
-                });
-            EXPECT_TRUE(named);
-            run.Idle();
-        },
+        [&] { LoadTemplateStyles(); },
         use, reopened);
 }
 
@@ -1255,9 +1227,9 @@ std::vector<KindDamages> OtherStyleDamages(const QByteArray& good) {
     return held;
 }
 
-// A line, fill or point style with a value its dialog refuses, opened with File > Apri and loaded
-// with "Carica stili..." of its table: the notice names the kind, the styles that arrive are sound,
-// and the document saved opens again without a word.
+// A line, fill or point style with a value its dialog refuses, opened with File > Apri, loaded with
+// a module template and with "Carica stili..." of its table: the notice names the kind, the styles
+// that arrive are sound, and the document saved opens again without a word.
 TEST_F(DamagedOtherStyles, LineFillAndPointStylesAreCheckedWithTheirDialogsRules) {
     const QString good = SavedWithStyles();
     const QString path = QString::fromStdString(run.folder()) + "/StiliDanneggiati.grc";
@@ -1275,8 +1247,17 @@ TEST_F(DamagedOtherStyles, LineFillAndPointStylesAreCheckedWithTheirDialogsRules
         }
     }
 
-    // Each kind's styles saved with "Salva stili..." and loaded back damaged.
     const QString folder = QString::fromStdString(run.folder());
+    OpenWithMenu(good);
+    ASSERT_NO_FATAL_FAILURE(SaveTemplate(folder + "/Stili.gmm"));
+    for (const KindDamages& k : OtherStyleDamages(apptest::FileBytes(folder + "/Stili.gmm"))) {
+        SCOPED_TRACE(k.kind);
+        LoadEachDamage(
+            k.damages, folder + "/Danneggiato.gmm", folder + "/DaModello.grc", [&] { LoadTemplateStyles(); },
+            [&](RecordModulo& module) { ExpectSoundStyles(module, k.kind); }, [] {});
+    }
+
+    // Each kind's styles saved with "Salva stili..." and loaded back damaged.
     for (const KindDamages& k : OtherStyleDamages(apptest::FileBytes(good))) {
         SCOPED_TRACE(k.kind);
         OpenWithMenu(good);
