@@ -282,6 +282,41 @@ TEST_F(PluginCommands, AnImportedDimensionStyleWithUnitsTheDialogsCouldNotMakeIs
     }
 }
 
+// A text style of an exchange file whose height the text style table refuses (above the largest
+// size the program keeps) is merged with the height a new text style takes, and the import says
+// so in the notice of a file loaded; a sound style is merged as it is, without a word.
+TEST_F(PluginCommands, AnImportedTextStyleOfAHeightTheDialogRefusesIsResetWithTheNotice) {
+    SetExchangeFileImporter(previous_); // the importer start-up installed
+    const QByteArray head = "\n<>\nTorvelimax\nSTART_GRAPHIC_INTERMEDIATE_FILE\n";
+    const QByteArray drawing = "\n<>\nMODULE\nDISEGNO\nNM A\nHM 1\nLM 1\n";
+    const QByteArray tail = "\n<>\nTorvelimax\nEND_GRAPHIC_INTERMEDIATE_FILE\n";
+    const std::string notice = "ATTENZIONE! Il file \"" + dir_.filePath("drawing.gif").toStdString() +
+                               "\" contiene oggetti danneggiati o non leggibili, che non sono stati "
+                               "caricati.\nImpostazioni ripristinate: stili testo";
+    const struct Case {
+        const char* height;
+        bool reset;
+    } cases[] = {{"0.25", false}, {"1e300", true}, {"1e101", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.height);
+        MessageRecorder::Texts().clear();
+        QByteArray rows = head + drawing + "\n<>\nSTYLE\nTEXT\nHM 1\nHS 7\nNS Testi\nMD 3\nhc " + c.height +
+                          "\nBC 100\nPB 100\nNF Arial\n" + tail;
+        WriteAll(dir_.filePath("drawing.gif"), rows.replace("\n", "\r\n"));
+        g_fileAnswer = dir_.filePath("drawing.gif");
+        const int32_t before = DrawingAndBlockModules();
+        Command(kCmdPluginImportFirst + static_cast<UINT>(copyPlugin_));
+        EXPECT_EQ(DrawingAndBlockModules(), before + 1);
+        EXPECT_EQ(messages_.Texts(), c.reset ? std::vector<std::string>{notice} : std::vector<std::string>{});
+        EXPECT_EQ(ResetDamagedStyleRecords(*CADApp()->EngineDocument()), 0)
+            << "the document holds only records the dialogs could have made";
+        if (g_view->IsCommandRunning()) {
+            QTest::keyClick(g_view, Qt::Key_Escape);
+            run_.Idle();
+        }
+    }
+}
+
 // A plug-in that converts a foreign drawing (here the test plug-in with the import dialog, whose
 // conversion copies the file) hands the program a temporary exchange file: a refusal of it names
 // the file the user chose, says that the plug-in's file was refused, not the chosen one, with the
