@@ -89,9 +89,9 @@ int32_t ResetExpandedStyle(uint8_t* record, int32_t kind) {
 
 // The kinds whose records are checked in the style tables.
 constexpr int32_t kTipiControllati[] = {kStileLinea, kStileTesto, kStileQuota, kStileCampitura, kStilePunto};
-// The kinds whose records are checked where an object carries its own. An object's own line, fill
-// or point record may be one its kind does not use (a solid fill keeps a pattern size of 0), so
-// those are left to the drawing.
+// The kinds whose records are checked where an object carries its own. Objects' own line, fill and
+// point records are left as they are: stored drawings hold records there that no dialog made (a
+// zero record in a slot the object is drawn without), which the drawing copes with.
 constexpr int32_t kTipiPropriControllati[] = {kStileTesto, kStileQuota};
 
 // A text style's face name reaching past the bytes its entry stores would be read from the

@@ -14,12 +14,13 @@ struct RecordDocumento;
 struct RecordModulo;
 struct StiliModulo;
 
-// Every entry of a style table (a module's, or the table of a style file). An entry whose stored
-// record does not expand (a text style's face name longer than its slot or than the bytes stored)
-// becomes its kind's default record.
+// Every entry of a style table of lines, texts, dimensions, fills or points (a module's, or the
+// table of a style file; colours hold no value to refuse). An entry whose stored record does not
+// expand (a text style's face name longer than its slot or than the bytes stored) becomes its
+// kind's default record.
 int32_t ResetDamagedStyleRecords(StiliModulo& table);
-// A module's style tables, and the style record of every object that carries a style of its own
-// (it names no style of the table: it is drawn and measured with that record).
+// A module's style tables, and the text and dimension style record of every object that carries
+// one of its own (it names no style of the table: it is drawn and measured with that record).
 int32_t ResetDamagedStyleRecords(RecordModulo& module);
 // Every module of a document read.
 int32_t ResetDamagedStyleRecords(RecordDocumento& document);
