@@ -28,8 +28,8 @@
 #include "cad/shell/file_dialog.h"
 #include "cad/shell/left_out_notice.h"
 #include "cad/shell/program_paths.h"
+#include "cad/shell/record_read_check.h"
 #include "cad/shell/shell_message.h"
-#include "cad/shell/style_record_check.h"
 #include "cad/views/cad_messages.h"
 #include "cad/views/cad_view.h"
 #include "cad/views/style_tables.h"
@@ -403,8 +403,8 @@ void CCADFrame::OnLoadTemplate() {
     DeferredNotices deferred;
     int32_t reset = 0;
     {
-        // A module template's style records are checked as a document's are.
-        StyleRecordReadCheck check;
+        // A module template's records are checked as a document's are.
+        RecordReadCheck check;
         CaricaModelloModulo(file.handle, *m_pModule, undo.block, mask, result);
         reset = check.reset();
     }

@@ -102,13 +102,6 @@ bool NameBeyondEntry(const uint8_t* record, int32_t kind, int32_t stored) {
     return stored < kTestaStileTesto || (units > 0 && stored < kTestaStileTesto + 2 * units);
 }
 
-// The settings the modules checked since the last StyleRecordReadCheck began have reset.
-int32_t g_nReadCheckReset = 0;
-
-void CheckReadModule(RecordModulo& module) {
-    g_nReadCheckReset |= ResetDamagedStyleRecords(module);
-}
-
 bool CarriesCheckedStyle(int32_t type) {
     const LayoutOggetto* layout = LayoutTipoOggetto(type);
     if (!layout) return false;
@@ -199,16 +192,4 @@ int32_t ResetDamagedStyleRecords(RecordDocumento& document) {
         }
     }
     return reset;
-}
-
-StyleRecordReadCheck::StyleRecordReadCheck() : previous_(SetModuleReadCheckHandler(&CheckReadModule)) {
-    g_nReadCheckReset = 0;
-}
-
-StyleRecordReadCheck::~StyleRecordReadCheck() {
-    SetModuleReadCheckHandler(previous_);
-}
-
-int32_t StyleRecordReadCheck::reset() const {
-    return g_nReadCheckReset;
 }

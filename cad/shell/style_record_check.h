@@ -8,8 +8,6 @@
 
 #include <cstdint>
 
-#include "cad/services/module_read_check.h"
-
 struct RecordDocumento;
 struct RecordModulo;
 struct StiliModulo;
@@ -24,19 +22,3 @@ int32_t ResetDamagedStyleRecords(StiliModulo& table);
 int32_t ResetDamagedStyleRecords(RecordModulo& module);
 // Every module of a document read.
 int32_t ResetDamagedStyleRecords(RecordDocumento& document);
-
-// While it lives, every module the engine reads from a file of its own before merging it (a module
-// template, an exchange file: ControllaModuloLetto) has its style records checked as above;
-// reset() gives the settings reset so far, for the caller's notice. Checks do not nest: the check
-// installed before is restored at the end.
-class StyleRecordReadCheck {
-  public:
-    StyleRecordReadCheck();
-    ~StyleRecordReadCheck();
-    StyleRecordReadCheck(const StyleRecordReadCheck&) = delete;
-    StyleRecordReadCheck& operator=(const StyleRecordReadCheck&) = delete;
-    int32_t reset() const;
-
-  private:
-    ModuleReadCheckHandler previous_;
-};

@@ -40,7 +40,10 @@
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/database/style_table.h"
 #include "cad/engine/database/tests/object_access_test_support.h"
+#include "cad/engine/database/tests/variable_entry.h"
 #include "cad/engine/database/ties.h"
+#include "cad/engine/database/variable_values.h"
+#include "cad/engine/database/variables.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/exchange/tests/exchange_test_support.h"
 #include "cad/engine/geometry/vector.h"
@@ -310,6 +313,77 @@ TEST_F(DamagedUnitRecords, DamagedPrinterSettingsGiveWayToTheProgramsPrinterWith
         const PrinterChoice choice = ApplicationPrinterChoice();
         EXPECT_GE(choice.copies, 1);
         EXPECT_LE(choice.copies, kMaxPrintCopies);
+        run.app().OnFileNew();
+        run.Idle();
+    }
+}
+
+// A real variable whose value is no number (NaN, infinite), which the variables grid refuses, opened
+// with File > Apri: the notice names the reset, the variable holds 0 as a new one does, and the
+// document saved opens again without a word.
+TEST_F(DamagedUnitRecords, ARealVariableThatIsNoNumberIsResetToZeroWithTheNotice) {
+    OpenWithMenu(saved);
+    const auto drawing = [&]() -> RecordModulo& { return *run.frame().ActiveModuleFrame()->m_pModule; };
+    VoceVariabile entry = database_test::VariableEntry(kVariabileReale);
+    const double marked = 2.5123456;
+    ElementoNomeVariabile element{0, 2};
+    AccessEditVar(*run.app().EngineDocument(), drawing(), entry, &marked, element, u"L", kAccessoAggiungi);
+    RicostruisciValoriCorrenti(drawing());
+    const int32_t code = entry.codice;
+    const QString good = QString::fromStdString(run.folder()) + "/Variabili.grc";
+    ASSERT_TRUE(run.app().m_pCurrentDoc->DoSave(good));
+    run.app().OnFileNew();
+    run.Idle();
+    const QByteArray goodBytes = apptest::FileBytes(good);
+    const QByteArray marker(reinterpret_cast<const char*>(&marked), sizeof marked);
+    ASSERT_GE(goodBytes.indexOf(marker), 0);
+    // The value wherever the file keeps it.
+    const auto everywhere = [&](double value) {
+        QByteArray bytes = goodBytes;
+        for (qsizetype at = bytes.indexOf(marker); at >= 0; at = bytes.indexOf(marker, at + 1))
+            bytes = With(bytes, at, value);
+        return bytes;
+    };
+    // The variable's stored and current value in the open document.
+    const auto values = [&] {
+        RecordModulo& module = drawing();
+        VoceVariabile found{};
+        const uint8_t* stored = nullptr;
+        ElementoNomeVariabile name{};
+        const char16_t* text = nullptr;
+        GetVariabile(module, found, stored, name, text, code);
+        double kept[2] = {-1, -1};
+        if (stored) std::memcpy(&kept[0], stored, sizeof(double));
+        for (int32_t k = 1; k <= module.variabili.count; ++k)
+            if (reinterpret_cast<const VoceVariabile*>(BoxElementAt(module.variabili, k))->codice == code)
+                if (const uint8_t* current = ValoreCorrenteVariabile(module, k))
+                    std::memcpy(&kept[1], current, sizeof(double));
+        return std::vector<double>(kept, kept + 2);
+    };
+
+    OpenWithMenu(good);
+    EXPECT_EQ(values(), (std::vector<double>{marked, marked}));
+    run.app().OnFileNew();
+    run.Idle();
+    const struct Case {
+        const char* what;
+        double value;
+    } cases[] = {
+        {"NaN", std::numeric_limits<double>::quiet_NaN()},
+        {"infinite", std::numeric_limits<double>::infinity()},
+        {"minus infinite", -std::numeric_limits<double>::infinity()},
+    };
+    const QString path = QString::fromStdString(run.folder()) + "/VariabiliDanneggiate.grc";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::FatalErrorRecorder fatal;
+        const QByteArray bytes = everywhere(c.value);
+        ASSERT_NO_FATAL_FAILURE(
+            OpenDamaged(path, bytes, "Impostazioni ripristinate: valori di variabili", fatal));
+        EXPECT_EQ(values(), (std::vector<double>{0, 0}));
+        EXPECT_EQ(apptest::FileBytes(path), bytes) << "the file is as it was";
+        ASSERT_NO_FATAL_FAILURE(SaveAndReopen(path));
+        EXPECT_EQ(values(), (std::vector<double>{0, 0}));
         run.app().OnFileNew();
         run.Idle();
     }

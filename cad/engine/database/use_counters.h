@@ -61,6 +61,7 @@ inline constexpr int32_t kImpostazioneStiliQuota = 32;     // any other value of
 inline constexpr int32_t kImpostazioneStiliLinea = 64;
 inline constexpr int32_t kImpostazioneStiliTratteggio = 128;
 inline constexpr int32_t kImpostazioneStiliPunto = 256;
+inline constexpr int32_t kImpostazioneValoriVariabili = 512; // real values that are no number
 
 // The checks of a document read whole, with every object expanded once: the recount and repair
 // of ControllaContatori and the tie check of ControllaTie, run over the document before anything
