@@ -1,5 +1,6 @@
 #include "cad/shell/style_rules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -124,10 +125,31 @@ bool ResetDamagedPointStyle(RecordStilePunto& record) {
     return reset;
 }
 
+bool IsHatchStepAccepted(double x, double y, double radians) {
+    const double across = std::sin(radians) * x - std::cos(radians) * y;
+    return std::isfinite(across) && std::fabs(across) >= kMinPassoTratteggio;
+}
+
 bool ResetDamagedFillStyle(RecordStileTratteggio& record) {
-    if (IsStyleSizeAccepted(record.dm)) return false;
     RecordStileTratteggio fresh;
     InitStileTratteggio(fresh);
-    record.dm = fresh.dm;
-    return true;
+    bool reset = ResetIf(!IsStyleSizeAccepted(record.dm), &record.dm, &fresh.dm, sizeof record.dm);
+    if (record.maschera == 0) {
+        record.maschera = fresh.maschera;
+        record.LF[0] = fresh.LF[0];
+        reset = true;
+    }
+    for (int32_t k = 0; k < kFamiglieTratteggio; ++k) {
+        if ((record.maschera & (1u << k)) == 0) continue;
+        FamigliaTratteggio& family = record.LF[k];
+        bool sound = IsHatchStepAccepted(family.px, family.py, family.xy);
+        for (const double value : {family.fs, family.fc, family.tx, family.ty})
+            sound = sound && std::isfinite(value);
+        for (int32_t i = 0; i < std::clamp<int32_t>(family.NC, 0, kMaxTrattiFamiglia); ++i)
+            sound = sound && std::isfinite(family.c[i]);
+        if (sound) continue;
+        family = fresh.LF[k];
+        reset = true;
+    }
+    return reset;
 }

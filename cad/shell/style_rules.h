@@ -65,5 +65,11 @@ inline constexpr int32_t kNumeroSimboliPunto = 15;
 inline constexpr int32_t kMaxPointStep = 250;
 bool ResetDamagedPointStyle(RecordStilePunto& record);
 
-// A fill style: its pattern size (IsStyleSizeAccepted).
+// A fill style: its pattern size (IsStyleSizeAccepted) and at least one hatch family; each family
+// in use holds numbers, and its lines move on from one to the next (IsHatchStepAccepted). A family
+// that fails gives way to the one a new style takes (InitFamigliaTratteggio).
+inline constexpr double kMinPassoTratteggio = 0.000001;
+// The step (x, y) of a family's lines drawn at an inclination in radians: how far one line lies
+// from the next across them, which must not vanish (the hatch would draw the same line forever).
+bool IsHatchStepAccepted(double x, double y, double radians);
 bool ResetDamagedFillStyle(RecordStileTratteggio& record);

@@ -1254,8 +1254,8 @@ struct KindDamages {
 };
 
 // The values the line, fill and point style dialogs would refuse, in the records of "L", "F" and
-// "P" in bytes (of the kinds whose record the bytes hold).
-std::vector<KindDamages> OtherStyleDamages(const QByteArray& good) {
+// "P" in bytes (of the kinds whose record the bytes hold; styleFile: the bytes of a style file).
+std::vector<KindDamages> OtherStyleDamages(const QByteArray& good, bool styleFile = false) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double infinity = std::numeric_limits<double>::infinity();
     static constexpr char kLine[] = "Impostazioni ripristinate: stili linea";
@@ -1282,6 +1282,13 @@ std::vector<KindDamages> OtherStyleDamages(const QByteArray& good) {
              {"fill size -1", With(good, fill, -1.0), kFill},
              {"fill size infinite", With(good, fill, infinity), kFill},
              {"fill size 1e308", With(good, fill, 1e308), kFill},
+             // The first family follows the 16-byte head: its steps at 40 and 48, its inclination
+             // at 56.
+             // A style file checks each stored record against its length, which then holds a
+             // family more than the record says.
+             {"no hatch family", With(good, fill + 12, uint32_t{0}), kFill, styleFile},
+             {"a family of no step", With(With(good, fill + 16 + 40, 0.0), fill + 16 + 48, 0.0), kFill},
+             {"a family of NaN inclination", With(good, fill + 16 + 56, nan), kFill},
          }},
         {kStilePunto,
          32778,
@@ -1355,7 +1362,7 @@ TEST_F(DamagedOtherStyles, LineFillAndPointStylesAreCheckedWithTheirDialogsRules
         table(false);
         const QByteArray saved = apptest::FileBytes(file);
         ASSERT_FALSE(saved.isEmpty());
-        const std::vector<KindDamages> held = OtherStyleDamages(saved);
+        const std::vector<KindDamages> held = OtherStyleDamages(saved, true);
         ASSERT_EQ(held.size(), 1u);
         const std::vector<StyleDamage>& damages = held.front().damages;
         LoadEachDamage(
