@@ -36,6 +36,7 @@
 #include "cad/engine/database/object_access.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"
+#include "cad/engine/database/standard_styles.h"
 #include "cad/engine/database/style_files.h"
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/database/style_table.h"
@@ -45,6 +46,7 @@
 #include "cad/engine/database/variable_values.h"
 #include "cad/engine/database/variables.h"
 #include "cad/engine/database/view_record.h"
+#include "cad/engine/exchange/clipboard_document.h"
 #include "cad/engine/exchange/tests/exchange_test_support.h"
 #include "cad/engine/geometry/vector.h"
 #include "cad/engine/render/dimension_extents.h"
@@ -860,6 +862,7 @@ TEST_F(DamagedDimensionStyleUnits, AStyleFileLoadedWithCaricaStiliResetsADamaged
 constexpr char kTextStyle[] = "Impostazioni ripristinate: stili testo";
 constexpr UINT kCmdTextStyles = 32775;      // Formato > Stili > Stile Testo
 constexpr UINT kCmdDimensionStyles = 32776; // Formato > Stili > Stile Quota
+constexpr UINT kCmdPaste = 57637;           // Edita > Incolla
 
 // The drawing of "Unita.grc" with a text style "T" whose height, 0.5000123 m, marks its record in
 // the file, and a label written in it.
@@ -1411,6 +1414,70 @@ TEST_F(DamagedOtherStyles, TheLinePointAndFillStyleTablesRefuseWhatTheReadCheckR
         for (const int32_t kind : {kStileLinea, kStileCampitura, kStilePunto})
             ExpectSoundStyles(Pianta(), kind);
     }
+}
+
+
+// What the clipboard carries when a copy was made elsewhere: a drawing "Pianta" whose text style
+// "T" has a height of NaN, with a label in it, pasted with Edita > Incolla into the open drawing:
+// the notice of the clipboard names the reset, the styles that arrived are sound, and the label
+// pasted is drawn.
+TEST_F(DamagedTextStyles, APasteResetsADamagedTextStyleWithTheNoticeOfTheClipboard) {
+    OpenWithMenu(saved);
+    const int empty = DrawnPixels();
+    {
+        // Copied with Edita > Copia in another program's drawing.
+        docfiletest::Document copied;
+        copied.Add(kModuloDisegno, u"Pianta");
+        RecordModulo& module = *reinterpret_cast<ElementModulo*>(BoxElementAt(copied.record.moduli[0], 1))->modulo;
+        AddStandardStiliModulo(module);
+        RecordStileTesto style = MarkedTextStyle();
+        style.hc = std::numeric_limits<double>::quiet_NaN();
+        const int32_t code = AddStyle(module, kStileTesto, style, u'T');
+        OggettoEspanso label = gif_test::Make(kTipoScritta);
+        accesstest::SetFrame(label, 0.2, 0.2, 0);
+        gif_test::Put(label, 96, 1);
+        const std::u16string text = u"Quota 12";
+        std::memcpy(label.fissa + kOffScrittaTesto, text.data(), 2 * text.size());
+        label.fissa[kOffScrittaNumCaratteri] = static_cast<uint8_t>(text.size());
+        gif_test::PutI(label, LayoutTipoOggetto(kTipoScritta)->riferimento[kIndiceTesto], code);
+        accesstest::SetStyle(label, kIndiceLinea, 1);
+        accesstest::SetStyle(label, kIndiceColore, 1);
+        AccessMDOgg(copied.record, module, label, 0, kAccessoInserisci, kInserisciInFondo, 0);
+        const int32_t codes[] = {label.codice};
+        TerminateOggetto(label);
+        ASSERT_GT(codes[0], 0);
+        const double base[3] = {0.2, 0.2, 0};
+        EsportaClipboard(copied.record, module, codes, 1, base);
+    }
+
+    CCADFrame* frame = DrawingFrame();
+    ASSERT_NE(frame, nullptr);
+    CCADView* view = frame->GetDrawingView();
+    const size_t shown = messages.texts().size();
+    testsupport::FatalErrorRecorder fatal;
+    QAction* paste = apptest::OpenMenuItem(run.frame().GetMenu(), kCmdPaste);
+    ASSERT_NE(paste, nullptr);
+    // The styles that come in are named in the import wizard, which takes them as they are.
+    modaltest::WhileModal<QWizard>(
+        [&] { paste->trigger(); },
+        [](QWizard& wizard) { QTest::mouseClick(wizard.button(QWizard::FinishButton), Qt::LeftButton); });
+    run.Idle();
+    EXPECT_TRUE(fatal.empty()) << fatal.last();
+    EXPECT_EQ(Since(shown), std::vector<std::string>{"ATTENZIONE! Gli Appunti contengono oggetti danneggiati o non "
+                                                     "leggibili, che non sono stati incollati.\n" +
+                                                     std::string(kTextStyle)});
+    // Placed where the pointer is clicked.
+    if (view->IsCommandRunning()) {
+        view->HideCursor();
+        const QPoint at(view->width() / 4, view->height() / 2);
+        QTest::mouseMove(view, at + QPoint(3, 3));
+        QTest::mouseMove(view, at);
+        QTest::mouseClick(view, Qt::LeftButton, {}, at);
+        run.Idle();
+    }
+    EXPECT_FALSE(view->IsCommandRunning());
+    ExpectSoundStylesEverywhere(kStileTesto);
+    EXPECT_GT(DrawnPixels(), empty + 100) << "the label pasted is drawn";
 }
 
 } // namespace
