@@ -17,6 +17,7 @@ constexpr int32_t kPrimoTipoQuota = 10;
 constexpr int32_t kUltimoTipoQuota = 80;
 constexpr int32_t kUltimoSimbolo = 9;
 
+// When damaged, value gets the size bytes of the new record's value; whether it did.
 bool ResetIf(bool damaged, void* value, const void* fresh, size_t size) {
     if (damaged) std::memcpy(value, fresh, size);
     return damaged;
