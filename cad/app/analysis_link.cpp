@@ -12,8 +12,8 @@
 #include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/exchange/gif_import.h"
-#include "cad/shell/dimension_unit_check.h"
 #include "cad/shell/left_out_notice.h"
+#include "cad/shell/record_read_check.h"
 #include "cad/views/cad_messages.h"
 #include "platform/core/codepage.h"
 #include "platform/core/file.h"
@@ -195,8 +195,8 @@ void CCADApp::ShowLinkedDrawings() {
         int32_t result = 1;
         int32_t reset = 0;
         {
-            // The dimension styles a drawing brings are checked as a document's are.
-            DimensionUnitReadCheck check;
+            // The records a drawing brings are checked as a document's are.
+            RecordReadCheck check;
             ImportaGrInFile_CtrlCapStip(*document, file, kKindDrawing, kind, code, result);
             reset = check.reset();
         }

@@ -15,8 +15,8 @@
 #include "cad/engine/database/file_header.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
-#include "cad/shell/dimension_unit_check.h"
 #include "cad/shell/print_setup.h"
+#include "cad/shell/record_read_check.h"
 #include "cad/shell/unit_records.h"
 
 static_assert(std::endian::native == std::endian::little,
@@ -339,9 +339,9 @@ void ReadDocumentFile(platform::FileHandle file, const QString& path, DocumentFi
     if (result != 0) throw CDocumentFileException(CArchiveException::badIndex, path);
     if (document && block.hasPlacements) KeepOpenableWindows(engine, block, omitted);
     // Settings reset count only where they are taken: the document's with a document, the
-    // dimension styles with the modules that hold them, which are taken either way.
+    // records of the modules with the modules that hold them, which are taken either way.
     int32_t reset = document ? block.reset : 0;
-    if (ResetDamagedDimensionUnits(engine)) reset |= kImpostazioneUnitaStiliQuota;
+    reset |= ResetDamagedRecords(engine);
     if (reset != 0) omitted.push_back(ModuloTralasciato{0, 0, 0, 0, 0, reset});
     if (!leftOut) SegnalaTralasciati(engine, own);
 

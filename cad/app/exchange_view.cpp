@@ -20,9 +20,9 @@
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/exchange/gif_import.h"
-#include "cad/shell/dimension_unit_check.h"
 #include "cad/shell/file_dialog.h"
 #include "cad/shell/left_out_notice.h"
+#include "cad/shell/record_read_check.h"
 #include "cad/shell/shell_message.h"
 #include "cad/shell/temp_folder.h"
 #include "cad/views/cad_messages.h"
@@ -233,8 +233,8 @@ void CExchangeView::OnPluginImport(int32_t index) {
             const auto currentKind = static_cast<int32_t>(SendToFrame(WM_CAD_NOTIFY, 17, 0));
             std::optional<RefusalNamesForeignFile> naming;
             if (plugin->ConvertsForeignDrawing()) naming.emplace(source);
-            // The dimension styles the file brings are checked as a document's are.
-            DimensionUnitReadCheck check;
+            // The records the file brings are checked as a document's are.
+            RecordReadCheck check;
             g_importer(*document, exchangeFile, currentKind, importedModuleKind, importedModuleCode, error);
             reset = check.reset();
         }

@@ -24,10 +24,11 @@
 #include "cad/engine/geometry/null_objects.h"
 #include "cad/procedure/var_input_dialog.h"
 #include "cad/procedure/var_user_dialog.h"
-#include "cad/shell/dimension_unit_check.h"
+#include "cad/shell/deferred_notices.h"
 #include "cad/shell/file_dialog.h"
 #include "cad/shell/left_out_notice.h"
 #include "cad/shell/program_paths.h"
+#include "cad/shell/record_read_check.h"
 #include "cad/shell/shell_message.h"
 #include "cad/views/cad_messages.h"
 #include "cad/views/cad_view.h"
@@ -81,48 +82,6 @@ struct TemplateFile {
     TemplateFile(const TemplateFile&) = delete;
     TemplateFile& operator=(const TemplateFile&) = delete;
     platform::FileHandle handle = platform::kInvalidFile;
-};
-
-// While a module template loads, the engine's notices (boxes with only an OK button) wait, so
-// that a refused template is reported once, naming its file; questions reach the user at once.
-class DeferredNotices {
-  public:
-    DeferredNotices() {
-        current_ = this;
-        previous_ = platform::SetMessageBoxHandler(&Handle);
-    }
-    ~DeferredNotices() {
-        platform::SetMessageBoxHandler(previous_);
-        current_ = nullptr;
-    }
-    DeferredNotices(const DeferredNotices&) = delete;
-    DeferredNotices& operator=(const DeferredNotices&) = delete;
-
-    // Stops holding notices back; returns those held.
-    std::vector<std::pair<QString, platform::MessageIcon>> Release() {
-        platform::SetMessageBoxHandler(previous_);
-        current_ = nullptr;
-        return std::move(notices_);
-    }
-
-  private:
-    static int32_t Handle(const platform::MessageBoxRequest& request) {
-        DeferredNotices* self = current_;
-        if (self && request.buttons == platform::MessageButtons::Ok) {
-            self->notices_.emplace_back(
-                QString::fromUtf8(request.text.data(), static_cast<qsizetype>(request.text.size())),
-                request.icon);
-            return platform::kMessageOk;
-        }
-        platform::SetMessageBoxHandler(self ? self->previous_ : nullptr);
-        const int32_t answer = platform::ShowMessageBox(request);
-        if (self) platform::SetMessageBoxHandler(&Handle);
-        return answer;
-    }
-
-    static inline DeferredNotices* current_ = nullptr;
-    platform::MessageBoxHandler previous_ = nullptr;
-    std::vector<std::pair<QString, platform::MessageIcon>> notices_;
 };
 
 // An engine block, freed when it goes.
@@ -445,8 +404,8 @@ void CCADFrame::OnLoadTemplate() {
     DeferredNotices deferred;
     int32_t reset = 0;
     {
-        // A module template's dimension styles are checked as a document's are.
-        DimensionUnitReadCheck check;
+        // A module template's records are checked as a document's are.
+        RecordReadCheck check;
         CaricaModelloModulo(file.handle, *m_pModule, undo.block, mask, result);
         reset = check.reset();
     }

@@ -50,8 +50,8 @@ void DDX_Factor(CDataExchange* pDX, int id, double& factor) {
     }
     if (!IsLinearFactorAccepted(value)) {
         ShellMessageBox(ShellString(kMsgCompresoTra)
-                            .replace(QStringLiteral("%1"), QString::number(kMinLinearFactor, 'f', 9))
-                            .replace(QStringLiteral("%2"), QString::number(kMaxLinearFactor, 'f', 0)),
+                            .replace(QStringLiteral("%1"), QString::number(kMinLinearFactor, 'g'))
+                            .replace(QStringLiteral("%2"), QString::number(kMaxLinearFactor, 'g')),
                         platform::MessageIcon::Exclamation);
         pDX->Fail();
     }

@@ -71,8 +71,12 @@ inline constexpr uint8_t kRangeHalfTurn = 2; // -pi ... +pi
 // user unit a number of metres between kMinLinearFactor and kMaxLinearFactor; 0-8 decimals. An
 // angle unit: kind 1-5 with the kind's factor; zero code 1-5, East to South at their quarter
 // turns, a user direction any finite number; 0-8 decimals; reduction 0-2.
-inline constexpr double kMinLinearFactor = 1e-9;
-inline constexpr double kMaxLinearFactor = 1e9;
+// A user unit may be any size that leaves the program's figures finite and nonzero: lengths,
+// areas and volumes are shown and typed through the factor's first, second and third power, so
+// the cube of the factor and of its reciprocal must both stay finite normal numbers (about
+// 2.8e-103 to 5.6e102 m); the bounds are the round powers of ten inside that.
+inline constexpr double kMinLinearFactor = 1e-100;
+inline constexpr double kMaxLinearFactor = 1e100;
 inline constexpr int32_t kMaxUnitDecimals = 8;
 inline constexpr int32_t kNumUnitKinds = 5;
 // The factor of a linear kind 1-4 (metres, centimetres, millimetres, inches); 0 for the others.

@@ -570,16 +570,20 @@ void CTabellaQuotaDlg::UpdateControls() {
 }
 
 BOOL CTabellaQuotaDlg::ValidateFields() {
+    // The rules a dimension style read from a file is checked with (ResetDamagedDimensionStyle).
     int focus = 0;
-    int32_t message = kMsgValorePositivo;
-    if (!(m_dSize > 0))
+    QString message = SizeRefusal(m_dSize);
+    if (!message.isEmpty())
         focus = kSize;
-    else if (!(m_text.height > 0))
-        focus = kFaceHeight;
-    else if (m_dNumbers[0] < 0)
-        focus = kNumbers[0], message = kMsgMaggioreUgualeZero;
+    else
+        focus = RefusedTextField(
+            m_text, {kFaceHeight, kWidthFactor, kDeformation, kSpacingB, kSpacingH, kTextThickness}, message);
+    if (focus == 0 && m_dNumbers[0] < 0) {
+        focus = kNumbers[0];
+        message = ShellString(kMsgMaggioreUgualeZero);
+    }
     if (focus == 0) return TRUE;
-    ShowMessage(message);
+    ShellMessageBox(message, platform::MessageIcon::Exclamation);
     FocusControl(focus);
     return FALSE;
 }
@@ -621,11 +625,11 @@ void CTabellaQuotaDlg::OnUnits(bool linear) {
 BOOL CTabellaQuotaDlg::OnCommand(int id, UINT notifyCode) {
     if (notifyCode == EN_KILLFOCUS) {
         if (id == kSize) {
-            CheckLeftPositive(id, m_dSize, Record().dm);
+            CheckLeftSize(id, m_dSize, Record().dm);
             return TRUE;
         }
         if (id == kFaceHeight) {
-            CheckLeftPositive(id, m_text.height, Record().ST.hc);
+            CheckLeftSize(id, m_text.height, Record().ST.hc);
             return TRUE;
         }
         if (id == kNumbers[0]) {

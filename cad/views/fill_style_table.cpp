@@ -11,6 +11,7 @@
 #include "cad/engine/database/view_styles.h"
 #include "cad/engine/render/style_previews.h"
 #include "cad/shell/shell_message.h"
+#include "cad/shell/style_rules.h"
 #include "cad/shell/unit_exchange.h"
 #include "cad/views/style_preview.h"
 #include "cad/views/value_dialogs.h"
@@ -81,7 +82,6 @@ constexpr int32_t kStrFirstType = 2132; // "Linea continua" ... "Linea tratteggi
 constexpr int32_t kMsgMaggioreDi = 250; // "ATTENZIONE! Inserire un numero maggiore di %1."
 constexpr int32_t kMaxIntervals = 10;
 constexpr int kStepTimerMs = 100;
-constexpr double kStepTolerance = 0.000001;
 constexpr double kDegree = std::numbers::pi / 180.0;
 
 // Pattern values each line type uses.
@@ -334,8 +334,9 @@ void CTabellaTrattDlg::UpdateControls() {
 }
 
 BOOL CTabellaTrattDlg::ValidateFields() {
-    if (m_dSize > 0) return TRUE;
-    ShowMessage(kMsgValorePositivo);
+    const QString refusal = SizeRefusal(m_dSize);
+    if (refusal.isEmpty()) return TRUE;
+    ShellMessageBox(refusal, platform::MessageIcon::Exclamation);
     FocusControl(kFillSize);
     return FALSE;
 }
@@ -345,7 +346,7 @@ bool CTabellaTrattDlg::CheckHatchStep(int leftId, bool familyChange) {
     if (!UpdateData(TRUE)) return false;
     const FillFamilyFields& f = m_families[m_nFamily];
     const double a = f.inclination * kDegree;
-    if (f.use && std::fabs(std::sin(a) * f.stepX - std::cos(a) * f.stepY) < kStepTolerance) {
+    if (f.use && !IsHatchStepAccepted(f.stepX, f.stepY, a)) {
         m_nRefocusId = familyChange ? (std::sin(a) == 0 ? kStepY : kStepX) : leftId;
         m_bStepCheckPending = 1;
         // The message waits until the focus change that led here is over.
@@ -397,7 +398,7 @@ void CTabellaTrattDlg::OnUseFamily() {
 BOOL CTabellaTrattDlg::OnCommand(int id, UINT notifyCode) {
     if (notifyCode == EN_KILLFOCUS) {
         if (id == kFillSize) {
-            CheckLeftPositive(kFillSize, m_dSize, Record().dm);
+            CheckLeftSize(kFillSize, m_dSize, Record().dm);
             return TRUE;
         }
         if (id == kStepX || id == kStepY || id == kInclination) {

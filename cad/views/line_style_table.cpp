@@ -8,6 +8,7 @@
 #include "cad/engine/database/style_table.h"
 #include "cad/engine/render/style_previews.h"
 #include "cad/shell/shell_message.h"
+#include "cad/shell/style_rules.h"
 #include "cad/shell/unit_exchange.h"
 #include "cad/views/style_preview.h"
 
@@ -286,7 +287,22 @@ BOOL CTabellaLineeDlg::ValidateFields() {
         FocusControl(kType);
         return FALSE;
     }
-    return TRUE;
+    // The rules a line style read from a file is checked with (ResetDamagedLineStyle).
+    const double largest = kMaxStyleSize / LinearFactor();
+    int focus = 0;
+    QString refusal;
+    if (!IsLineWidthAccepted(m_dWidth)) {
+        focus = kWidth;
+        refusal = RangeRefusal(0, largest);
+    } else if (!IsLinePatternAccepted(m_nTypeIndex + 1, m_dPatternLength)) {
+        focus = kPattern;
+        refusal =
+            m_dPatternLength > kMaxStyleSize ? RangeRefusal(0, largest) : ShellString(kMsgValorePositivo);
+    }
+    if (focus == 0) return TRUE;
+    ShellMessageBox(refusal, platform::MessageIcon::Exclamation);
+    FocusControl(focus);
+    return FALSE;
 }
 
 BOOL CTabellaLineeDlg::OnCommand(int id, UINT notifyCode) {
@@ -341,7 +357,8 @@ bool CTabellaLineeDlg::StepField(int id, int32_t delta) {
 void CTabellaLineeDlg::OnKillFocusPattern() {
     // Only a dashed pattern has a length to check.
     CheckLeftValue(kPattern, m_dPatternLength, Record().lc, kMsgValorePositivo, [this](double length) {
-        return !(length > 0) && m_nTypeIndex > 0 && m_nTypeIndex < kTypeNone;
+        return m_nTypeIndex > 0 && m_nTypeIndex < kTypeNone &&
+               !IsLinePatternAccepted(m_nTypeIndex + 1, length);
     });
 }
 

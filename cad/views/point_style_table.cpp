@@ -8,6 +8,7 @@
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/database/style_table.h"
 #include "cad/engine/render/style_previews.h"
+#include "cad/shell/shell_message.h"
 #include "cad/shell/unit_exchange.h"
 #include "cad/views/style_preview.h"
 #include "cad/views/style_samples.h"
@@ -51,8 +52,8 @@ constexpr TableDlgConstants kTable{
 };
 
 constexpr double kThicknessUnit = 0.05; // percent of the size per stored step
-constexpr double kMaxThickness = 12.5;
-constexpr int32_t kMaxProportion = 250;
+constexpr double kMaxThickness = kMaxPointStep * kThicknessUnit;
+constexpr int32_t kMaxProportion = kMaxPointStep;
 constexpr uint8_t kZoomBit = 1;
 constexpr uint8_t kFillBit = 2;
 
@@ -165,9 +166,17 @@ void CTabellaPuntoDlg::UpdateControls() {
 }
 
 BOOL CTabellaPuntoDlg::ValidateFields() {
-    if (m_dSize > 0) return TRUE;
-    ShowMessage(kMsgValorePositivo);
-    FocusControl(kSize);
+    // The rules a point style read from a file is checked with (ResetDamagedPointStyle).
+    QString refusal = SizeRefusal(m_dSize);
+    int focus = kSize;
+    if (refusal.isEmpty() &&
+        !(m_dThickness >= 0 && std::lround(m_dThickness / kThicknessUnit) <= kMaxPointStep)) {
+        refusal = RangeRefusal(0, kMaxThickness);
+        focus = kThickness;
+    }
+    if (refusal.isEmpty()) return TRUE;
+    ShellMessageBox(refusal, platform::MessageIcon::Exclamation);
+    FocusControl(focus);
     return FALSE;
 }
 
@@ -186,7 +195,7 @@ BOOL CTabellaPuntoDlg::OnCommand(int id, UINT notifyCode) {
         return TRUE;
     }
     if (id == kSize && notifyCode == EN_KILLFOCUS) {
-        CheckLeftPositive(kSize, m_dSize, Record().dm);
+        CheckLeftSize(kSize, m_dSize, Record().dm);
         return TRUE;
     }
     if ((id == kFill || id == kZoom) && notifyCode == BN_CLICKED) {

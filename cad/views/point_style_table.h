@@ -5,12 +5,11 @@
 
 #include <cstdint>
 
+#include "cad/shell/style_rules.h"
 #include "cad/views/style_table_base.h"
 
 class CStyleShapeList;
 struct RecordStilePunto;
-
-inline constexpr int32_t kNumeroSimboliPunto = 15;
 
 class CTabellaPuntoDlg : public CTableDlg {
   public:

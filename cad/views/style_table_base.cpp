@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFontDatabase>
 #include <QImage>
 #include <QLineEdit>
@@ -25,12 +26,14 @@
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/database/view_styles.h"
 #include "cad/engine/render/style_previews.h"
-#include "cad/shell/dimension_unit_check.h"
+#include "cad/shell/deferred_notices.h"
 #include "cad/shell/engine_text.h"
 #include "cad/shell/file_dialog.h"
 #include "cad/shell/left_out_notice.h"
 #include "cad/shell/program_paths.h"
 #include "cad/shell/shell_message.h"
+#include "cad/shell/style_record_check.h"
+#include "cad/shell/style_rules.h"
 #include "cad/shell/unit_records.h"
 #include "cad/views/cad_messages.h"
 #include "cad/views/spin_button.h"
@@ -242,7 +245,33 @@ void CTableDlg::ShowMessage(int32_t id) {
     ShellMessageBox(id, platform::MessageIcon::Exclamation);
 }
 
+QString RangeRefusal(double low, double high) {
+    return ShellString(kMsgCompresoTra)
+        .replace(QStringLiteral("%1"), QString::number(low, 'g', 6))
+        .replace(QStringLiteral("%2"), QString::number(high, 'g', 6));
+}
+
+QString SizeRefusal(double metres) {
+    if (IsStyleSizeAccepted(metres)) return {};
+    if (!(metres > 0)) return ShellString(kMsgValorePositivo);
+    return RangeRefusal(0, kMaxStyleSize / ApplicationUnits().m_unitLinear.m_dFactor);
+}
+
+void CTableDlg::CheckLeftSize(int id, double& value, double stored) {
+    if (m_bClosing) return;
+    const double previous = value;
+    if (UpdateData(TRUE) && !IsStyleSizeAccepted(value)) {
+        ShellMessageBox(SizeRefusal(value), platform::MessageIcon::Exclamation);
+        value = IsStyleSizeAccepted(previous) ? previous : stored;
+        UpdateData(FALSE);
+        FocusControl(id);
+    }
+    StoreToData();
+}
+
 namespace {
+
+constexpr int32_t kMsgStyleFileRefused = 61712; // %1 the file, %2 the reasons
 
 // The family name the drawing's fonts are found by. The toolkit names a family that more than
 // one foundry installs with the foundry after it ("URW Gothic [urw]", "URW Gothic [UKWN]"); no
@@ -913,12 +942,26 @@ void CTableDlg::LoadSaveFile(bool load) {
     CreateFileStili(*record, m_table.kind);
     if (load) {
         int32_t status = 1;
+        DeferredNotices deferred;
         ReadFileStili(file, *record, status);
+        const auto notices = deferred.Release();
+        if (status != 0) {
+            // Refused: one message that names the file and gives the reader's reasons.
+            QStringList reasons;
+            for (const auto& notice : notices)
+                reasons << notice.first;
+            ShellMessageBox(ShellString(kMsgStyleFileRefused)
+                                .replace(QStringLiteral("%1"), QDir::toNativeSeparators(path))
+                                .replace(QStringLiteral("%2"), reasons.join(QLatin1Char('\n'))),
+                            platform::MessageIcon::Exclamation);
+        } else {
+            for (const auto& notice : notices)
+                ShellMessageBox(notice.first, notice.second);
+        }
         if (status == 0) {
-            // The dimension styles a file brings are checked as a document's are, and told with
-            // the same notice, before they join the table.
-            if (ResetDamagedDimensionUnits(record->tabella))
-                ReportSettingsReset(path, kImpostazioneUnitaStiliQuota);
+            // The styles a file brings are checked as a document's are, and told with the same
+            // notice, before they join the table.
+            ReportSettingsReset(path, ResetDamagedStyleRecords(record->tabella));
             IncorporaFileStili(*table, *record);
             m_nCurrent = EntryCount() > m_table.hidden ? 0 : -1;
             ShowTableChange();

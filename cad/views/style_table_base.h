@@ -57,6 +57,7 @@ inline constexpr UINT LBN_SELCHANGE = 1;
 
 // Strings of the dialogs.
 inline constexpr int32_t kMsgValorePositivo = 955;  // "Attenzione! Inserire un valore maggiore di 0."
+inline constexpr int32_t kMsgCompresoTra = 214;     // "ATTENZIONE! Inserire un numero compreso tra %1 e %2."
 inline constexpr int32_t kMsgNomeDuplicato = 247;   // "ATTENZIONE! Nome stile duplicato."
 inline constexpr int32_t kStrAttributiChiuso = 222; // "&Attributi   >>"
 inline constexpr int32_t kStrAttributiAperto = 223; // "&Attributi   <<"
@@ -66,6 +67,13 @@ inline constexpr int32_t kMsgNessunTrueType = 225;  // "ATTENZIONE! Nessun carat
 // Selection frames of the list: the view's current style, any other entry.
 inline constexpr COLORREF kListFrameCurrent = 0xF37D7D; // RGB(125,125,243)
 inline constexpr COLORREF kListFrameOther = 0x00AC00;   // RGB(0,172,0)
+
+// Why a style size is refused: message 955 for one not above 0, the range in the current linear
+// unit for one above the largest; empty when it is taken.
+QString SizeRefusal(double metres);
+// Why the value of a panel field is refused: the range of the field, "ATTENZIONE! Inserire un
+// numero compreso tra low e high."
+QString RangeRefusal(double low, double high);
 
 // The entry being shown, laid out as AccessStiEdit takes it.
 struct StyleEntryBlock {
@@ -282,6 +290,9 @@ class CTableDlg : public CCADDialog {
     void CheckLeftPositive(int id, double& value, double stored) {
         CheckLeftValue(id, value, stored, kMsgValorePositivo, [](double v) { return !(v > 0); });
     }
+    // The same for a style size in metres (IsStyleSizeAccepted), told as SizeRefusal tells it.
+    void CheckLeftSize(int id, double& value, double stored);
+
     // Fills the combo box id with the outline font families of the screen, sorted. Without any,
     // shows message 225 and ends the dialog as soon as it runs; false then.
     bool FillFaceCombo(int id);

@@ -9,6 +9,8 @@
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/database/style_table.h"
 #include "cad/engine/render/style_previews.h"
+#include "cad/shell/shell_message.h"
+#include "cad/shell/style_rules.h"
 #include "cad/shell/unit_exchange.h"
 #include "cad/views/style_preview.h"
 #include "cad/views/value_dialogs.h"
@@ -63,10 +65,11 @@ constexpr TableDlgConstants kTable{
 };
 
 constexpr char16_t kTextStyleSampleText[] = u"AaBbCc";
-constexpr double kHundredth = 0.01;
-constexpr double kThicknessUnit = 0.025; // percent of the height per stored step
-constexpr double kMaxFactor = 2.5;
-constexpr double kMaxThickness = 6.25;
+constexpr double kHundredth = kTextFactorStep;
+constexpr double kThicknessUnit = kTextStrokeStep; // percent of the height per stored step
+constexpr double kMaxFactor = kMaxTextFactorStep * kTextFactorStep;
+constexpr double kMaxThickness = kMaxTextStrokeStep * kTextStrokeStep;
+constexpr TextFieldControls kControls{kHeight, kWidthFactor, kDeformation, kSpacingB, kSpacingH, kThickness};
 
 uint8_t ByteOf(double value, double unit) {
     return static_cast<uint8_t>(std::clamp(std::lround(std::fabs(value) / unit), 0L, 255L));
@@ -121,6 +124,38 @@ void TextFieldsToRecord(const TextStyleFields& f, RecordStileTesto& r) {
     std::memset(r.NF, 0, sizeof r.NF);
     std::memcpy(r.NF, face.data(), face.size() * sizeof(char16_t));
     r.NN = static_cast<int8_t>(face.size());
+}
+
+int RefusedTextField(const TextStyleFields& f, const TextFieldControls& controls, QString& message) {
+    // The record keeps sizes without their sign: a width factor or a stroke below 0 is no value
+    // of the record at all.
+    RecordStileTesto record;
+    InitStileTesto(record);
+    TextFieldsToRecord(f, record);
+    TextStyleValue value = DamagedTextValue(record);
+    if (f.widthFactor < 0 && value != TextStyleValue::Height) value = TextStyleValue::WidthFactor;
+    if (f.thickness < 0 && value == TextStyleValue::None) value = TextStyleValue::Stroke;
+    switch (value) {
+    case TextStyleValue::Height:
+        message = SizeRefusal(f.height);
+        return controls.height;
+    case TextStyleValue::WidthFactor:
+        message = record.BC == 0 && f.widthFactor >= 0 ? ShellString(kMsgValorePositivo)
+                                                       : RangeRefusal(kHundredth, kMaxFactor);
+        return controls.widthFactor;
+    case TextStyleValue::Deformation:
+    case TextStyleValue::SpacingB:
+    case TextStyleValue::SpacingH:
+        message = RangeRefusal(-kMaxFactor, kMaxFactor);
+        return value == TextStyleValue::Deformation ? controls.deformation
+               : value == TextStyleValue::SpacingB  ? controls.spacingB
+                                                    : controls.spacingH;
+    case TextStyleValue::Stroke:
+        message = RangeRefusal(0, kMaxThickness);
+        return controls.thickness;
+    default:
+        return 0;
+    }
 }
 
 CTabellaTestiDlg::CTabellaTestiDlg(QWidget* parent) : CTableDlg(107, kTable, parent) {
@@ -181,19 +216,17 @@ void CTabellaTestiDlg::UpdateControls() {
 }
 
 BOOL CTabellaTestiDlg::ValidateFields() {
-    // A text of no height or no width cannot be drawn.
-    const int focus = !(m_fields.height > 0)                          ? kHeight
-                      : ByteOf(m_fields.widthFactor, kHundredth) == 0 ? kWidthFactor
-                                                                      : 0;
+    QString message;
+    const int focus = RefusedTextField(m_fields, kControls, message);
     if (focus == 0) return TRUE;
-    ShowMessage(kMsgValorePositivo);
+    ShellMessageBox(message, platform::MessageIcon::Exclamation);
     FocusControl(focus);
     return FALSE;
 }
 
 BOOL CTabellaTestiDlg::OnCommand(int id, UINT notifyCode) {
     if (id == kHeight && notifyCode == EN_KILLFOCUS) {
-        CheckLeftPositive(kHeight, m_fields.height, Record().hc);
+        CheckLeftSize(kHeight, m_fields.height, Record().hc);
         return TRUE;
     }
     if ((id == kFace && notifyCode == CBN_SELCHANGE) ||

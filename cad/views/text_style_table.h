@@ -29,6 +29,16 @@ void TextFieldsFromRecord(const RecordStileTesto& record, TextStyleFields& field
 // Values beyond what a byte holds are clamped into it.
 void TextFieldsToRecord(const TextStyleFields& fields, RecordStileTesto& record);
 
+// The controls of a text style panel (the text style table's, the dimension style table's text
+// page).
+struct TextFieldControls {
+    int height, widthFactor, deformation, spacingB, spacingH, thickness;
+};
+// The control of the first field whose value the text style rules refuse (DamagedTextValue, the
+// check a style read from a file gets too), with the message that says why; 0 when every field is
+// taken.
+int RefusedTextField(const TextStyleFields& fields, const TextFieldControls& controls, QString& message);
+
 class CTabellaTestiDlg : public CTableDlg {
   public:
     explicit CTabellaTestiDlg(QWidget* parent = nullptr);

@@ -577,6 +577,7 @@ TEST_F(DocumentFields, EveryNameAndTextAtTheLongestItsFieldTakesComesBackTheSame
         accesstest::SetFrame(o.o, 0.01, 0.01, 0);
         accesstest::PutReal(o.o.fissa + kDimRiferimento, 0.005);
         accesstest::SetStyle(o.o, kIndiceColore, 1);
+        accesstest::SetStyle(o.o, kIndiceTesto, 1); // a text style that draws it
         o.o.fissa[kOffScrittaNumCaratteri] = static_cast<uint8_t>(label.size());
         std::memcpy(o.o.fissa + kOffScrittaTesto, label.utf16(), 2 * static_cast<size_t>(label.size()));
         ASSERT_TRUE(AccessMDOgg(document, module(), o.o, 0, kAccessoInserisci, kInserisciInFondo, 0));

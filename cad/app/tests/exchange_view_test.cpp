@@ -31,8 +31,8 @@
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/geometry/tests/intersection_test_objects.h"
 #include "cad/engine/render/grc_access.h"
-#include "cad/shell/dimension_unit_check.h"
 #include "cad/shell/file_dialog.h"
+#include "cad/shell/style_record_check.h"
 #include "cad/shell/temp_folder.h"
 #include "testsupport/dialog_test_support.h"
 #include "testsupport/fatal_recorder.h"
@@ -239,8 +239,11 @@ TEST_F(PluginCommands, AnImportedDimensionStyleWithUnitsTheDialogsCouldNotMakeIs
     SetExchangeFileImporter(previous_); // the importer start-up installed
     const QByteArray head = "\n<>\nTorvelimax\nSTART_GRAPHIC_INTERMEDIATE_FILE\n";
     const QByteArray drawing = "\n<>\nMODULE\nDISEGNO\nNM A\nHM 1\nLM 1\n";
+    // Its end symbols and text style as the program writes them, so that only its units are at stake.
     const QByteArray style =
-        "\n<>\nSTYLE\nDIMENSION\nHM 1\nHS 7\nNS Quote\ndm 1\nT4 15\nT9 1\nTc 1\nTf 1\nTi 1\n";
+        "\n<>\nSTYLE\nDIMENSION\nHM 1\nHS 7\nNS Quote\ndm 1\nT4 15\nT9 1\nTc 1\nTf 1\nTi 1\n"
+        "<<\nMK\nHK 1\nTY 4\n>>\n<<\nMK\nHK 2\nTY 4\n>>\n"
+        "<<\nST\nMD 3\nhc 1\nBC 100\nPB 100\nNF Arial\n>>\n";
     const QByteArray millimetres = "<<\nUL\nms 0.001\nCU 3\nFM 1\nND 2\nNA mm\n>>\n";
     const QByteArray radians = "<<\nUA\nms 1\nCU 1\nDS 1\n>>\n";
     const QByteArray tail = "\n<>\nTorvelimax\nEND_GRAPHIC_INTERMEDIATE_FILE\n";
@@ -270,7 +273,42 @@ TEST_F(PluginCommands, AnImportedDimensionStyleWithUnitsTheDialogsCouldNotMakeIs
         Command(kCmdPluginImportFirst + static_cast<UINT>(copyPlugin_));
         EXPECT_EQ(DrawingAndBlockModules(), before + 1);
         EXPECT_EQ(messages_.Texts(), c.reset ? std::vector<std::string>{notice} : std::vector<std::string>{});
-        EXPECT_FALSE(ResetDamagedDimensionUnits(*CADApp()->EngineDocument()))
+        EXPECT_EQ(ResetDamagedStyleRecords(*CADApp()->EngineDocument()), 0)
+            << "the document holds only records the dialogs could have made";
+        if (g_view->IsCommandRunning()) {
+            QTest::keyClick(g_view, Qt::Key_Escape);
+            run_.Idle();
+        }
+    }
+}
+
+// A text style of an exchange file whose height the text style table refuses (above the largest
+// size the program keeps) is merged with the height a new text style takes, and the import says
+// so in the notice of a file loaded; a sound style is merged as it is, without a word.
+TEST_F(PluginCommands, AnImportedTextStyleOfAHeightTheDialogRefusesIsResetWithTheNotice) {
+    SetExchangeFileImporter(previous_); // the importer start-up installed
+    const QByteArray head = "\n<>\nTorvelimax\nSTART_GRAPHIC_INTERMEDIATE_FILE\n";
+    const QByteArray drawing = "\n<>\nMODULE\nDISEGNO\nNM A\nHM 1\nLM 1\n";
+    const QByteArray tail = "\n<>\nTorvelimax\nEND_GRAPHIC_INTERMEDIATE_FILE\n";
+    const std::string notice = "ATTENZIONE! Il file \"" + dir_.filePath("drawing.gif").toStdString() +
+                               "\" contiene oggetti danneggiati o non leggibili, che non sono stati "
+                               "caricati.\nImpostazioni ripristinate: stili testo";
+    const struct Case {
+        const char* height;
+        bool reset;
+    } cases[] = {{"0.25", false}, {"1e300", true}, {"1e101", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.height);
+        MessageRecorder::Texts().clear();
+        QByteArray rows = head + drawing + "\n<>\nSTYLE\nTEXT\nHM 1\nHS 7\nNS Testi\nMD 3\nhc " + c.height +
+                          "\nBC 100\nPB 100\nNF Arial\n" + tail;
+        WriteAll(dir_.filePath("drawing.gif"), rows.replace("\n", "\r\n"));
+        g_fileAnswer = dir_.filePath("drawing.gif");
+        const int32_t before = DrawingAndBlockModules();
+        Command(kCmdPluginImportFirst + static_cast<UINT>(copyPlugin_));
+        EXPECT_EQ(DrawingAndBlockModules(), before + 1);
+        EXPECT_EQ(messages_.Texts(), c.reset ? std::vector<std::string>{notice} : std::vector<std::string>{});
+        EXPECT_EQ(ResetDamagedStyleRecords(*CADApp()->EngineDocument()), 0)
             << "the document holds only records the dialogs could have made";
         if (g_view->IsCommandRunning()) {
             QTest::keyClick(g_view, Qt::Key_Escape);

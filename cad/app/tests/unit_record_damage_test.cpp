@@ -36,9 +36,17 @@
 #include "cad/engine/database/object_access.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"
+#include "cad/engine/database/standard_styles.h"
+#include "cad/engine/database/style_files.h"
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/database/style_table.h"
+#include "cad/engine/database/tests/object_access_test_support.h"
+#include "cad/engine/database/tests/variable_entry.h"
 #include "cad/engine/database/ties.h"
+#include "cad/engine/database/variable_values.h"
+#include "cad/engine/database/variables.h"
+#include "cad/engine/database/view_record.h"
+#include "cad/engine/exchange/clipboard_document.h"
 #include "cad/engine/exchange/tests/exchange_test_support.h"
 #include "cad/engine/geometry/vector.h"
 #include "cad/engine/render/dimension_extents.h"
@@ -47,9 +55,14 @@
 #include "cad/shell/file_dialog.h"
 #include "cad/shell/linear_unit_dialog.h"
 #include "cad/shell/print_setup.h"
+#include "cad/shell/style_rules.h"
 #include "cad/shell/unit_records.h"
 #include "cad/shell/unit_text.h"
+#include "cad/views/cad_view.h"
 #include "cad/views/dim_style_table.h"
+#include "cad/views/style_table_base.h"
+#include "cad/views/text_style_table.h"
+#include "platform/gdi/raster_dc.h"
 #include "testsupport/dialog_test_support.h"
 #include "testsupport/fatal_recorder.h"
 #include "testsupport/modal_test_support.h"
@@ -158,6 +171,11 @@ std::vector<Damage> Damages(const QByteArray& good) {
         {"linear factor infinite", With(good, linear, infinity), kLinear},
         {"a user unit of 0 m", With(With(good, linear + 8, uint8_t{5}), linear, 0.0), kLinear},
         {"a user unit of 1e300 m", With(With(good, linear + 8, uint8_t{5}), linear, 1e300), kLinear},
+        {"a user unit of 1e308 m", With(With(good, linear + 8, uint8_t{5}), linear, 1e308), kLinear},
+        {"a user unit of 1e-320 m", With(With(good, linear + 8, uint8_t{5}), linear, 1e-320), kLinear},
+        {"a user unit of -1 m", With(With(good, linear + 8, uint8_t{5}), linear, -1.0), kLinear},
+        {"a user unit of NaN m", With(With(good, linear + 8, uint8_t{5}), linear, nan), kLinear},
+        {"an infinite user unit", With(With(good, linear + 8, uint8_t{5}), linear, infinity), kLinear},
         {"centimetres of 1 m", With(good, linear + 8, uint8_t{2}), kLinear},
         {"linear kind 0", With(good, linear + 8, uint8_t{0}), kLinear},
         {"linear kind 6", With(good, linear + 8, uint8_t{6}), kLinear},
@@ -225,6 +243,37 @@ TEST_F(DamagedUnitRecords, UnitsTheDialogsMakeOpenWithoutANotice) {
     EXPECT_EQ(ApplicationUnits().m_unitAngle.m_nKind, 2);
 }
 
+// A user unit of a tenth of a nanometre or of ten million kilometres is a unit the dialog makes:
+// the document opens without a word and shows its lengths in it, and so it does saved again.
+TEST_F(DamagedUnitRecords, AUserUnitFarFromAMetreOpensWithoutANoticeAndShowsItsLengths) {
+    const qsizetype linear = LinearAt(savedBytes);
+    const struct Case {
+        double metres; // the unit
+        double length; // a length in metres
+        const char* shown;
+    } cases[] = {
+        {1e-10, 1.5, "15000000000.000 m"},
+        {1e10, 2.5e10, "2.500 m"},
+        {1e-100, 1.5e-100, "1.500 m"},
+        {1e100, 1.5e100, "1.500 m"},
+    };
+    const QString path = QString::fromStdString(run.folder()) + "/Lontana.grc";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.metres);
+        const QByteArray bytes = With(With(savedBytes, linear, c.metres), linear + 8, uint8_t{5});
+        ASSERT_TRUE(apptest::WriteFileBytes(path, bytes));
+        const size_t shown = messages.texts().size();
+        OpenWithMenu(path);
+        EXPECT_EQ(Since(shown), std::vector<std::string>{});
+        EXPECT_EQ(ApplicationUnits().m_unitLinear.m_dFactor, c.metres);
+        EXPECT_EQ(FormatLength(1, true, false, c.length).toStdString(), c.shown);
+        ASSERT_NO_FATAL_FAILURE(SaveAndReopen(path));
+        EXPECT_EQ(ApplicationUnits().m_unitLinear.m_dFactor, c.metres);
+        run.app().OnFileNew();
+        run.Idle();
+    }
+}
+
 // The printer section in the program's own form: the page's values are big-endian words behind
 // the block's 8-byte tag (page size id, width and height in hundredths of a millimetre,
 // orientation, copies).
@@ -271,6 +320,77 @@ TEST_F(DamagedUnitRecords, DamagedPrinterSettingsGiveWayToTheProgramsPrinterWith
     }
 }
 
+// A real variable whose value is no number (NaN, infinite), which the variables grid refuses, opened
+// with File > Apri: the notice names the reset, the variable holds 0 as a new one does, and the
+// document saved opens again without a word.
+TEST_F(DamagedUnitRecords, ARealVariableThatIsNoNumberIsResetToZeroWithTheNotice) {
+    OpenWithMenu(saved);
+    const auto drawing = [&]() -> RecordModulo& { return *run.frame().ActiveModuleFrame()->m_pModule; };
+    VoceVariabile entry = database_test::VariableEntry(kVariabileReale);
+    const double marked = 2.5123456;
+    ElementoNomeVariabile element{0, 2};
+    AccessEditVar(*run.app().EngineDocument(), drawing(), entry, &marked, element, u"L", kAccessoAggiungi);
+    RicostruisciValoriCorrenti(drawing());
+    const int32_t code = entry.codice;
+    const QString good = QString::fromStdString(run.folder()) + "/Variabili.grc";
+    ASSERT_TRUE(run.app().m_pCurrentDoc->DoSave(good));
+    run.app().OnFileNew();
+    run.Idle();
+    const QByteArray goodBytes = apptest::FileBytes(good);
+    const QByteArray marker(reinterpret_cast<const char*>(&marked), sizeof marked);
+    ASSERT_GE(goodBytes.indexOf(marker), 0);
+    // The value wherever the file keeps it.
+    const auto everywhere = [&](double value) {
+        QByteArray bytes = goodBytes;
+        for (qsizetype at = bytes.indexOf(marker); at >= 0; at = bytes.indexOf(marker, at + 1))
+            bytes = With(bytes, at, value);
+        return bytes;
+    };
+    // The variable's stored and current value in the open document.
+    const auto values = [&] {
+        RecordModulo& module = drawing();
+        VoceVariabile found{};
+        const uint8_t* stored = nullptr;
+        ElementoNomeVariabile name{};
+        const char16_t* text = nullptr;
+        GetVariabile(module, found, stored, name, text, code);
+        double kept[2] = {-1, -1};
+        if (stored) std::memcpy(&kept[0], stored, sizeof(double));
+        for (int32_t k = 1; k <= module.variabili.count; ++k)
+            if (reinterpret_cast<const VoceVariabile*>(BoxElementAt(module.variabili, k))->codice == code)
+                if (const uint8_t* current = ValoreCorrenteVariabile(module, k))
+                    std::memcpy(&kept[1], current, sizeof(double));
+        return std::vector<double>(kept, kept + 2);
+    };
+
+    OpenWithMenu(good);
+    EXPECT_EQ(values(), (std::vector<double>{marked, marked}));
+    run.app().OnFileNew();
+    run.Idle();
+    const struct Case {
+        const char* what;
+        double value;
+    } cases[] = {
+        {"NaN", std::numeric_limits<double>::quiet_NaN()},
+        {"infinite", std::numeric_limits<double>::infinity()},
+        {"minus infinite", -std::numeric_limits<double>::infinity()},
+    };
+    const QString path = QString::fromStdString(run.folder()) + "/VariabiliDanneggiate.grc";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::FatalErrorRecorder fatal;
+        const QByteArray bytes = everywhere(c.value);
+        ASSERT_NO_FATAL_FAILURE(
+            OpenDamaged(path, bytes, "Impostazioni ripristinate: valori di variabili", fatal));
+        EXPECT_EQ(values(), (std::vector<double>{0, 0}));
+        EXPECT_EQ(apptest::FileBytes(path), bytes) << "the file is as it was";
+        ASSERT_NO_FATAL_FAILURE(SaveAndReopen(path));
+        EXPECT_EQ(values(), (std::vector<double>{0, 0}));
+        run.app().OnFileNew();
+        run.Idle();
+    }
+}
+
 // A second start given the damaged file opens it the same way and shows its lengths as numbers.
 TEST_F(DamagedUnitRecords, ASecondStartGivenTheFileOpensItWithTheNotice) {
     const QString path = QString::fromStdString(run.folder()) + "/Danneggiato.grc";
@@ -294,6 +414,8 @@ struct StyleDamage {
     const char* what;
     QByteArray bytes;
     const char* line;
+    // A style file that does not hold together is refused whole, with the file and the reason.
+    bool refused = false;
 };
 
 std::vector<StyleDamage> StyleUnitDamages(const QByteArray& good) {
@@ -326,6 +448,46 @@ std::vector<std::string> LoadedFileNotice(const QString& path, const char* line)
             "\" contiene oggetti danneggiati o non leggibili, che non sono stati caricati.\n" + line};
 }
 
+// The refusal of a style file one of whose styles does not decode.
+std::string StyleFileRefusal(const QString& path) {
+    return "ATTENZIONE! Impossibile caricare il file di stili \"" + path.toStdString() +
+           "\".\nUno stile del file è danneggiato.";
+}
+
+// Every style of kind in module expands and holds values its dialog keeps: the rules leave it as
+// it is.
+void ExpectSoundStyles(RecordModulo& module, int32_t kind) {
+    StiliModulo& table = *PointerStiliModulo(module, kind);
+    for (int32_t pos = 1; pos <= table.voci.count; ++pos) {
+        SCOPED_TRACE(pos);
+        StileEspanso record{};
+        const auto& head = *reinterpret_cast<const BoxElementHead*>(BoxElementAt(table.voci, pos));
+        std::memcpy(record.byte, BoxElementData(table.voci, pos),
+                    static_cast<size_t>(std::clamp(head.dataSize, 0, kDimStileMassima)));
+        EXPECT_EQ(EspandiStile(record.byte, kind), kStileLetto);
+        uint8_t* r = record.byte;
+        switch (kind) {
+        case kStileLinea:
+            EXPECT_FALSE(ResetDamagedLineStyle(*reinterpret_cast<RecordStileLinea*>(r)));
+            break;
+        case kStileTesto:
+            EXPECT_EQ(DamagedTextValue(*reinterpret_cast<RecordStileTesto*>(r)), TextStyleValue::None);
+            break;
+        case kStileQuota:
+            EXPECT_EQ(ResetDamagedDimensionStyle(*reinterpret_cast<RecordStileQuota*>(r)), 0);
+            break;
+        case kStileCampitura:
+            EXPECT_FALSE(ResetDamagedFillStyle(*reinterpret_cast<RecordStileTratteggio*>(r)));
+            break;
+        case kStilePunto:
+            EXPECT_FALSE(ResetDamagedPointStyle(*reinterpret_cast<RecordStilePunto*>(r)));
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 class DamagedDimensionStyleUnits : public DamagedUnitRecords {
   protected:
     static RecordModulo& Drawing(RecordDocumento& engine) {
@@ -342,11 +504,11 @@ class DamagedDimensionStyleUnits : public DamagedUnitRecords {
         style.UL.NA = 2;
         return style;
     }
-    // Adds MarkedStyle() to module's dimension styles under name; its code.
-    static int32_t AddStyle(RecordModulo& module, char16_t name) {
-        StiliModulo& table = *PointerStiliModulo(module, kStileQuota);
+    // Adds the expanded record of kind to module's styles of that kind under name; its code.
+    template <typename Record>
+    static int32_t AddStyle(RecordModulo& module, int32_t kind, const Record& style, char16_t name) {
+        StiliModulo& table = *PointerStiliModulo(module, kind);
         alignas(8) uint8_t record[kDimStileMassima] = {};
-        const RecordStileQuota style = MarkedStyle();
         std::memcpy(record, &style, sizeof style);
         BoxElementHead entry{};
         DescrittoreNomeStile nameEntry{2, 2};
@@ -355,9 +517,13 @@ class DamagedDimensionStyleUnits : public DamagedUnitRecords {
         EXPECT_GE(entry.code, 1);
         return entry.code;
     }
-    // The code of module's dimension style of that name; 0 when it has none.
-    static int32_t StyleNamed(RecordModulo& module, char16_t name) {
-        StiliModulo& table = *PointerStiliModulo(module, kStileQuota);
+    // Adds MarkedStyle() to module's dimension styles under name; its code.
+    static int32_t AddStyle(RecordModulo& module, char16_t name) {
+        return AddStyle(module, kStileQuota, MarkedStyle(), name);
+    }
+    // The code of module's style of that kind and name; 0 when it has none.
+    static int32_t StyleNamed(RecordModulo& module, char16_t name, int32_t kind = kStileQuota) {
+        StiliModulo& table = *PointerStiliModulo(module, kind);
         const char16_t slot[kSlotNomeStile] = {name};
         const int32_t pos = CompareBoxUCNome(table.nomi, slot, 0);
         return pos > 0 ? reinterpret_cast<const BoxElementHead*>(BoxElementAt(table.voci, pos))->code : 0;
@@ -392,13 +558,41 @@ class DamagedDimensionStyleUnits : public DamagedUnitRecords {
         run.Idle();
     }
 
-    // Each damage of the file good written at path and loaded by load (the file prompt answered
-    // with path) into the drawing of a new document: the notice names the reset, the file stays as
-    // it was, a dimension drawn in the style "A" that arrived shows numbers, and the document saved
-    // as document opens again without a word.
-    void LoadEachDamage(const QByteArray& good, const QString& path, const QString& document,
-                        const std::function<void()>& load) {
-        for (const StyleDamage& d : StyleUnitDamages(good)) {
+    // The drawing of the open document saved as a module template at path with Formato > Modello
+    // modulo > Salva... (the document opens with the window of its drawing, whose commands the
+    // menu sends).
+    void SaveTemplate(const QString& path) {
+        prompt.Answer(path);
+        QAction* save = apptest::FindAction(run.frame().GetMenu(), kCmdSaveTemplate);
+        ASSERT_NE(save, nullptr);
+        save->trigger();
+        run.Idle();
+    }
+    // Formato > Modello modulo > Carica... with "Stili" of the template the file prompt answers.
+    void LoadTemplateStyles() {
+        moduletest::OnModal<CModelloModuloDlg>([](CModelloModuloDlg& dialog) {
+            QWidget* styles = dialog.GetDlgItem(1743); // "&Stili"
+            QTest::mouseClick(styles, Qt::LeftButton, {}, QPoint(6, styles->height() / 2));
+            QTest::mouseClick(dialog.GetDlgItem(IDOK), Qt::LeftButton);
+        });
+        QAction* load = apptest::FindAction(run.frame().GetMenu(), kCmdLoadTemplate);
+        ASSERT_NE(load, nullptr);
+        // The styles that come in are named in the import wizard, which takes them as they are.
+        const bool named = modaltest::WhileModal<QWizard>(
+            [&] { load->trigger(); },
+            [](QWizard& wizard) { QTest::mouseClick(wizard.button(QWizard::FinishButton), Qt::LeftButton); });
+        EXPECT_TRUE(named);
+        run.Idle();
+    }
+
+    // Each damage written at path and loaded by load (the file prompt answered with path) into the
+    // drawing of a new document: the notice names the reset, the file stays as it was, the drawing
+    // that took the styles is sound (use checks it), and the document saved as document opens
+    // again without a word and sound still (reopened checks it).
+    void LoadEachDamage(const std::vector<StyleDamage>& damages, const QString& path, const QString& document,
+                        const std::function<void()>& load, const std::function<void(RecordModulo&)>& use,
+                        const std::function<void()>& reopened) {
+        for (const StyleDamage& d : damages) {
             SCOPED_TRACE(d.what);
             ASSERT_TRUE(apptest::WriteFileBytes(path, d.bytes));
             run.app().OnFileNew();
@@ -410,17 +604,28 @@ class DamagedDimensionStyleUnits : public DamagedUnitRecords {
             prompt.Answer(path);
             load();
             EXPECT_TRUE(fatal.empty()) << fatal.last();
-            EXPECT_EQ(Since(shown), LoadedFileNotice(path, d.line));
+            EXPECT_EQ(Since(shown), d.refused ? std::vector<std::string>{StyleFileRefusal(path)}
+                                              : LoadedFileNotice(path, d.line));
             EXPECT_EQ(apptest::FileBytes(path), d.bytes) << "the file is as it was";
-
-            RecordModulo& module = *target->m_pModule;
-            const int32_t code = StyleNamed(module, u'A');
-            ASSERT_GE(code, 1);
-            AddDimension(module, MarkedStyle(), code);
-            EXPECT_EQ(DimensionTexts(module), "1.50 | 0.5000");
+            if (d.refused) continue;
+            ASSERT_NO_FATAL_FAILURE(use(*target->m_pModule));
             ASSERT_NO_FATAL_FAILURE(SaveAndReopen(document));
-            EXPECT_EQ(DimensionTexts(), "1.50 | 0.5000");
+            ASSERT_NO_FATAL_FAILURE(reopened());
         }
+    }
+    // The same with the damages of the dimension style "A": a dimension drawn in the style that
+    // arrived shows numbers.
+    void LoadEachDamage(const QByteArray& good, const QString& path, const QString& document,
+                        const std::function<void()>& load) {
+        LoadEachDamage(
+            StyleUnitDamages(good), path, document, load,
+            [&](RecordModulo& module) {
+                const int32_t code = StyleNamed(module, u'A');
+                ASSERT_GE(code, 1);
+                AddDimension(module, MarkedStyle(), code);
+                EXPECT_EQ(DimensionTexts(module), "1.50 | 0.5000");
+            },
+            [&] { EXPECT_EQ(DimensionTexts(), "1.50 | 0.5000"); });
     }
 
     // "Unita.grc" with the dimension style "A" and a dimension drawn in it, saved as "Quote.grc".
@@ -536,7 +741,7 @@ TEST_F(DamagedDimensionStyleUnits, TheStyleDialogsUnitPagesRefuseWhatTheReadChec
                         const char* message;
                     } refused[] = {
                         {"0", "ATTENZIONE! Inserire un numero maggiore di 0."},
-                        {"1e-310", "ATTENZIONE! Inserire un numero compreso tra 0.000000001 e 1000000000."},
+                        {"1e-310", "ATTENZIONE! Inserire un numero compreso tra 1e-100 e 1e+100."},
                     };
                     for (const auto& r : refused) {
                         SCOPED_TRACE(r.typed);
@@ -617,28 +822,11 @@ TEST_F(DamagedDimensionStyleUnits, AModuleTemplateLoadedWithItsStylesResetsADama
     // The document opens with the window of its drawing, whose commands the menu sends.
     OpenWithMenu(SavedWithStyle());
     const QString folder = QString::fromStdString(run.folder());
-    prompt.Answer(folder + "/Quote.gmm");
-    QAction* save = apptest::FindAction(run.frame().GetMenu(), kCmdSaveTemplate);
-    ASSERT_NE(save, nullptr);
-    save->trigger();
+    ASSERT_NO_FATAL_FAILURE(SaveTemplate(folder + "/Quote.gmm"));
     const QByteArray good = apptest::FileBytes(folder + "/Quote.gmm");
     ASSERT_FALSE(good.isEmpty());
 
-    LoadEachDamage(good, folder + "/Danneggiato.gmm", folder + "/DaModello.grc", [&] {
-        moduletest::OnModal<CModelloModuloDlg>([](CModelloModuloDlg& dialog) {
-            QWidget* styles = dialog.GetDlgItem(1743); // "&Stili"
-            QTest::mouseClick(styles, Qt::LeftButton, {}, QPoint(6, styles->height() / 2));
-            QTest::mouseClick(dialog.GetDlgItem(IDOK), Qt::LeftButton);
-        });
-        QAction* load = apptest::FindAction(run.frame().GetMenu(), kCmdLoadTemplate);
-        ASSERT_NE(load, nullptr);
-        // The styles that come in are named in the import wizard, which takes them as they are.
-        const bool named = modaltest::WhileModal<QWizard>(
-            [&] { load->trigger(); },
-            [](QWizard& wizard) { QTest::mouseClick(wizard.button(QWizard::FinishButton), Qt::LeftButton); });
-        EXPECT_TRUE(named);
-        run.Idle();
-    });
+    LoadEachDamage(good, folder + "/Danneggiato.gmm", folder + "/DaModello.grc", [&] { LoadTemplateStyles(); });
 }
 
 // The dimension styles of "Quote.grc" saved with "Salva stili..." of Formato > Stili quota, the
@@ -669,6 +857,627 @@ TEST_F(DamagedDimensionStyleUnits, AStyleFileLoadedWithCaricaStiliResetsADamaged
             dialogtest::ClickControl(table, 101); // OK
         });
     });
+}
+
+constexpr char kTextStyle[] = "Impostazioni ripristinate: stili testo";
+constexpr UINT kCmdTextStyles = 32775;      // Formato > Stili > Stile Testo
+constexpr UINT kCmdDimensionStyles = 32776; // Formato > Stili > Stile Quota
+constexpr UINT kCmdPaste = 57637;           // Edita > Incolla
+
+// The drawing of "Unita.grc" with a text style "T" whose height, 0.5000123 m, marks its record in
+// the file, and a label written in it.
+class DamagedTextStyles : public DamagedDimensionStyleUnits {
+  protected:
+    static constexpr double kMarkedHeight = 0.5000123;
+
+    static RecordStileTesto MarkedTextStyle() {
+        RecordStileTesto style;
+        InitStileTesto(style);
+        style.hc = kMarkedHeight;
+        return style;
+    }
+    // Appends to module a label "Quota 12" at (0.2, 0.2) in the text style of that code.
+    void AddLabel(RecordModulo& module, int32_t code) {
+        OggettoEspanso label = gif_test::Make(kTipoScritta);
+        accesstest::SetFrame(label, 0.2, 0.2, 0);
+        gif_test::Put(label, 96, 1);
+        const std::u16string text = u"Quota 12";
+        std::memcpy(label.fissa + kOffScrittaTesto, text.data(), 2 * text.size());
+        label.fissa[kOffScrittaNumCaratteri] = static_cast<uint8_t>(text.size());
+        gif_test::PutI(label, LayoutTipoOggetto(kTipoScritta)->riferimento[kIndiceTesto], code);
+        accesstest::SetStyle(label, kIndiceLinea, 1);
+        accesstest::SetStyle(label, kIndiceColore, 1);
+        EXPECT_TRUE(AccessMDOgg(engine(), module, label, module.oggetti.count + 1, kAccessoInserisci, 0, 0));
+        TerminateOggetto(label);
+    }
+    // "Unita.grc" with the style "T" and a label in it, saved as "Testi.grc".
+    QString SavedWithTextStyle() {
+        OpenWithMenu(saved);
+        RecordModulo& module = Pianta();
+        AddLabel(module, AddStyle(module, kStileTesto, MarkedTextStyle(), u'T'));
+        const QString path = QString::fromStdString(run.folder()) + "/Testi.grc";
+        EXPECT_TRUE(run.app().m_pCurrentDoc->DoSave(path));
+        run.app().OnFileNew();
+        run.Idle();
+        return path;
+    }
+    // The window of the drawing the open document opened with (the one module it holds).
+    CCADFrame* DrawingFrame() {
+        CCADFrame* frame = run.frame().ActiveModuleFrame();
+        EXPECT_NE(frame, nullptr);
+        return frame;
+    }
+    RecordModulo& Pianta() { return *DrawingFrame()->m_pModule; }
+    // The pixels of the open document's drawing, drawn afresh at 1:50 from the origin, that differ
+    // from the background its top-right corner shows.
+    int DrawnPixels() {
+        CCADFrame* frame = DrawingFrame();
+        if (!frame) return -1;
+        CCADView* view = frame->GetDrawingView();
+        const double origin[3] = {0, 0, 0.02};
+        SetVistaGRC(frame->m_pModule->grc, origin, 11);
+        view->InvalidateView();
+        view->UpdateWindow();
+        run.Idle();
+        const QImage image = RasterDCImage(view->BackBufferDC())->convertToFormat(QImage::Format_RGB32);
+        const QRgb background = image.pixel(image.width() - 1, 0);
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != background) ++n;
+        return n;
+    }
+    // Every style of kind in every module of the open document holds values its dialog keeps.
+    void ExpectSoundStylesEverywhere(int32_t kind) {
+        for (Box& modules : engine().moduli)
+            for (int32_t pos = 1; pos <= modules.count; ++pos)
+                ExpectSoundStyles(*reinterpret_cast<ElementModulo*>(BoxElementAt(modules, pos))->modulo,
+                                  kind);
+    }
+    // Runs act on the style table dialog the menu command opens.
+    template <typename Dialog> void StyleTable(UINT command, const std::function<void(Dialog&)>& act) {
+        QAction* action = apptest::FindAction(run.frame().GetMenu(), command);
+        ASSERT_NE(action, nullptr);
+        EXPECT_TRUE(modaltest::WhileModal<Dialog>([&] { action->trigger(); }, act));
+        run.Idle();
+    }
+};
+
+// The values the style dialog would refuse, written into the one record of the text style "T" in
+// bytes (found by its height), each with the notice's line.
+std::vector<StyleDamage> TextStyleDamages(const QByteArray& good, bool styleFile = false) {
+    const double marked = 0.5000123;
+    const QByteArray marker(reinterpret_cast<const char*>(&marked), sizeof marked);
+    const qsizetype at = good.indexOf(marker);
+    EXPECT_GT(at, 4);
+    if (at <= 4) return {};
+    const qsizetype head = at - 4; // switches, stroke and name length come before the height
+    EXPECT_EQ(good[head + 3], 15) << "\"Times New Roman\"";
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    return {
+        {"as saved", good, nullptr},
+        {"height NaN", With(good, head + 4, nan), kTextStyle},
+        {"height infinite", With(good, head + 4, infinity), kTextStyle},
+        {"height 0", With(good, head + 4, 0.0), kTextStyle},
+        {"height -1", With(good, head + 4, -1.0), kTextStyle},
+        {"height 1e308", With(good, head + 4, 1e308), kTextStyle},
+        {"width factor 0", With(good, head + 12, uint8_t{0}), kTextStyle},
+        {"width factor 2.55", With(good, head + 12, uint8_t{255}), kTextStyle},
+        {"deformation 2.55", With(good, head + 13, uint8_t{255}), kTextStyle},
+        {"spacing B 2.51", With(good, head + 14, uint8_t{251}), kTextStyle},
+        {"spacing H 2.55", With(good, head + 15, uint8_t{255}), kTextStyle},
+        {"stroke 6.375 %", With(good, head + 2, uint8_t{255}), kTextStyle},
+        {"face name of 100 units", With(good, head + 3, uint8_t{100}), kTextStyle, styleFile},
+        {"face name of -1 units", With(good, head + 3, uint8_t{255}), kTextStyle, styleFile},
+        {"face name past its entry", With(good, head + 3, uint8_t{40}), kTextStyle, styleFile},
+    };
+}
+
+// Opened with File > Apri, a document whose text style holds a value the style dialog refuses
+// says so, the label written in it is drawn, and saved as it opened it opens again without a word.
+// Brought in with File > Importa documento, the same.
+TEST_F(DamagedTextStyles, FileApriAndImportaResetADamagedTextStyleWithTheNoticeAndItsLabelIsDrawn) {
+    OpenWithMenu(saved);
+    const int empty = DrawnPixels();
+    run.app().OnFileNew();
+    run.Idle();
+    const QString good = SavedWithTextStyle();
+    OpenWithMenu(good);
+    const int sound = DrawnPixels();
+    ASSERT_GT(sound, empty + 100) << "the label is drawn";
+    run.app().OnFileNew();
+    run.Idle();
+
+    const QString path = QString::fromStdString(run.folder()) + "/TestiDanneggiati.grc";
+    for (const StyleDamage& d : TextStyleDamages(apptest::FileBytes(good))) {
+        SCOPED_TRACE(d.what);
+        testsupport::FatalErrorRecorder fatal;
+        ASSERT_NO_FATAL_FAILURE(OpenDamaged(path, d.bytes, d.line ? d.line : "", fatal));
+        EXPECT_EQ(run.app().m_pCurrentDoc->GetPathName(), path);
+        ExpectSoundStylesEverywhere(kStileTesto);
+        EXPECT_GT(DrawnPixels(), empty + 100) << "the label is drawn";
+        EXPECT_EQ(apptest::FileBytes(path), d.bytes) << "the file is as it was";
+        ASSERT_NO_FATAL_FAILURE(SaveAndReopen(path));
+        EXPECT_GT(DrawnPixels(), empty + 100);
+        run.app().OnFileNew();
+        run.Idle();
+
+        ASSERT_TRUE(apptest::WriteFileBytes(path, d.bytes));
+        const size_t before = messages.texts().size();
+        prompt.Answer(path);
+        QAction* import = apptest::OpenMenuItem(run.frame().GetMenu(), kCmdImportDocument);
+        ASSERT_NE(import, nullptr);
+        import->trigger();
+        run.Idle();
+        EXPECT_TRUE(fatal.empty()) << fatal.last();
+        EXPECT_EQ(Since(before), LoadedFileNotice(path, d.line));
+        ExpectSoundStylesEverywhere(kStileTesto);
+        run.app().OnFileNew();
+        run.Idle();
+    }
+}
+
+// The text styles of "Testi.grc" saved with "Salva stili..." of Formato > Stili > Stile Testo, and
+// saved as a module template with Formato > Modello modulo > Salva...; each file damaged and
+// loaded into the drawing of a new document ("Carica stili...", Formato > Modello modulo >
+// Carica... with its styles): the notice names the reset, a label written in the style that
+// arrived is drawn, and the document saved opens again without a word.
+TEST_F(DamagedTextStyles, AStyleFileOrModuleTemplateLoadedResetsADamagedTextStyleWithTheNotice) {
+    OpenWithMenu(SavedWithTextStyle());
+    const QString folder = QString::fromStdString(run.folder());
+    prompt.Answer(folder + "/Testi.gst");
+    StyleTable<CTabellaTestiDlg>(kCmdTextStyles, [](CTabellaTestiDlg& table) {
+        dialogtest::ClickControl(table, table.m_table.saveId);
+        table.done(-1);
+    });
+    ASSERT_NO_FATAL_FAILURE(SaveTemplate(folder + "/Testi.gmm"));
+    const QByteArray styles = apptest::FileBytes(folder + "/Testi.gst");
+    const QByteArray moduleTemplate = apptest::FileBytes(folder + "/Testi.gmm");
+    ASSERT_FALSE(styles.isEmpty());
+    ASSERT_FALSE(moduleTemplate.isEmpty());
+    run.app().OnFileNew();
+    run.Idle();
+    OpenWithMenu(saved);
+    const int empty = DrawnPixels();
+
+    const auto use = [&](RecordModulo& module) {
+        ExpectSoundStyles(module, kStileTesto);
+        const int32_t code = StyleNamed(module, u'T', kStileTesto);
+        ASSERT_GE(code, 1);
+        AddLabel(module, code);
+        EXPECT_GT(DrawnPixels(), empty + 100) << "the label is drawn";
+    };
+    const auto reopened = [&] { EXPECT_GT(DrawnPixels(), empty + 100); };
+    LoadEachDamage(
+        TextStyleDamages(styles, true), folder + "/Danneggiato.gst", folder + "/DaStili.grc",
+        [&] {
+            StyleTable<CTabellaTestiDlg>(kCmdTextStyles, [](CTabellaTestiDlg& table) {
+                dialogtest::ClickControl(table, table.m_table.loadId);
+                dialogtest::ClickControl(table, IDC_TABLE_OK);
+            });
+        },
+        use, reopened);
+    LoadEachDamage(
+        TextStyleDamages(moduleTemplate), folder + "/Danneggiato.gmm", folder + "/DaModello.grc",
+        [&] { LoadTemplateStyles(); },
+        use, reopened);
+}
+
+// Stile Testo refuses at OK, each with its reason, every value that a text style read from a file
+// is reset for, and takes the bounds of what it keeps.
+TEST_F(DamagedTextStyles, TheTextStyleTableRefusesWhatTheReadCheckResets) {
+    ASSERT_NE(run.OpenModule("Pianta", kModuloDisegno), nullptr);
+    const struct Case {
+        int control;
+        const char* typed;
+        const char* message; // nullptr: taken
+    } cases[] = {
+        {1084, "0", "Attenzione! Inserire un valore maggiore di 0."},
+        {1084, "-1", "Attenzione! Inserire un valore maggiore di 0."},
+        {1084, "1e300", "ATTENZIONE! Inserire un numero compreso tra 0 e 1e+100."},
+        {1086, "0", "Attenzione! Inserire un valore maggiore di 0."},
+        {1086, "2.55", "ATTENZIONE! Inserire un numero compreso tra 0.01 e 2.5."},
+        {1087, "2.6", "ATTENZIONE! Inserire un numero compreso tra -2.5 e 2.5."},
+        {1089, "-3", "ATTENZIONE! Inserire un numero compreso tra -2.5 e 2.5."},
+        {1095, "2.55", "ATTENZIONE! Inserire un numero compreso tra -2.5 e 2.5."},
+        {1100, "6.5", "ATTENZIONE! Inserire un numero compreso tra 0 e 6.25."},
+        {1100, "-1", "ATTENZIONE! Inserire un numero compreso tra 0 e 6.25."},
+        {1084, "1e100", nullptr},
+        {1086, "2.5", nullptr},
+        {1087, "-2.5", nullptr},
+        {1100, "6.25", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.control) + " " + c.typed);
+        StyleTable<CTabellaTestiDlg>(kCmdTextStyles, [&](CTabellaTestiDlg& table) {
+            dialogtest::ClickControl(table, table.m_table.newId);
+            dialogtest::ClickControl(table, table.m_table.attributesId);
+            QApplication::processEvents();
+            const size_t shown = messages.texts().size();
+            dialogtest::TypeInto(table, c.control, QString::fromUtf8(c.typed));
+            table.OnOKButton();
+            if (c.message) {
+                EXPECT_EQ(Since(shown), std::vector<std::string>{c.message});
+                EXPECT_TRUE(table.isVisible());
+                table.done(-1);
+            } else {
+                EXPECT_EQ(Since(shown), std::vector<std::string>{});
+            }
+        });
+        StiliModulo& table = *PointerStiliModulo(Pianta(), kStileTesto);
+        for (int32_t pos = 1; pos <= table.voci.count; ++pos)
+            EXPECT_EQ(
+                DamagedTextValue(*reinterpret_cast<const RecordStileTesto*>(BoxElementData(table.voci, pos))),
+                TextStyleValue::None);
+    }
+}
+
+constexpr char kDimensionStyleValues[] = "Impostazioni ripristinate: stili quota";
+
+// The values other than units that the dimension style dialog would refuse, written into the one
+// record of the dimension style "A" in bytes (found by its unit abbreviation "qz").
+std::vector<StyleDamage> DimensionStyleDamages(const QByteArray& good) {
+    const QByteArray marker(reinterpret_cast<const char*>(u"qz"), 4);
+    const qsizetype abbrev = good.indexOf(marker);
+    EXPECT_GT(abbrev, 300);
+    if (abbrev <= 300) return {};
+    // The stored record: its head, its four texts (none), its text style (16 bytes and the face
+    // name), then the linear unit's head and "qz".
+    RecordStileQuota fresh;
+    InitStileQuota(fresh);
+    const qsizetype text = abbrev - 16 - (kTestaStileTesto + 2 * fresh.ST.NN);
+    const qsizetype head = text - kTestaStileQuota;
+    double size = 0;
+    std::memcpy(&size, good.constData() + head, sizeof size);
+    EXPECT_EQ(size, fresh.dm);
+    EXPECT_EQ(good[head + 8], fresh.TY);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    return {
+        {"size 0", With(good, head, 0.0), kDimensionStyleValues},
+        {"size NaN", With(good, head, nan), kDimensionStyleValues},
+        {"size -1", With(good, head, -1.0), kDimensionStyleValues},
+        {"size 1e308", With(good, head, 1e308), kDimensionStyleValues},
+        {"kind 15", With(good, head + 8, int8_t{15}), kDimensionStyleValues},
+        {"kind 90", With(good, head + 8, int8_t{90}), kDimensionStyleValues},
+        {"symbol 1 of shape 0", With(good, head + 76, int8_t{0}), kDimensionStyleValues},
+        {"symbol 2 of shape 10", With(good, head + 96, int8_t{10}), kDimensionStyleValues},
+        {"rounding -1", With(good, head + 160, -1.0), kDimensionStyleValues},
+        {"rounding NaN", With(good, head + 160, nan), kDimensionStyleValues},
+        {"tolerance limit infinite", With(good, head + 168, infinity), kDimensionStyleValues},
+        {"text height 0", With(good, text + 4, 0.0), kDimensionStyleValues},
+        {"text height NaN", With(good, text + 4, nan), kDimensionStyleValues},
+        {"text width factor 0", With(good, text + 12, uint8_t{0}), kDimensionStyleValues},
+        {"text stroke 6.375 %", With(good, text + 2, uint8_t{255}), kDimensionStyleValues},
+        {"size 0 and a linear unit of 0 m", With(With(good, head, 0.0), abbrev - 16, 0.0),
+         "Impostazioni ripristinate: unità di misura di stili quota, stili quota"},
+    };
+}
+
+// A dimension style with a value the dialog refuses (a size of 0, a kind or an end symbol that
+// does not exist, a text of no height), opened with File > Apri, loaded with "Carica stili..." and
+// with a module template: the notice names the reset, the dimension drawn in it shows numbers,
+// and the document saved opens again without a word.
+TEST_F(DamagedDimensionStyleUnits, ADimensionStylesValuesAreCheckedWholeOnEveryPath) {
+    const QString good = SavedWithStyle();
+    const QString path = QString::fromStdString(run.folder()) + "/QuoteDanneggiate.grc";
+    for (const StyleDamage& d : DimensionStyleDamages(apptest::FileBytes(good))) {
+        SCOPED_TRACE(d.what);
+        testsupport::FatalErrorRecorder fatal;
+        ASSERT_NO_FATAL_FAILURE(OpenDamaged(path, d.bytes, d.line, fatal));
+        ExpectSoundStyles(Drawing(engine()), kStileQuota);
+        ASSERT_NO_FATAL_FAILURE(ExpectShownAndKeptThroughSave(path, d.bytes, "1.50 | 0.5000"));
+    }
+
+    OpenWithMenu(good);
+    const QString folder = QString::fromStdString(run.folder());
+    const auto dimensionStyles = [&](const std::function<void(CTabellaQuotaDlg&)>& act) {
+        QAction* command = apptest::FindAction(run.frame().GetMenu(), kCmdDimensionStyles);
+        ASSERT_NE(command, nullptr);
+        EXPECT_TRUE(modaltest::WhileModal<CTabellaQuotaDlg>([&] { command->trigger(); }, act));
+        run.Idle();
+    };
+    prompt.Answer(folder + "/Quote.gsq");
+    dimensionStyles([](CTabellaQuotaDlg& table) {
+        dialogtest::ClickControl(table, table.m_table.saveId);
+        table.done(-1);
+    });
+    ASSERT_NO_FATAL_FAILURE(SaveTemplate(folder + "/Quote.gmm"));
+    const auto use = [&](RecordModulo& module) {
+        ExpectSoundStyles(module, kStileQuota);
+        const int32_t code = StyleNamed(module, u'A');
+        ASSERT_GE(code, 1);
+        AddDimension(module, MarkedStyle(), code);
+        EXPECT_EQ(DimensionTexts(module), "1.50 | 0.5000");
+    };
+    const auto reopened = [&] { EXPECT_EQ(DimensionTexts(), "1.50 | 0.5000"); };
+    LoadEachDamage(
+        DimensionStyleDamages(apptest::FileBytes(folder + "/Quote.gsq")), folder + "/Danneggiato.gsq",
+        folder + "/DaStili.grc",
+        [&] {
+            dimensionStyles([](CTabellaQuotaDlg& table) {
+                dialogtest::ClickControl(table, table.m_table.loadId);
+                dialogtest::ClickControl(table, IDC_TABLE_OK);
+            });
+        },
+        use, reopened);
+    LoadEachDamage(
+        DimensionStyleDamages(apptest::FileBytes(folder + "/Quote.gmm")), folder + "/Danneggiato.gmm",
+        folder + "/DaModello.grc",
+        [&] { LoadTemplateStyles(); },
+        use, reopened);
+}
+
+// The drawing of "Unita.grc" with a line style "L", a fill style "F" and a point style "P", each
+// marked in the file by a size of its own.
+class DamagedOtherStyles : public DamagedTextStyles {
+  protected:
+    static constexpr double kLineWidth = 0.000123457;
+    static constexpr double kFillSize = 0.0345679;
+    static constexpr double kPointSize = 0.0234567;
+
+    QString SavedWithStyles() {
+        OpenWithMenu(saved);
+        RecordModulo& module = Pianta();
+        RecordStileLinea line;
+        InitStileLinea(line);
+        line.sp = kLineWidth;
+        AddStyle(module, kStileLinea, line, u'L');
+        RecordStileTratteggio fill;
+        InitStileTratteggio(fill);
+        fill.dm = kFillSize;
+        AddStyle(module, kStileCampitura, fill, u'F');
+        RecordStilePunto point;
+        InitStilePunto(point);
+        point.dm = kPointSize;
+        AddStyle(module, kStilePunto, point, u'P');
+        const QString path = QString::fromStdString(run.folder()) + "/Stili.grc";
+        EXPECT_TRUE(run.app().m_pCurrentDoc->DoSave(path));
+        run.app().OnFileNew();
+        run.Idle();
+        return path;
+    }
+};
+
+// Where the record marked by the size value starts in bytes (the size's own offset before it);
+// -1 when the bytes do not hold it.
+qsizetype MarkedRecord(const QByteArray& good, double value, qsizetype offset) {
+    const QByteArray marker(reinterpret_cast<const char*>(&value), sizeof value);
+    const qsizetype at = good.indexOf(marker);
+    if (at < offset) return -1;
+    EXPECT_EQ(good.indexOf(marker, at + 1), -1);
+    return at - offset;
+}
+
+struct KindDamages {
+    int32_t kind;
+    UINT command; // Formato > Stili
+    std::vector<StyleDamage> damages;
+};
+
+// The values the line, fill and point style dialogs would refuse, in the records of "L", "F" and
+// "P" in bytes (of the kinds whose record the bytes hold; styleFile: the bytes of a style file).
+std::vector<KindDamages> OtherStyleDamages(const QByteArray& good, bool styleFile = false) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    static constexpr char kLine[] = "Impostazioni ripristinate: stili linea";
+    static constexpr char kFill[] = "Impostazioni ripristinate: stili tratteggio";
+    static constexpr char kPoint[] = "Impostazioni ripristinate: stili punto";
+    const qsizetype line = MarkedRecord(good, 0.000123457, 8);
+    const qsizetype fill = MarkedRecord(good, 0.0345679, 0);
+    const qsizetype point = MarkedRecord(good, 0.0234567, 0);
+    std::vector<KindDamages> all = {
+        {kStileLinea,
+         32774,
+         {
+             {"line type 0", With(good, line, uint8_t{0}), kLine},
+             {"line type 6", With(good, line, uint8_t{6}), kLine},
+             {"line width -1", With(good, line + 8, -1.0), kLine},
+             {"line width NaN", With(good, line + 8, nan), kLine},
+             {"a dashed line of cycle 0", With(With(good, line, uint8_t{2}), line + 16, 0.0), kLine},
+             {"line cycle infinite", With(good, line + 16, infinity), kLine},
+         }},
+        {kStileCampitura,
+         32777,
+         {
+             {"fill size 0", With(good, fill, 0.0), kFill},
+             {"fill size -1", With(good, fill, -1.0), kFill},
+             {"fill size infinite", With(good, fill, infinity), kFill},
+             {"fill size 1e308", With(good, fill, 1e308), kFill},
+             // The first family follows the 16-byte head: its steps at 40 and 48, its inclination
+             // at 56.
+             // A style file checks each stored record against its length, which then holds a
+             // family more than the record says.
+             {"no hatch family", With(good, fill + 12, uint32_t{0}), kFill, styleFile},
+             {"a family of no step", With(With(good, fill + 16 + 40, 0.0), fill + 16 + 48, 0.0), kFill},
+             {"a family of NaN inclination", With(good, fill + 16 + 56, nan), kFill},
+         }},
+        {kStilePunto,
+         32778,
+         {
+             {"point size 0", With(good, point, 0.0), kPoint},
+             {"point size NaN", With(good, point, nan), kPoint},
+             {"point symbol 0", With(good, point + 8, int32_t{0}), kPoint},
+             {"point symbol 16", With(good, point + 8, int32_t{16}), kPoint},
+             {"point line width 12.75 %", With(good, point + 20, uint8_t{255}), kPoint},
+             {"point proportion 251", With(good, point + 21, uint8_t{251}), kPoint},
+         }},
+    };
+    const qsizetype found[] = {line, fill, point};
+    std::vector<KindDamages> held;
+    for (size_t i = 0; i < all.size(); ++i)
+        if (found[i] >= 0) held.push_back(all[i]);
+    return held;
+}
+
+// A line, fill or point style with a value its dialog refuses, opened with File > Apri, loaded with
+// a module template and with "Carica stili..." of its table: the notice names the kind, the styles
+// that arrive are sound, and the document saved opens again without a word.
+TEST_F(DamagedOtherStyles, LineFillAndPointStylesAreCheckedWithTheirDialogsRules) {
+    const QString good = SavedWithStyles();
+    const QString path = QString::fromStdString(run.folder()) + "/StiliDanneggiati.grc";
+    ASSERT_EQ(OtherStyleDamages(apptest::FileBytes(good)).size(), 3u);
+    for (const KindDamages& k : OtherStyleDamages(apptest::FileBytes(good))) {
+        for (const StyleDamage& d : k.damages) {
+            SCOPED_TRACE(d.what);
+            testsupport::FatalErrorRecorder fatal;
+            ASSERT_NO_FATAL_FAILURE(OpenDamaged(path, d.bytes, d.line, fatal));
+            ExpectSoundStyles(Pianta(), k.kind);
+            EXPECT_EQ(apptest::FileBytes(path), d.bytes) << "the file is as it was";
+            ASSERT_NO_FATAL_FAILURE(SaveAndReopen(path));
+            run.app().OnFileNew();
+            run.Idle();
+        }
+    }
+
+    const QString folder = QString::fromStdString(run.folder());
+    OpenWithMenu(good);
+    ASSERT_NO_FATAL_FAILURE(SaveTemplate(folder + "/Stili.gmm"));
+    for (const KindDamages& k : OtherStyleDamages(apptest::FileBytes(folder + "/Stili.gmm"))) {
+        SCOPED_TRACE(k.kind);
+        LoadEachDamage(
+            k.damages, folder + "/Danneggiato.gmm", folder + "/DaModello.grc", [&] { LoadTemplateStyles(); },
+            [&](RecordModulo& module) { ExpectSoundStyles(module, k.kind); }, [] {});
+    }
+
+    // Each kind's styles saved with "Salva stili..." and loaded back damaged.
+    for (const KindDamages& k : OtherStyleDamages(apptest::FileBytes(good))) {
+        SCOPED_TRACE(k.kind);
+        OpenWithMenu(good);
+        const auto table = [&](bool load) {
+            QAction* action = apptest::FindAction(run.frame().GetMenu(), k.command);
+            ASSERT_NE(action, nullptr);
+            EXPECT_TRUE(modaltest::WhileModal<CTableDlg>(
+                [&] { action->trigger(); },
+                [&](CTableDlg& dialog) {
+                    dialogtest::ClickControl(dialog, load ? dialog.m_table.loadId : dialog.m_table.saveId);
+                    if (load)
+                        dialogtest::ClickControl(dialog, IDC_TABLE_OK);
+                    else
+                        dialog.done(-1);
+                }));
+            run.Idle();
+        };
+        const QString ext = QString::fromLatin1(EstensioneFileStili(k.kind));
+        const QString file = folder + "/Stili" + ext;
+        prompt.Answer(file);
+        table(false);
+        const QByteArray saved = apptest::FileBytes(file);
+        ASSERT_FALSE(saved.isEmpty());
+        const std::vector<KindDamages> held = OtherStyleDamages(saved, true);
+        ASSERT_EQ(held.size(), 1u);
+        const std::vector<StyleDamage>& damages = held.front().damages;
+        LoadEachDamage(
+            damages, folder + "/Danneggiato" + ext, folder + "/DaStili.grc", [&] { table(true); },
+            [&](RecordModulo& module) { ExpectSoundStyles(module, k.kind); }, [] {});
+    }
+}
+
+// The line, point and fill style tables refuse at OK, each with its reason, the sizes a style read
+// from a file is reset for, and take the largest they keep.
+TEST_F(DamagedOtherStyles, TheLinePointAndFillStyleTablesRefuseWhatTheReadCheckResets) {
+    ASSERT_NE(run.OpenModule("Pianta", kModuloDisegno), nullptr);
+    const struct Case {
+        UINT command;
+        int control;
+        const char* typed;
+        const char* message; // nullptr: taken
+    } cases[] = {
+        {32774, 1041, "1e101", "ATTENZIONE! Inserire un numero compreso tra 0 e 1e+100."},
+        {32774, 1041, "1e100", nullptr},
+        {32778, 1126, "0", "Attenzione! Inserire un valore maggiore di 0."},
+        {32778, 1126, "1e300", "ATTENZIONE! Inserire un numero compreso tra 0 e 1e+100."},
+        {32778, 1128, "13", "ATTENZIONE! Inserire un numero compreso tra 0 e 12.5."},
+        {32778, 1128, "12.5", nullptr},
+        {32777, 1187, "0", "Attenzione! Inserire un valore maggiore di 0."},
+        {32777, 1187, "1e300", "ATTENZIONE! Inserire un numero compreso tra 0 e 1e+100."},
+        {32777, 1187, "1e100", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.control) + " " + c.typed);
+        StyleTable<CTableDlg>(c.command, [&](CTableDlg& table) {
+            dialogtest::ClickControl(table, table.m_table.newId);
+            dialogtest::ClickControl(table, table.m_table.attributesId);
+            QApplication::processEvents();
+            const size_t shown = messages.texts().size();
+            dialogtest::TypeInto(table, c.control, QString::fromUtf8(c.typed));
+            table.OnOKButton();
+            if (c.message) {
+                EXPECT_EQ(Since(shown), std::vector<std::string>{c.message});
+                EXPECT_TRUE(table.isVisible());
+                table.done(-1);
+            } else {
+                EXPECT_EQ(Since(shown), std::vector<std::string>{});
+            }
+        });
+        for (const int32_t kind : {kStileLinea, kStileCampitura, kStilePunto})
+            ExpectSoundStyles(Pianta(), kind);
+    }
+}
+
+
+// What the clipboard carries when a copy was made elsewhere: a drawing "Pianta" whose text style
+// "T" has a height of NaN, with a label in it, pasted with Edita > Incolla into the open drawing:
+// the notice of the clipboard names the reset, the styles that arrived are sound, and the label
+// pasted is drawn.
+TEST_F(DamagedTextStyles, APasteResetsADamagedTextStyleWithTheNoticeOfTheClipboard) {
+    OpenWithMenu(saved);
+    const int empty = DrawnPixels();
+    {
+        // Copied with Edita > Copia in another program's drawing.
+        docfiletest::Document copied;
+        copied.Add(kModuloDisegno, u"Pianta");
+        RecordModulo& module = *reinterpret_cast<ElementModulo*>(BoxElementAt(copied.record.moduli[0], 1))->modulo;
+        AddStandardStiliModulo(module);
+        RecordStileTesto style = MarkedTextStyle();
+        style.hc = std::numeric_limits<double>::quiet_NaN();
+        const int32_t code = AddStyle(module, kStileTesto, style, u'T');
+        OggettoEspanso label = gif_test::Make(kTipoScritta);
+        accesstest::SetFrame(label, 0.2, 0.2, 0);
+        gif_test::Put(label, 96, 1);
+        const std::u16string text = u"Quota 12";
+        std::memcpy(label.fissa + kOffScrittaTesto, text.data(), 2 * text.size());
+        label.fissa[kOffScrittaNumCaratteri] = static_cast<uint8_t>(text.size());
+        gif_test::PutI(label, LayoutTipoOggetto(kTipoScritta)->riferimento[kIndiceTesto], code);
+        accesstest::SetStyle(label, kIndiceLinea, 1);
+        accesstest::SetStyle(label, kIndiceColore, 1);
+        AccessMDOgg(copied.record, module, label, 0, kAccessoInserisci, kInserisciInFondo, 0);
+        const int32_t codes[] = {label.codice};
+        TerminateOggetto(label);
+        ASSERT_GT(codes[0], 0);
+        const double base[3] = {0.2, 0.2, 0};
+        EsportaClipboard(copied.record, module, codes, 1, base);
+    }
+
+    CCADFrame* frame = DrawingFrame();
+    ASSERT_NE(frame, nullptr);
+    CCADView* view = frame->GetDrawingView();
+    const size_t shown = messages.texts().size();
+    testsupport::FatalErrorRecorder fatal;
+    QAction* paste = apptest::OpenMenuItem(run.frame().GetMenu(), kCmdPaste);
+    ASSERT_NE(paste, nullptr);
+    // The styles that come in are named in the import wizard, which takes them as they are.
+    modaltest::WhileModal<QWizard>(
+        [&] { paste->trigger(); },
+        [](QWizard& wizard) { QTest::mouseClick(wizard.button(QWizard::FinishButton), Qt::LeftButton); });
+    run.Idle();
+    EXPECT_TRUE(fatal.empty()) << fatal.last();
+    EXPECT_EQ(Since(shown), std::vector<std::string>{"ATTENZIONE! Gli Appunti contengono oggetti danneggiati o non "
+                                                     "leggibili, che non sono stati incollati.\n" +
+                                                     std::string(kTextStyle)});
+    // Placed where the pointer is clicked.
+    if (view->IsCommandRunning()) {
+        view->HideCursor();
+        const QPoint at(view->width() / 4, view->height() / 2);
+        QTest::mouseMove(view, at + QPoint(3, 3));
+        QTest::mouseMove(view, at);
+        QTest::mouseClick(view, Qt::LeftButton, {}, at);
+        run.Idle();
+    }
+    EXPECT_FALSE(view->IsCommandRunning());
+    ExpectSoundStylesEverywhere(kStileTesto);
+    EXPECT_GT(DrawnPixels(), empty + 100) << "the label pasted is drawn";
 }
 
 } // namespace

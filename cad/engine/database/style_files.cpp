@@ -101,6 +101,7 @@ bool StoredRecordValid(int32_t kind, const uint8_t* data, int32_t length) {
 // What a read file holds, gathered and checked before any of it reaches the record.
 struct Lettura {
     int32_t mask = 0;
+    bool stileDanneggiato = false; // an entry's stored record does not decode
     std::vector<char16_t> nome;
     std::vector<uint8_t> dati1, dati2;
     TestaStiliModulo testa{};
@@ -145,7 +146,10 @@ bool ParseTable(Cursor& c, int32_t kind, Lettura& l) {
             std::memcpy(&other, l.elementi + 16 * j + 8, 4);
             if (other == e[2]) return false;
         }
-        if (!StoredRecordValid(kind, l.datiVoci + e[0] - 1, e[1])) return false;
+        if (!StoredRecordValid(kind, l.datiVoci + e[0] - 1, e[1])) {
+            l.stileDanneggiato = true;
+            return false;
+        }
         int32_t d[2];
         std::memcpy(d, l.elementiNomi + 8 * i, 8);
         if (d[1] < 0 || d[1] % 2 != 0 || d[1] > 2 * kMaxNomeStile) return false;
@@ -332,7 +336,7 @@ void ReadFileStili(platform::FileHandle file, FileStili& record, int32_t& status
 
     Lettura l;
     if (!ParseFile(bytes, kind, l)) {
-        MessageCode(kMsgFileIncompatibile, result);
+        MessageCode(l.stileDanneggiato ? kMsgStileFileDanneggiato : kMsgFileIncompatibile, result);
         return;
     }
     if (l.mask & (1 << kSezioneNome)) std::memcpy(record.nome, l.nome.data(), sizeof record.nome);

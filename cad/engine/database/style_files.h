@@ -17,6 +17,10 @@ inline constexpr int32_t kSezioneDati1 = 1;
 inline constexpr int32_t kSezioneDati2 = 2;
 inline constexpr int32_t kSezioneTabella = 11;
 
+// The refusal of a style file whose sections fit together but one of whose entries holds a stored
+// record that does not decode (a text style's face name longer than its slot or its entry).
+inline constexpr int32_t kMsgStileFileDanneggiato = 14771;
+
 struct FileStili {
     char16_t nome[kLenNomeFileStili];
     void* dati1; // carried by the format, never filled or read by the engine
@@ -39,7 +43,8 @@ void SetFileStili(FileStili& record, const StiliModulo& table);
 void WriteFileStili(platform::FileHandle file, FileStili& record, int32_t mode);
 // Checks and reads a file into a record made by CreateFileStili for the expected kind. status 0
 // when the file was read; otherwise nothing of the record changed and the reason was shown
-// (header check messages; "File incompatibile" for a body that does not hold together).
+// (header check messages; kMsgStileFileDanneggiato for an entry whose record does not decode,
+// "File incompatibile" for any other body that does not hold together).
 void ReadFileStili(platform::FileHandle file, FileStili& record, int32_t& status);
 // Adds the entries of a read record to a module's table of the same kind: entries that the table
 // already holds under the same name (case ignored) with the same record are skipped, the others

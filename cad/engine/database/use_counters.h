@@ -56,6 +56,12 @@ inline constexpr int32_t kImpostazioneUnitaLineare = 1;
 inline constexpr int32_t kImpostazioneUnitaAngolare = 2;
 inline constexpr int32_t kImpostazioneStampante = 4;
 inline constexpr int32_t kImpostazioneUnitaStiliQuota = 8; // the unit records of dimension styles
+inline constexpr int32_t kImpostazioneStiliTesto = 16;     // any value of a text style
+inline constexpr int32_t kImpostazioneStiliQuota = 32;     // any other value of a dimension style
+inline constexpr int32_t kImpostazioneStiliLinea = 64;
+inline constexpr int32_t kImpostazioneStiliTratteggio = 128;
+inline constexpr int32_t kImpostazioneStiliPunto = 256;
+inline constexpr int32_t kImpostazioneValoriVariabili = 512; // real values that are no number
 
 // The checks of a document read whole, with every object expanded once: the recount and repair
 // of ControllaContatori and the tie check of ControllaTie, run over the document before anything

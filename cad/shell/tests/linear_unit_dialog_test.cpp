@@ -5,6 +5,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <string>
 
 #include "cad/shell/linear_unit_dialog.h"
 #include "testsupport/dialog_test_support.h"
@@ -61,7 +62,8 @@ TEST_F(LinearUnitDialog, OpensOnTheRecordWithFixedUnitsNotEditable) {
     EXPECT_EQ(Text(1121), QStringLiteral("1"));
     EXPECT_EQ(Text(1117), QStringLiteral("m"));
     EXPECT_EQ(Text(1116), QStringLiteral("metri"));
-    for (int id : {1121, 1117, 1116}) EXPECT_FALSE(dialog_.GetDlgItem(id)->isEnabled()) << id;
+    for (int id : {1121, 1117, 1116})
+        EXPECT_FALSE(dialog_.GetDlgItem(id)->isEnabled()) << id;
 }
 
 TEST_F(LinearUnitDialog, EachKindWritesItsFactorAbbreviationAndName) {
@@ -104,7 +106,8 @@ TEST_F(LinearUnitDialog, OkWritesTheUserUnitTypedWithDecimalsAndSignAndTextsAsLo
     dialog_.m_unit.m_nFormat = 2;
     Open();
     Click(1504);
-    for (int id : {1121, 1117, 1116}) EXPECT_TRUE(dialog_.GetDlgItem(id)->isEnabled()) << id;
+    for (int id : {1121, 1117, 1116})
+        EXPECT_TRUE(dialog_.GetDlgItem(id)->isEnabled()) << id;
     Type(1121, QStringLiteral("0.3048"));
     Type(1117, QStringLiteral("piedi-lu"));
     Type(1116, QStringLiteral("piedi inglesi di una misura con "));
@@ -233,10 +236,12 @@ TEST_F(LinearUnitDialog, ABadFactorIsReportedAndKeepsTheDialogOpenOnIt) {
         {"0", "ATTENZIONE! Inserire un numero maggiore di 0."},
         {"-0.5", "ATTENZIONE! Inserire un numero maggiore di 0."},
         {"piede", "ATTENZIONE! Numero non valido."},
-        // A size that a document's unit could not be read with either.
-        {"1e-310", "ATTENZIONE! Inserire un numero compreso tra 0.000000001 e 1000000000."},
-        {"1e300", "ATTENZIONE! Inserire un numero compreso tra 0.000000001 e 1000000000."},
-        {"0.0000000001", "ATTENZIONE! Inserire un numero compreso tra 0.000000001 e 1000000000."},
+        // A size whose areas or volumes would overflow or vanish, which a document's unit could
+        // not be read with either.
+        {"1e-310", "ATTENZIONE! Inserire un numero compreso tra 1e-100 e 1e+100."},
+        {"1e-101", "ATTENZIONE! Inserire un numero compreso tra 1e-100 e 1e+100."},
+        {"1e101", "ATTENZIONE! Inserire un numero compreso tra 1e-100 e 1e+100."},
+        {"1e300", "ATTENZIONE! Inserire un numero compreso tra 1e-100 e 1e+100."},
     };
     Open();
     Click(1504);
@@ -255,6 +260,22 @@ TEST_F(LinearUnitDialog, ABadFactorIsReportedAndKeepsTheDialogOpenOnIt) {
     Click(IDCANCEL);
     EXPECT_FALSE(dialog_.isVisible());
     EXPECT_EQ(dialog_.result(), IDCANCEL);
+}
+
+// Any size whose lengths, areas and volumes stay finite and nonzero is a unit: a tenth of a
+// nanometre, ten million kilometres and the bounds of the range are taken as typed.
+TEST_F(LinearUnitDialog, OkTakesAUserUnitOfAnySizeWhoseFiguresStayFinite) {
+    for (const char* typed : {"0.0000000001", "1e-10", "1e10", "1e-100", "1e100"}) {
+        SCOPED_TRACE(typed);
+        CUnitaMisuraLin dialog;
+        ASSERT_NO_FATAL_FAILURE(OpenOnUserUnit(dialog));
+        MessageRecorder::Texts().clear();
+        ReplaceAndOk(dialog, qobject_cast<QLineEdit*>(dialog.GetDlgItem(1121)), QString::fromUtf8(typed));
+        EXPECT_EQ(dialog.result(), IDOK);
+        EXPECT_TRUE(MessageRecorder::Texts().empty());
+        EXPECT_EQ(dialog.m_unit.m_dFactor, std::stod(typed));
+        EXPECT_TRUE(IsLinearUnitSound(dialog.m_unit));
+    }
 }
 
 TEST(EditLinearUnit, TheRecordChangesOnlyOnOk) {

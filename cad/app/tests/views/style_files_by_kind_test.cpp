@@ -72,15 +72,17 @@ TEST_F(StyleFilesByKind, ANewEntrySavedAndLoadedElsewhereArrivesUnchanged) {
 }
 
 // A colour file whose standard colour carries a negative use counter passes every size check, but
-// its table could never be written back: it is refused on loading like any damaged file, and the
-// table saves as usual afterwards.
+// its table could never be written back: it is refused on loading like any damaged file, with the
+// file's name and the reason, and the table saves as usual afterwards.
 TEST_F(StyleFilesByKind, AColourFileWithANegativeUseCounterIsRefusedOnLoading) {
     testsupport::FatalErrorRecorder fatal;
     const QByteArray before = styletest::TableBytes(*d.drawing, kStileColore);
     g_path =
         QString::fromStdString(testsupport::TestDataPath("database/style-files/negative-use-counter.gsc"));
     Run(*d.drawing, kStileColore, [](CTableDlg& dialog) { ClickControl(dialog, dialog.m_table.loadId); });
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"File incompatibile"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"ATTENZIONE! Impossibile caricare il file di stili \"" +
+                                       g_path.toStdString() + "\".\nFile incompatibile"});
     EXPECT_EQ(styletest::TableBytes(*d.drawing, kStileColore), before);
 
     g_path = folder.filePath(QStringLiteral("salvati.gsc"));

@@ -221,13 +221,14 @@ TEST(StyleFiles, DamagedBodiesAreRefusedWholeWithoutTouchingTheRecord) {
         const char* what;
         size_t at;
         int32_t value;
+        const char* reason = "File incompatibile";
     } cases[] = {
         {"unknown section bit", 48, (1 << 0) | (1 << 11) | (1 << 5)},
         {"name longer than its field", 64, 1000},
         {"entry array not whole entries", t, 40},
         {"name array of another count", t + 8, 8},
         {"record beyond the entry data", t + 36 + 16, 12},
-        {"record of a wrong length", t + 36 + 4, 7},
+        {"record of a wrong length", t + 36 + 4, 7, "Uno stile del file è danneggiato."},
         {"negative record length", t + 36 + 4, -8},
         {"name beyond the name data", t + 36 + 32 + 16 + 8, 60},
         {"duplicate entry codes", t + 36 + 16 + 8, 21},
@@ -246,7 +247,7 @@ TEST(StyleFiles, DamagedBodiesAreRefusedWholeWithoutTouchingTheRecord) {
         EXPECT_NE(status, 0) << c.what;
         EXPECT_TRUE(fatal.empty()) << c.what;
         ASSERT_EQ(messages.texts().size(), 1u) << c.what;
-        EXPECT_NE(messages.texts()[0].find("File incompatibile"), std::string::npos) << c.what;
+        EXPECT_EQ(messages.texts()[0], c.reason) << c.what;
         EXPECT_EQ(std::u16string(target.r.nome), u"Prima") << c.what;
         EXPECT_EQ(target.r.tabella.voci.count, 0) << c.what;
     }
