@@ -278,6 +278,23 @@ class DxfExportOfTexts : public DxfExport {
         run_.Idle();
     }
 
+    // Esporta > DXF from the frame into name: a window from (x0, y0) to (0.095, 0.035) around the
+    // drawing, the right button, then the origin; the file is written.
+    void ExportWindowTo(const char* name, double x0, double y0) {
+        g_target = dir_.filePath(name);
+        run_.frame().SendMessage(WM_COMMAND, MAKEWPARAM(kCmdPluginExportFirst + static_cast<UINT>(dxf_), 0), 0);
+        run_.Idle();
+        ASSERT_TRUE(view_->IsCommandRunning());
+        view_->HideCursor();
+        Click(x0, y0);
+        Click(0.095, 0.035);
+        Click(0.09, 0.05, Qt::RightButton);
+        ASSERT_TRUE(view_->IsCommandRunning()) << "the export asks for its origin";
+        Click(0.004, 0.004);
+        EXPECT_FALSE(view_->IsCommandRunning());
+        ASSERT_TRUE(QFile::exists(g_target)) << (messages_.Texts().empty() ? "" : messages_.Texts()[0]);
+    }
+
     RecordModulo* drawing_ = nullptr;
     RecordModulo* block_ = nullptr;
 };
@@ -316,19 +333,7 @@ TEST_F(DxfExportOfTexts, SplitTextsOfABlockLieWhereTheSameTextsOfTheDrawingLie) 
     view_->InvalidateView();
     view_->UpdateWindow();
 
-    g_target = dir_.filePath("targa.dxf");
-    run_.frame().SendMessage(WM_COMMAND, MAKEWPARAM(kCmdPluginExportFirst + static_cast<UINT>(dxf_), 0), 0);
-    run_.Idle();
-    ASSERT_TRUE(view_->IsCommandRunning());
-    view_->HideCursor();
-    // A window around everything, the right button, then the origin of the export.
-    Click(0.004, 0.004);
-    Click(0.095, 0.035);
-    Click(0.09, 0.05, Qt::RightButton);
-    ASSERT_TRUE(view_->IsCommandRunning()) << "the export asks for its origin";
-    Click(0.004, 0.004);
-    EXPECT_FALSE(view_->IsCommandRunning());
-    ASSERT_TRUE(QFile::exists(g_target)) << (messages_.Texts().empty() ? "" : messages_.Texts()[0]);
+    ASSERT_NO_FATAL_FAILURE(ExportWindowTo("targa.dxf", 0.004, 0.004));
 
     const dxftest::IndependentReading reading = dxftest::ReadWithEzdxf(
         g_target.toStdString(),
@@ -398,18 +403,7 @@ TEST_F(DxfExportOfTexts, NamesAndTextsOfOtherScriptsGoOutWholeAtTheProgramsLimit
     view_->InvalidateView();
     view_->UpdateWindow();
 
-    g_target = dir_.filePath("lettere.dxf");
-    run_.frame().SendMessage(WM_COMMAND, MAKEWPARAM(kCmdPluginExportFirst + static_cast<UINT>(dxf_), 0), 0);
-    run_.Idle();
-    ASSERT_TRUE(view_->IsCommandRunning());
-    view_->HideCursor();
-    Click(0.004, 0.002);
-    Click(0.095, 0.035);
-    Click(0.09, 0.05, Qt::RightButton);
-    ASSERT_TRUE(view_->IsCommandRunning()) << "the export asks for its origin";
-    Click(0.004, 0.004);
-    EXPECT_FALSE(view_->IsCommandRunning());
-    ASSERT_TRUE(QFile::exists(g_target)) << (messages_.Texts().empty() ? "" : messages_.Texts()[0]);
+    ASSERT_NO_FATAL_FAILURE(ExportWindowTo("lettere.dxf", 0.004, 0.002));
     EXPECT_TRUE(messages_.Texts().empty()) << messages_.Texts()[0];
 
     const dxftest::IndependentReading reading = dxftest::ReadWithEzdxf(
