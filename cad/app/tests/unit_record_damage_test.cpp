@@ -138,6 +138,23 @@ class DamagedUnitRecords : public ::testing::Test {
     std::vector<std::string> Since(size_t shown) {
         return {messages.texts().begin() + static_cast<long>(shown), messages.texts().end()};
     }
+    // In an open style table: a new style, its attributes, typed into control, OK. A refusal
+    // (message) keeps the table open, which is then closed; no message takes the value.
+    void TypeIntoANewStyleAndPressOk(CTableDlg& table, int control, const char* typed, const char* message) {
+        dialogtest::ClickControl(table, table.m_table.newId);
+        dialogtest::ClickControl(table, table.m_table.attributesId);
+        QApplication::processEvents();
+        const size_t shown = messages.texts().size();
+        dialogtest::TypeInto(table, control, QString::fromUtf8(typed));
+        table.OnOKButton();
+        if (message) {
+            EXPECT_EQ(Since(shown), std::vector<std::string>{message});
+            EXPECT_TRUE(table.isVisible());
+            table.done(-1);
+        } else {
+            EXPECT_EQ(Since(shown), std::vector<std::string>{});
+        }
+    }
     // 1.5 m and half a radian as the number bar and every dialog show them.
     static std::string Shown() {
         return (FormatLength(1, true, false, 1.5) + " | " + FormatAngle(true, false, 0.5)).toStdString();
@@ -1091,19 +1108,7 @@ TEST_F(DamagedTextStyles, TheTextStyleTableRefusesWhatTheReadCheckResets) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.control) + " " + c.typed);
         StyleTable<CTabellaTestiDlg>(kCmdTextStyles, [&](CTabellaTestiDlg& table) {
-            dialogtest::ClickControl(table, table.m_table.newId);
-            dialogtest::ClickControl(table, table.m_table.attributesId);
-            QApplication::processEvents();
-            const size_t shown = messages.texts().size();
-            dialogtest::TypeInto(table, c.control, QString::fromUtf8(c.typed));
-            table.OnOKButton();
-            if (c.message) {
-                EXPECT_EQ(Since(shown), std::vector<std::string>{c.message});
-                EXPECT_TRUE(table.isVisible());
-                table.done(-1);
-            } else {
-                EXPECT_EQ(Since(shown), std::vector<std::string>{});
-            }
+            TypeIntoANewStyleAndPressOk(table, c.control, c.typed, c.message);
         });
         StiliModulo& table = *PointerStiliModulo(Pianta(), kStileTesto);
         for (int32_t pos = 1; pos <= table.voci.count; ++pos)
@@ -1397,19 +1402,7 @@ TEST_F(DamagedOtherStyles, TheLinePointAndFillStyleTablesRefuseWhatTheReadCheckR
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.control) + " " + c.typed);
         StyleTable<CTableDlg>(c.command, [&](CTableDlg& table) {
-            dialogtest::ClickControl(table, table.m_table.newId);
-            dialogtest::ClickControl(table, table.m_table.attributesId);
-            QApplication::processEvents();
-            const size_t shown = messages.texts().size();
-            dialogtest::TypeInto(table, c.control, QString::fromUtf8(c.typed));
-            table.OnOKButton();
-            if (c.message) {
-                EXPECT_EQ(Since(shown), std::vector<std::string>{c.message});
-                EXPECT_TRUE(table.isVisible());
-                table.done(-1);
-            } else {
-                EXPECT_EQ(Since(shown), std::vector<std::string>{});
-            }
+            TypeIntoANewStyleAndPressOk(table, c.control, c.typed, c.message);
         });
         for (const int32_t kind : {kStileLinea, kStileCampitura, kStilePunto})
             ExpectSoundStyles(Pianta(), kind);
