@@ -230,6 +230,20 @@ std::u16string Wide(const std::string& latin) {
     return std::u16string(latin.begin(), latin.end());
 }
 
+// The names of the block modules of the open document, sorted.
+std::vector<std::u16string> BlockNames() {
+    std::vector<std::u16string> names;
+    int32_t count = 0;
+    GetNumModuli(*CADApp()->EngineDocument(), count, kModuloBlocco);
+    for (int32_t i = 1; i <= count; ++i) {
+        DOC_ValueMD summary{};
+        ReadValueModulo(*CADApp()->EngineDocument(), summary, i, kModuloBlocco);
+        names.emplace_back(summary.nome);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 // Every name the import makes fits what the program holds of a name of its kind (31 units for a
 // style, 63 for a layer, 127 for a block, a character it holds as "\U+XXXX" counting as the one
 // unit it stands for) and stays apart from the others: line types used with two lineweights (a
@@ -351,18 +365,9 @@ TEST_F(DxfImportLayers, EveryNameTheImportMakesFitsAndStaysApart) {
     EXPECT_EQ(onLayers, layerNames);
 
     // The blocks, by their names.
-    std::vector<std::u16string> blocks;
-    int32_t count = 0;
-    GetNumModuli(*CADApp()->EngineDocument(), count, kModuloBlocco);
-    for (int32_t i = 1; i <= count; ++i) {
-        DOC_ValueMD summary{};
-        ReadValueModulo(*CADApp()->EngineDocument(), summary, i, kModuloBlocco);
-        blocks.emplace_back(summary.nome);
-    }
-    std::sort(blocks.begin(), blocks.end());
     std::vector<std::u16string> want = {Wide(k127), Wide(n), Wide(n.substr(0, 125) + "_1")};
     std::sort(want.begin(), want.end());
-    EXPECT_EQ(blocks, want);
+    EXPECT_EQ(BlockNames(), want);
 }
 
 // An older file (AC1015) whose header names code page 1251 while its writer wrote UTF-8: its
@@ -537,20 +542,6 @@ std::vector<std::u16string> TextLinesOf(RecordModulo& module) {
         TerminateOggetto(o);
     }
     return lines;
-}
-
-// The names of the block modules of the open document, sorted.
-std::vector<std::u16string> BlockNames() {
-    std::vector<std::u16string> names;
-    int32_t count = 0;
-    GetNumModuli(*CADApp()->EngineDocument(), count, kModuloBlocco);
-    for (int32_t i = 1; i <= count; ++i) {
-        DOC_ValueMD summary{};
-        ReadValueModulo(*CADApp()->EngineDocument(), summary, i, kModuloBlocco);
-        names.emplace_back(summary.nome);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // The file written as the test's DXF in the test's folder; its path.
