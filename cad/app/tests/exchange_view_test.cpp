@@ -128,6 +128,27 @@ class PluginCommands : public ::testing::Test {
         run_.frame().SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0);
         run_.Idle();
     }
+    // An exchange file of one drawing module and the style rows given, imported with the copy
+    // plug-in: the module is merged, the notice of a file loaded comes when reset says so, and the
+    // document then holds only records the dialogs could have made.
+    void ImportStyleRows(const QByteArray& styleRows, bool reset, const std::string& notice) {
+        MessageRecorder::Texts().clear();
+        QByteArray rows = "\n<>\nTorvelimax\nSTART_GRAPHIC_INTERMEDIATE_FILE\n"
+                          "\n<>\nMODULE\nDISEGNO\nNM A\nHM 1\nLM 1\n" +
+                          styleRows + "\n<>\nTorvelimax\nEND_GRAPHIC_INTERMEDIATE_FILE\n";
+        WriteAll(dir_.filePath("drawing.gif"), rows.replace("\n", "\r\n"));
+        g_fileAnswer = dir_.filePath("drawing.gif");
+        const int32_t before = DrawingAndBlockModules();
+        Command(kCmdPluginImportFirst + static_cast<UINT>(copyPlugin_));
+        EXPECT_EQ(DrawingAndBlockModules(), before + 1);
+        EXPECT_EQ(messages_.Texts(), reset ? std::vector<std::string>{notice} : std::vector<std::string>{});
+        EXPECT_EQ(ResetDamagedStyleRecords(*CADApp()->EngineDocument()), 0)
+            << "the document holds only records the dialogs could have made";
+        if (g_view->IsCommandRunning()) {
+            QTest::keyClick(g_view, Qt::Key_Escape);
+            run_.Idle();
+        }
+    }
 
     RunningApp run_;
     MessageRecorder messages_;
@@ -237,8 +258,6 @@ TEST_F(PluginCommands, ARefusedExchangeFileIsToldWithTheRowAndTheReason) {
 // loaded; a sound style is merged as it is, without a word.
 TEST_F(PluginCommands, AnImportedDimensionStyleWithUnitsTheDialogsCouldNotMakeIsResetWithTheNotice) {
     SetExchangeFileImporter(previous_); // the importer start-up installed
-    const QByteArray head = "\n<>\nTorvelimax\nSTART_GRAPHIC_INTERMEDIATE_FILE\n";
-    const QByteArray drawing = "\n<>\nMODULE\nDISEGNO\nNM A\nHM 1\nLM 1\n";
     // Its end symbols and text style as the program writes them, so that only its units are at stake.
     const QByteArray style =
         "\n<>\nSTYLE\nDIMENSION\nHM 1\nHS 7\nNS Quote\ndm 1\nT4 15\nT9 1\nTc 1\nTf 1\nTi 1\n"
@@ -246,7 +265,6 @@ TEST_F(PluginCommands, AnImportedDimensionStyleWithUnitsTheDialogsCouldNotMakeIs
         "<<\nST\nMD 3\nhc 1\nBC 100\nPB 100\nNF Arial\n>>\n";
     const QByteArray millimetres = "<<\nUL\nms 0.001\nCU 3\nFM 1\nND 2\nNA mm\n>>\n";
     const QByteArray radians = "<<\nUA\nms 1\nCU 1\nDS 1\n>>\n";
-    const QByteArray tail = "\n<>\nTorvelimax\nEND_GRAPHIC_INTERMEDIATE_FILE\n";
     const std::string notice = "ATTENZIONE! Il file \"" + dir_.filePath("drawing.gif").toStdString() +
                                "\" contiene oggetti danneggiati o non leggibili, che non sono stati "
                                "caricati.\nImpostazioni ripristinate: unità di misura di stili quota";
@@ -265,20 +283,7 @@ TEST_F(PluginCommands, AnImportedDimensionStyleWithUnitsTheDialogsCouldNotMakeIs
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MessageRecorder::Texts().clear();
-        QByteArray rows = head + drawing + style + c.units + tail;
-        WriteAll(dir_.filePath("drawing.gif"), rows.replace("\n", "\r\n"));
-        g_fileAnswer = dir_.filePath("drawing.gif");
-        const int32_t before = DrawingAndBlockModules();
-        Command(kCmdPluginImportFirst + static_cast<UINT>(copyPlugin_));
-        EXPECT_EQ(DrawingAndBlockModules(), before + 1);
-        EXPECT_EQ(messages_.Texts(), c.reset ? std::vector<std::string>{notice} : std::vector<std::string>{});
-        EXPECT_EQ(ResetDamagedStyleRecords(*CADApp()->EngineDocument()), 0)
-            << "the document holds only records the dialogs could have made";
-        if (g_view->IsCommandRunning()) {
-            QTest::keyClick(g_view, Qt::Key_Escape);
-            run_.Idle();
-        }
+        ImportStyleRows(style + c.units, c.reset, notice);
     }
 }
 
@@ -287,9 +292,6 @@ TEST_F(PluginCommands, AnImportedDimensionStyleWithUnitsTheDialogsCouldNotMakeIs
 // so in the notice of a file loaded; a sound style is merged as it is, without a word.
 TEST_F(PluginCommands, AnImportedTextStyleOfAHeightTheDialogRefusesIsResetWithTheNotice) {
     SetExchangeFileImporter(previous_); // the importer start-up installed
-    const QByteArray head = "\n<>\nTorvelimax\nSTART_GRAPHIC_INTERMEDIATE_FILE\n";
-    const QByteArray drawing = "\n<>\nMODULE\nDISEGNO\nNM A\nHM 1\nLM 1\n";
-    const QByteArray tail = "\n<>\nTorvelimax\nEND_GRAPHIC_INTERMEDIATE_FILE\n";
     const std::string notice = "ATTENZIONE! Il file \"" + dir_.filePath("drawing.gif").toStdString() +
                                "\" contiene oggetti danneggiati o non leggibili, che non sono stati "
                                "caricati.\nImpostazioni ripristinate: stili testo";
@@ -299,21 +301,9 @@ TEST_F(PluginCommands, AnImportedTextStyleOfAHeightTheDialogRefusesIsResetWithTh
     } cases[] = {{"0.25", false}, {"1e300", true}, {"1e101", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.height);
-        MessageRecorder::Texts().clear();
-        QByteArray rows = head + drawing + "\n<>\nSTYLE\nTEXT\nHM 1\nHS 7\nNS Testi\nMD 3\nhc " + c.height +
-                          "\nBC 100\nPB 100\nNF Arial\n" + tail;
-        WriteAll(dir_.filePath("drawing.gif"), rows.replace("\n", "\r\n"));
-        g_fileAnswer = dir_.filePath("drawing.gif");
-        const int32_t before = DrawingAndBlockModules();
-        Command(kCmdPluginImportFirst + static_cast<UINT>(copyPlugin_));
-        EXPECT_EQ(DrawingAndBlockModules(), before + 1);
-        EXPECT_EQ(messages_.Texts(), c.reset ? std::vector<std::string>{notice} : std::vector<std::string>{});
-        EXPECT_EQ(ResetDamagedStyleRecords(*CADApp()->EngineDocument()), 0)
-            << "the document holds only records the dialogs could have made";
-        if (g_view->IsCommandRunning()) {
-            QTest::keyClick(g_view, Qt::Key_Escape);
-            run_.Idle();
-        }
+        ImportStyleRows("\n<>\nSTYLE\nTEXT\nHM 1\nHS 7\nNS Testi\nMD 3\nhc " + QByteArray(c.height) +
+                            "\nBC 100\nPB 100\nNF Arial\n",
+                        c.reset, notice);
     }
 }
 
