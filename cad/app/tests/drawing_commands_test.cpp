@@ -18,6 +18,7 @@
 #include "cad/engine/geometry/curve_eval.h"
 #include "cad/engine/geometry/label_border.h"
 #include "cad/engine/geometry/tests/intersection_test_objects.h"
+#include "cad/engine/geometry/tests/text_objects.h"
 #include "cad/views/number_bars.h"
 #include "platform/ui/dialog.h"
 #include "testsupport/dialog_test_support.h"
@@ -530,17 +531,10 @@ std::vector<std::u16string> LabelTexts(const RecordModulo& module) {
 // Each whole character is now one label, and File > Salva and opening again gives them back.
 TEST_F(DrawingCommands, ExplodingALabelKeepsEachCharacterOfTwoUnitsWhole) {
     const std::u16string text = u"A\U0001D400 \U0001F600B";
-    accesstest::Oggetto label(kTipoScritta);
-    accesstest::SetFrame(label.o, 0.03, 0.04, 0);
-    RecordStileTesto style{};
-    InitStileTesto(style);
-    style.hc = 0.01;
-    std::memcpy(label.o.fissa + 128, &style, sizeof style);
-    accesstest::PutReal(label.o.fissa + kOffScrittaFattore, 1.0);
-    label.o.fissa[kOffScrittaAncora] = 1;
-    std::memcpy(label.o.fissa + kOffScrittaTesto, text.data(), 2 * text.size());
-    label.o.fissa[kOffScrittaNumCaratteri] = static_cast<uint8_t>(text.size());
-    Insert(label.o);
+    OggettoEspanso label{};
+    texttest::MakeLabel(label, text, 1, 1.0, {0.03, 0.04, 0}, texttest::Identity(), texttest::Style(0.01));
+    Insert(label);
+    TerminateOggetto(label);
     ASSERT_EQ(LabelTexts(*frame->m_pModule), std::vector<std::u16string>{text});
     Choose(kMenuEsplodi);
     ClickAt(0.031, 0.043);

@@ -32,6 +32,7 @@
 #include "cad/engine/database/tests/object_access_test_support.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/geometry/label_border.h"
+#include "cad/engine/geometry/tests/text_objects.h"
 #include "cad/shell/file_dialog.h"
 #include "cad/shell/print_setup.h"
 #include "cad/views/cad_view.h"
@@ -257,19 +258,12 @@ TEST_F(PrintCommand, AfterCtrlPTheProgramTakesTheCtrlKeyAsTheKeyboardHoldsIt) {
 TEST_F(PrintCommand, LabelsShowTheCharactersTheyHoldOnScreenAndInThePdf) {
     const std::u16string held[] = {u"\u03A9", u"\u03B4", u"\u6771"};
     const auto addLabel = [&](double x, const std::u16string& text) {
-        accesstest::Oggetto label(kTipoScritta);
-        accesstest::SetFrame(label.o, x, 0.2, 0);
-        RecordStileTesto style{};
-        InitStileTesto(style);
-        style.hc = 0.25;
-        std::memcpy(label.o.fissa + 128, &style, sizeof style);
-        accesstest::PutReal(label.o.fissa + kOffScrittaFattore, 1.0);
-        label.o.fissa[kOffScrittaAncora] = 1;
-        std::memcpy(label.o.fissa + kOffScrittaTesto, text.data(), 2 * text.size());
-        label.o.fissa[kOffScrittaNumCaratteri] = static_cast<uint8_t>(text.size());
-        accesstest::SetStyle(label.o, kIndiceColore, 1);
-        AccessMDOgg(*run.app().EngineDocument(), *frame->m_pModule, label.o, 0, kAccessoInserisci,
+        OggettoEspanso label{};
+        texttest::MakeLabel(label, text, 1, 1.0, {x, 0.2, 0}, texttest::Identity(), texttest::Style(0.25));
+        accesstest::SetStyle(label, kIndiceColore, 1);
+        AccessMDOgg(*run.app().EngineDocument(), *frame->m_pModule, label, 0, kAccessoInserisci,
                     kInserisciInFondo, 0);
+        TerminateOggetto(label);
     };
     const auto screen = [&] {
         view->InvalidateView();
