@@ -554,19 +554,6 @@ TEST_F(DxfImportFiles, AFileRefusedForMemoryIsToldInOneBox) {
     EXPECT_EQ(messages_.Texts()[0], dir_.filePath("disegno.dxf").toStdString() + "\nmemoria esaurita");
 }
 
-// The names of the block modules of the document.
-std::vector<std::u16string> BlockNames() {
-    std::vector<std::u16string> names;
-    int32_t count = 0;
-    GetNumModuli(*CADApp()->EngineDocument(), count, kModuloBlocco);
-    for (int32_t i = 1; i <= count; ++i) {
-        DOC_ValueMD summary{};
-        ReadValueModulo(*CADApp()->EngineDocument(), summary, i, kModuloBlocco);
-        names.emplace_back(summary.nome);
-    }
-    return names;
-}
-
 // The blocks that hold a file's model space and paper spaces ("*Model_Space", "*Paper_Space";
 // "$MODEL_SPACE", "$PAPER_SPACE" in R12) become no block modules: imported twice, a drawing with
 // a paper space and one with two blocks of its own add only their own blocks to the module list.
@@ -579,10 +566,10 @@ TEST_F(DxfImportFiles, TheModelAndPaperSpacesBecomeNoModules) {
         SCOPED_TRACE(c.file);
         const std::string dxf = Fixture(c.file);
         ASSERT_FALSE(dxf.empty());
-        const std::vector<std::u16string> before = BlockNames();
+        const std::vector<std::u16string> before = dxftest::BlockNames();
         for (int i = 1; i <= 2; ++i) {
             ASSERT_NE(Import(dxf.c_str()), nullptr);
-            const std::vector<std::u16string> after = BlockNames();
+            const std::vector<std::u16string> after = dxftest::BlockNames();
             EXPECT_EQ(after.size(), before.size() + i * c.blocks);
             for (const std::u16string& name : after)
                 EXPECT_EQ(name.find(u"SPACE"), std::u16string::npos) << std::string(name.begin(), name.end());

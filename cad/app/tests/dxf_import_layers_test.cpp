@@ -230,20 +230,6 @@ std::u16string Wide(const std::string& latin) {
     return std::u16string(latin.begin(), latin.end());
 }
 
-// The names of the block modules of the open document, sorted.
-std::vector<std::u16string> BlockNames() {
-    std::vector<std::u16string> names;
-    int32_t count = 0;
-    GetNumModuli(*CADApp()->EngineDocument(), count, kModuloBlocco);
-    for (int32_t i = 1; i <= count; ++i) {
-        DOC_ValueMD summary{};
-        ReadValueModulo(*CADApp()->EngineDocument(), summary, i, kModuloBlocco);
-        names.emplace_back(summary.nome);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Every name the import makes fits what the program holds of a name of its kind (31 units for a
 // style, 63 for a layer, 127 for a block, a character it holds as "\U+XXXX" counting as the one
 // unit it stands for) and stays apart from the others: line types used with two lineweights (a
@@ -367,7 +353,7 @@ TEST_F(DxfImportLayers, EveryNameTheImportMakesFitsAndStaysApart) {
     // The blocks, by their names.
     std::vector<std::u16string> want = {Wide(k127), Wide(n), Wide(n.substr(0, 125) + "_1")};
     std::sort(want.begin(), want.end());
-    EXPECT_EQ(BlockNames(), want);
+    EXPECT_EQ(dxftest::BlockNames(), want);
 }
 
 // An older file (AC1015) whose header names code page 1251 while its writer wrote UTF-8: its
@@ -632,7 +618,7 @@ TEST_F(DxfImportLayers, NamesAndTextsOfOtherScriptsComeInWholeAtTheProgramsLimit
         TerminateOggetto(o);
     }
     EXPECT_EQ(layers, std::vector<std::u16string>{layer});
-    const std::vector<std::u16string> blocks = BlockNames();
+    const std::vector<std::u16string> blocks = dxftest::BlockNames();
     EXPECT_NE(std::find(blocks.begin(), blocks.end(), block), blocks.end());
 }
 
@@ -716,7 +702,7 @@ TEST_F(DxfImportLayers, NamesThatTheProgramWouldTakeForOneStayApart) {
         StylesOf(*module, kTipoRiempimento, kStileCampitura),
         (std::vector<std::u16string>{Wide(shared), Wide(shared.substr(0, 30) + "1"), u"ANSI31", u"ANSI311"}));
     std::vector<std::u16string> want = {u"DOOR", u"DOOR_1", u"PANEL", u"PANEL_1"};
-    const std::vector<std::u16string> names = BlockNames();
+    const std::vector<std::u16string> names = dxftest::BlockNames();
     for (const std::u16string& name : want)
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end())
             << QString::fromStdU16String(name).toStdString();

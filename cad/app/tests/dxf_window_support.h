@@ -6,8 +6,10 @@
 #include <QSize>
 #include <QString>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 #include "cad/app/cad_app.h"
 #include "cad/app/exchange_view.h"
@@ -17,6 +19,7 @@
 #include "cad/app/plugin_host.h"
 #include "cad/app/tests/app_test_support.h"
 #include "cad/engine/commands/zoom_job.h"
+#include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/shell/file_dialog.h"
@@ -25,6 +28,20 @@
 #include "uilib/profile_cache.h"
 
 namespace dxftest {
+
+// The names of the block modules of the open document, sorted.
+inline std::vector<std::u16string> BlockNames() {
+    std::vector<std::u16string> names;
+    int32_t count = 0;
+    GetNumModuli(*CADApp()->EngineDocument(), count, kModuloBlocco);
+    for (int32_t i = 1; i <= count; ++i) {
+        DOC_ValueMD summary{};
+        ReadValueModulo(*CADApp()->EngineDocument(), summary, i, kModuloBlocco);
+        names.emplace_back(summary.nome);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 // The file the next file dialog answers with (to open or to write); empty cancels it. The
 // dialogs shown are counted.
