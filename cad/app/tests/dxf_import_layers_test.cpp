@@ -226,6 +226,19 @@ std::vector<std::u16string> StylesOf(RecordModulo& module, int32_t type, int32_t
     return names;
 }
 
+// The layer names of a module's lines, in the order of the lines.
+std::vector<std::u16string> LayersOfLines(RecordModulo& module) {
+    std::vector<std::u16string> names;
+    for (int32_t i = 1; i <= module.oggetti.count; ++i) {
+        OggettoEspanso o{};
+        CreateOggetto(o);
+        EspandiOggettoModulo(module, i, o);
+        if (o.tipo == kTipoRetta) names.emplace_back(module.layer[IndiceLayer(o.layer)].nome);
+        TerminateOggetto(o);
+    }
+    return names;
+}
+
 std::u16string Wide(const std::string& latin) {
     return std::u16string(latin.begin(), latin.end());
 }
@@ -335,14 +348,7 @@ TEST_F(DxfImportLayers, EveryNameTheImportMakesFitsAndStaysApart) {
     EXPECT_EQ(textStyles, texts);
 
     // The layers of the lines, in their order.
-    std::vector<std::u16string> onLayers;
-    for (int32_t i = 1; i <= module->oggetti.count; ++i) {
-        OggettoEspanso o{};
-        CreateOggetto(o);
-        EspandiOggettoModulo(*module, i, o);
-        if (o.tipo == kTipoRetta) onLayers.emplace_back(module->layer[IndiceLayer(o.layer)].nome);
-        TerminateOggetto(o);
-    }
+    const std::vector<std::u16string> onLayers = LayersOfLines(*module);
     const std::u16string fundament =
         u"\u0424\u0443\u043D\u0434\u0430\u043C\u0435\u043D\u0442\u044B"; // Fundamenty, whole
     const std::u16string mCut = Wide(m), mOther = Wide(m.substr(0, 61) + "_1");
@@ -412,14 +418,7 @@ TEST_F(DxfImportLayers, TheNoticeCountsOnlyCharactersReallyReplaced) {
     EXPECT_TRUE(messages_.Texts().empty()) << messages_.Texts()[0];
     RecordModulo* module = ImportedModule();
     ASSERT_NE(module, nullptr);
-    std::vector<std::u16string> onLayers;
-    for (int32_t k = 1; k <= module->oggetti.count; ++k) {
-        OggettoEspanso o{};
-        CreateOggetto(o);
-        EspandiOggettoModulo(*module, k, o);
-        if (o.tipo == kTipoRetta) onLayers.emplace_back(module->layer[IndiceLayer(o.layer)].nome);
-        TerminateOggetto(o);
-    }
+    const std::vector<std::u16string> onLayers = LayersOfLines(*module);
     EXPECT_EQ(onLayers, layers);
     EXPECT_EQ(StylesOf(*module, kTipoRetta, kStileLinea),
               std::vector<std::u16string>(layers.size(), lineType));
@@ -609,15 +608,7 @@ TEST_F(DxfImportLayers, NamesAndTextsOfOtherScriptsComeInWholeAtTheProgramsLimit
         TerminateOggetto(o);
     }
     EXPECT_EQ(TextLinesOf(*module), (std::vector<std::u16string>{line, paragraph}));
-    std::vector<std::u16string> layers;
-    for (int32_t i = 1; i <= module->oggetti.count; ++i) {
-        OggettoEspanso o{};
-        CreateOggetto(o);
-        EspandiOggettoModulo(*module, i, o);
-        if (o.tipo == kTipoRetta) layers.emplace_back(module->layer[IndiceLayer(o.layer)].nome);
-        TerminateOggetto(o);
-    }
-    EXPECT_EQ(layers, std::vector<std::u16string>{layer});
+    EXPECT_EQ(LayersOfLines(*module), std::vector<std::u16string>{layer});
     const std::vector<std::u16string> blocks = dxftest::BlockNames();
     EXPECT_NE(std::find(blocks.begin(), blocks.end(), block), blocks.end());
 }
@@ -685,14 +676,7 @@ TEST_F(DxfImportLayers, NamesThatTheProgramWouldTakeForOneStayApart) {
     // The two pattern names past a style name's 31 characters are told as cut; nothing else.
     ASSERT_EQ(messages_.Texts().size(), 1u);
     EXPECT_EQ(messages_.Texts()[0], "2 nomi accorciati alla lunghezza che il programma ammette.");
-    std::vector<std::u16string> onLayers;
-    for (int32_t i = 1; i <= module->oggetti.count; ++i) {
-        OggettoEspanso o{};
-        CreateOggetto(o);
-        EspandiOggettoModulo(*module, i, o);
-        if (o.tipo == kTipoRetta) onLayers.emplace_back(module->layer[IndiceLayer(o.layer)].nome);
-        TerminateOggetto(o);
-    }
+    const std::vector<std::u16string> onLayers = LayersOfLines(*module);
     EXPECT_EQ(onLayers, (std::vector<std::u16string>{u"PANEL", u"PANEL_1", u"WALL", u"WALL_1"}));
     EXPECT_EQ(StylesOf(*module, kTipoRetta, kStileLinea),
               (std::vector<std::u16string>{u"PANEL", u"PANEL1", u"DASH", u"DASH1"}));

@@ -893,8 +893,8 @@ class DamagedTextStyles : public DamagedDimensionStyleUnits {
         style.hc = kMarkedHeight;
         return style;
     }
-    // Appends to module a label "Quota 12" at (0.2, 0.2) in the text style of that code.
-    void AddLabel(RecordModulo& module, int32_t code) {
+    // A label "Quota 12" at (0.2, 0.2) in the text style of that code; the caller terminates it.
+    static OggettoEspanso QuotaLabel(int32_t code) {
         OggettoEspanso label = gif_test::Make(kTipoScritta);
         accesstest::SetFrame(label, 0.2, 0.2, 0);
         gif_test::Put(label, 96, 1);
@@ -904,6 +904,11 @@ class DamagedTextStyles : public DamagedDimensionStyleUnits {
         gif_test::PutI(label, LayoutTipoOggetto(kTipoScritta)->riferimento[kIndiceTesto], code);
         accesstest::SetStyle(label, kIndiceLinea, 1);
         accesstest::SetStyle(label, kIndiceColore, 1);
+        return label;
+    }
+    // Appends to module a label "Quota 12" at (0.2, 0.2) in the text style of that code.
+    void AddLabel(RecordModulo& module, int32_t code) {
+        OggettoEspanso label = QuotaLabel(code);
         EXPECT_TRUE(AccessMDOgg(engine(), module, label, module.oggetti.count + 1, kAccessoInserisci, 0, 0));
         TerminateOggetto(label);
     }
@@ -1426,15 +1431,7 @@ TEST_F(DamagedTextStyles, APasteResetsADamagedTextStyleWithTheNoticeOfTheClipboa
         RecordStileTesto style = MarkedTextStyle();
         style.hc = std::numeric_limits<double>::quiet_NaN();
         const int32_t code = AddStyle(module, kStileTesto, style, u'T');
-        OggettoEspanso label = gif_test::Make(kTipoScritta);
-        accesstest::SetFrame(label, 0.2, 0.2, 0);
-        gif_test::Put(label, 96, 1);
-        const std::u16string text = u"Quota 12";
-        std::memcpy(label.fissa + kOffScrittaTesto, text.data(), 2 * text.size());
-        label.fissa[kOffScrittaNumCaratteri] = static_cast<uint8_t>(text.size());
-        gif_test::PutI(label, LayoutTipoOggetto(kTipoScritta)->riferimento[kIndiceTesto], code);
-        accesstest::SetStyle(label, kIndiceLinea, 1);
-        accesstest::SetStyle(label, kIndiceColore, 1);
+        OggettoEspanso label = QuotaLabel(code);
         AccessMDOgg(copied.record, module, label, 0, kAccessoInserisci, kInserisciInFondo, 0);
         const int32_t codes[] = {label.codice};
         TerminateOggetto(label);
