@@ -567,6 +567,86 @@ TEST_F(OpenedValuesInstalled, ADamagedUnitOrAnActionThatIsNoNumberIsToldAndReset
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
+// Where the document's units block holds the record of category code whose scale factor (or
+// offset) is value: the record's first byte, after its code and size; -1 when there is none.
+qsizetype UnitRecordAt(const QByteArray& bytes, int32_t code, double value) {
+    const QByteArray head(reinterpret_cast<const char*>(&code), 4);
+    for (qsizetype at = bytes.indexOf(head); at >= 0; at = bytes.indexOf(head, at + 1))
+        if (bytes.mid(at + 8, 8) == RealBytes(value)) return at + 8;
+    return -1;
+}
+
+// A unit record its dialog would not take, left by a damaged file: twenty decimals or number type 0
+// for forces (the reports and the domain drawings cannot write them), centimetres with the factor
+// of metres, degrees Celsius with the offset of kelvin (every length or temperature shown and
+// taken wrong), a kind the dialog has no unit for. Each is told when the project opens, however
+// it is opened, naming what was wrong, and the record is the one a new project starts from, so
+// that lengths are shown in centimetres and temperatures in degrees Celsius again.
+TEST_F(OpenedValuesInstalled, AUnitRecordItsDialogWouldNotTakeIsToldAndResetHoweverTheProjectIsOpened) {
+    PutColumnWithActions();
+    Command(57604, QStringLiteral("Pilastro.pxr")); // "Sa&lva con nome..."
+    ASSERT_EQ(frame->windowTitle(), QStringLiteral("PXR - Pilastro.pxr"));
+    const QByteArray bytes = SavedBytes(root, "Pilastro.pxr");
+    const qsizetype force = UnitRecordAt(bytes, 1400, 1000.0);
+    const qsizetype length = UnitRecordAt(bytes, 1100, 0.01);
+    const qsizetype temperature = UnitRecordAt(bytes, 1500, 273.15);
+    ASSERT_GE(force, 0);
+    ASSERT_GE(length, 0);
+    ASSERT_GE(temperature, 0);
+
+    struct Case {
+        const char* file;
+        qsizetype at; // of the damaged bytes
+        QByteArray bytes;
+        QString line;
+    };
+    const auto byte = [](int value) { return QByteArray(1, static_cast<char>(value)); };
+    const QString fresh = QString::fromUtf8(", sostituita dall'unità di un nuovo progetto");
+    const Case cases[] = {
+        {"Decimali.pxr", force + static_cast<qsizetype>(offsetof(UnitRecordWide, decimals)), byte(20),
+         QString::fromUtf8("Unità di misura Forza (kN): 20 decimali, più di 8") + fresh + " (kN)"},
+        {"DieciDecimali.pxr", force + static_cast<qsizetype>(offsetof(UnitRecordWide, decimals)), byte(10),
+         QString::fromUtf8("Unità di misura Forza (kN): 10 decimali, più di 8") + fresh + " (kN)"},
+        {"Formato.pxr", force + static_cast<qsizetype>(offsetof(UnitRecordWide, numberType)), byte(0),
+         QString::fromUtf8("Unità di misura Forza (kN): formato 0 non previsto") + fresh + " (kN)"},
+        {"Metri.pxr", length, RealBytes(1.0),
+         QString::fromUtf8(
+             "Unità di misura Lunghezza (cm): fattore di scala 1 diverso da quello dell'unità (0.01)") +
+             fresh + " (cm)"},
+        {"Kelvin.pxr", temperature, RealBytes(0.0),
+         QString::fromUtf8(
+             "Unità di misura Termperatura (°C): fattore di scala 0 diverso da quello dell'unità "
+             "(273.15)") +
+             fresh + QString::fromUtf8(" (°C)")},
+        {"Tipo.pxr", length + static_cast<qsizetype>(offsetof(UnitRecord, kind)), byte(9),
+         QString::fromUtf8("Unità di misura Lunghezza (cm): tipo di unità 9 non previsto") + fresh + " (cm)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        QByteArray damaged = bytes;
+        damaged.replace(c.at, c.bytes.size(), c.bytes);
+        ASSERT_TRUE(WriteProject(root, c.file, damaged));
+        OpenOnEveryPath(
+            QString::fromLatin1(c.file),
+            [&c](const QStringList& shown) {
+                ASSERT_EQ(shown.size(), 1) << shown.join(QStringLiteral("\n")).toStdString();
+                EXPECT_TRUE(shown[0].startsWith(QStringLiteral("[CONTROLLO DATI] ")))
+                    << shown[0].toStdString();
+                EXPECT_EQ(shown[0].count(c.line), 1) << c.line.toStdString() << "\n"
+                                                     << shown[0].toStdString();
+            },
+            [this] {
+                EXPECT_EQ(UnitFactor(1100), 0.01);
+                EXPECT_EQ(GV().unitLength.kind, 2);
+                EXPECT_EQ(UnitFactor(1400), 1000.0);
+                EXPECT_EQ(GV().unitForce.decimals, 2);
+                EXPECT_EQ(GV().unitForce.numberType, 1);
+                EXPECT_EQ(GV().unitTemperature.value, 273.15);
+                EXPECT_EQ(DOC().savedFlag, 0);
+            });
+    }
+}
+
 // The text with lines added at the end of PXR's own block (the block made when the text has none).
 QByteArray WithOwnLines(QByteArray text, const QByteArray& lines) {
     const QByteArray head = "\xA7\xA7 PXR_DatiAggiuntivi";
@@ -606,6 +686,18 @@ TEST_F(OpenedValuesInstalled, ADamagedUnitOrAnActionThatIsNoNumberInTheOwnBlockO
         {"UnitaNegativa.FdS",
          "Unita=1100,0," + RealBytes(-0.01).toHex().toUpper() + "\r\n",
          {lengthFromMetres},
+         centimetres},
+        // Twenty decimals for forces, and centimetres (kind 2) with the factor of metres; the block
+        // sets its units from those of a new program (newtons, metres).
+        {"Decimali.FdS",
+         "Unita=1400," + QByteArray::number(static_cast<int>(offsetof(UnitRecordWide, decimals))) + ",14\r\n",
+         {QString::fromUtf8("Unità di misura Forza (N): 20 decimali, più di 8, sostituita dall'unità di un "
+                            "nuovo progetto (kN)")},
+         [] { EXPECT_EQ(GV().unitForce.decimals, 2); }},
+        {"Metri.FdS",
+         "Unita=1100,0," + RealBytes(1.0).toHex().toUpper() + "02\r\n",
+         {QString::fromUtf8("Unità di misura Lunghezza (m): fattore di scala 1 diverso da quello dell'unità "
+                            "(0.01), sostituita dall'unità di un nuovo progetto (cm)")},
          centimetres},
         {"Azione.FdS",
          "Modifica=4011,304\r\nByte=152," + nan + "\r\n",
