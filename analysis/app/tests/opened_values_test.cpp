@@ -257,6 +257,63 @@ TEST_F(OpenedValues, ADamagedTableIsToldHoweverTheProjectIsOpenedAndEachLineName
     }
 }
 
+// The file's bytes with the real of row (1-based) of table's temperature or value column set to
+// value; empty when the table is not found.
+QByteArray WithTableReal(const QByteArray& bytes, const TemperatureTable& table, bool values, int row,
+                         double value) {
+    const QByteArray whole(reinterpret_cast<const char*>(&table), sizeof table);
+    const qsizetype at = bytes.indexOf(whole);
+    if (at < 0) return QByteArray();
+    const qsizetype column = values ? static_cast<qsizetype>(offsetof(TemperatureTable, value)) : 0;
+    QByteArray damaged = bytes;
+    return damaged.replace(at + column + (row - 1) * static_cast<qsizetype>(sizeof(double)), 8,
+                           QByteArray(reinterpret_cast<const char*>(&value), 8));
+}
+
+// An infinity, or a value beyond what the program keeps (1e300), in a thermal or static table of
+// the file is told when the project opens, however it is opened, with its table and row, as a
+// value that is no number is: the thermal analysis would otherwise stop without naming either.
+TEST_F(OpenedValues, AnInfinityOrAValueBeyondWhatTheProgramKeepsInATableIsToldWithItsTableAndRow) {
+    const auto section = PutSquareColumn(true);
+    PutEdges();
+    Command(57604, QStringLiteral("Pilastro.pxr")); // "Sa&lva con nome..."
+    ASSERT_EQ(frame->windowTitle(), QStringLiteral("PXR - Pilastro.pxr"));
+    const QByteArray bytes = SavedBytes(root, "Pilastro.pxr");
+    const double infinity = std::numeric_limits<double>::infinity();
+
+    struct Case {
+        const char* file;
+        int table;   // in SezGeoRecord::tables
+        bool values; // the value column, else the temperature column
+        int row;
+        double value;
+        QString line;
+    };
+    const Case cases[] = {
+        {"Densita.pxr", 2, true, 5, infinity,
+         QString::fromUtf8("Riga 5: Materiale 1: densità di massa, valore negativo o nullo")},
+        {"Calore.pxr", 1, true, 13, 1e308,
+         QStringLiteral("Riga 13: Materiale 1: calore specifico, valore negativo o nullo")},
+        {"Resistenza.pxr", 4, true, 3, -infinity,
+         QStringLiteral("Riga 3: Rapporto fk(T)/fk negativo o nullo")},
+        {"Modulo.pxr", 4, true, 1, 1e301, QStringLiteral("Riga 1: Rapporto fk(T)/fk negativo o nullo")},
+        {"Temperatura.pxr", 0, false, 13, infinity,
+         QString::fromUtf8("Riga 13: Materiale 1: conducibilità termica, temperature non progressive")},
+        {"Statica.pxr", 4, false, 13, 1e308, QStringLiteral("Riga 13: Temperature non progressive")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QByteArray damaged = WithTableReal(bytes, section->tables[c.table], c.values, c.row, c.value);
+        ASSERT_FALSE(damaged.isEmpty());
+        ASSERT_TRUE(WriteProject(root, c.file, damaged));
+        OpenOnEveryPath(QString::fromLatin1(c.file), [&c](const QStringList& shown) {
+            ASSERT_EQ(shown.size(), 1) << shown.join(QStringLiteral("\n")).toStdString();
+            EXPECT_TRUE(shown[0].startsWith(QStringLiteral("[CONTROLLO DATI] "))) << shown[0].toStdString();
+            EXPECT_EQ(shown[0].count(c.line), 1) << c.line.toStdString() << "\n" << shown[0].toStdString();
+        });
+    }
+}
+
 // The bytes of a real as the files hold it.
 QByteArray RealBytes(double value) {
     QByteArray bytes(8, '\0');

@@ -11,6 +11,7 @@
 #include "analysis/engine/store/component_records.h"
 #include "analysis/engine/store/error_list.h"
 #include "analysis/engine/store/texts.h"
+#include "analysis/engine/store/value_range.h"
 #include "analysis/services/engine_callbacks.h"
 
 namespace {
@@ -52,9 +53,12 @@ struct TemperatureFaults {
 // Adds the faults of a table's temperature column to those found so far, so that a column the
 // mask shows once for several tables is told once.
 void FindTemperatureFaults(const TemperatureTable& table, TemperatureFaults& faults) {
-    if (!(table.temperature[0] > 0)) faults.start = true;
+    // A temperature that is no number the program keeps (NaN, infinite, beyond 1e300) is a fault
+    // of its row as a falling one is: the tables are read between their points.
+    if (!(table.temperature[0] > 0) || !IsKeptReal(table.temperature[0])) faults.start = true;
     for (int k = 0; k < 12; ++k)
-        if (!(table.temperature[k] <= table.temperature[k + 1])) faults.falling[k] = true;
+        if (!(table.temperature[k] <= table.temperature[k + 1]) || !IsKeptReal(table.temperature[k + 1]))
+            faults.falling[k] = true;
 }
 
 // The messages of a temperature column: its start, its falling rows; value fills their
@@ -75,10 +79,15 @@ void TellTemperatureFaults(ErrorList& list, const TemperatureFaults& faults, Tem
 enum class Sign { Positive, NotNegative, Negative };
 
 bool Holds(double value, Sign sign) {
+    // Infinities and values beyond what the program keeps are refused as NaN is.
+    if (!IsKeptReal(value)) return false;
     switch (sign) {
-    case Sign::Positive: return value > 0;
-    case Sign::NotNegative: return value >= 0;
-    case Sign::Negative: return value < 0;
+    case Sign::Positive:
+        return value > 0;
+    case Sign::NotNegative:
+        return value >= 0;
+    case Sign::Negative:
+        return value < 0;
     }
     return false;
 }
@@ -110,16 +119,16 @@ void CheckThermal(ErrorList& list, const SezGeoRecord& record, int32_t section, 
         }
         return;
     }
-    if (maskId == 10071 && kind == kAir && !(record.cavityCc > 0))
+    if (maskId == 10071 && kind == kAir && !(record.cavityCc > 0 && IsKeptReal(record.cavityCc)))
         ErrorListAddValues(list, 14251, section, 0, kEntryError);
-    if (maskId == 10072 && kind == kAir && !(record.cavityCi > 0))
+    if (maskId == 10072 && kind == kAir && !(record.cavityCi > 0 && IsKeptReal(record.cavityCi)))
         ErrorListAddValues(list, 14252, section, 0, kEntryError);
     if (maskId == 10070 && kind == kAir) {
         const double ce = record.cavityCe;
         if (!(ce == 0 || (ce >= 0.999999 && ce <= 1.000001)))
             ErrorListAddValues(list, 14253, section, 0, kEntryError);
     }
-    if (maskId == 10073 && kind == kConcrete && !(record.freeWater >= 0))
+    if (maskId == 10073 && kind == kConcrete && !(record.freeWater >= 0 && IsKeptReal(record.freeWater)))
         ErrorListAddValues(list, 14254, section, 0, kEntryError);
 }
 
@@ -186,7 +195,8 @@ void CheckSectionStatic(ErrorList& list, int32_t section) {
         CheckStatic(list, tables, 2, -1);
         return;
     }
-    default: return;
+    default:
+        return;
     }
 }
 
@@ -233,9 +243,12 @@ void CheckOneStaticMask(ErrorList& list, int32_t maskId) {
     ErrorListAdd(list, kBlankLine, kEntryPlain);
     ErrorListAdd(list, maskId, kEntryPlain);
     const int32_t headings = list.count;
-    if (component <= 10) CheckSectionStatic(list, component);
-    else if (component <= 12) CheckBarsStatic(list, component - 10);
-    else CheckTendonsStatic(list);
+    if (component <= 10)
+        CheckSectionStatic(list, component);
+    else if (component <= 12)
+        CheckBarsStatic(list, component - 10);
+    else
+        CheckTendonsStatic(list);
     DropBareHeadings(list, start, headings);
 }
 
@@ -269,5 +282,6 @@ void ControlPSMat(ErrorList& list, const int32_t& maskId) {
         CheckOneStaticMask(list, maskId);
         return;
     }
-    for (int32_t id = 10191; id <= 10203; ++id) CheckOneStaticMask(list, id);
+    for (int32_t id = 10191; id <= 10203; ++id)
+        CheckOneStaticMask(list, id);
 }
