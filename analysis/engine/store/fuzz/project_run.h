@@ -13,6 +13,7 @@
 #include <string>
 
 #include "analysis/engine/calc/analysis_commands.h"
+#include "analysis/engine/calc/thermal_analysis.h"
 #include "analysis/engine/masks/data_check.h"
 #include "analysis/engine/masks/input_masks.h"
 #include "analysis/engine/output/drawing_export.h"
@@ -52,7 +53,8 @@ inline void InstallProjectRun(const std::string& folder) {
 }
 
 // Element sizes no smaller than a twentieth of the sections' extent, an exposure of at most ten
-// minutes and the coarsest domains, so that the runs stay a few thousand elements and steps.
+// minutes and two thousand time steps, and the coarsest domains, so that the runs stay a few
+// thousand elements and steps.
 inline void KeepRunsShort() {
     RecordDOC& doc = DOC();
     double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
@@ -77,7 +79,17 @@ inline void KeepRunsShort() {
     const double extent = xmax > xmin && ymax > ymin ? std::max(xmax - xmin, ymax - ymin) : 1.0;
     for (double& size : doc.meshSize)
         if (IsKeptReal(size) && size > 0) size = std::max(size, extent / 20);
-    if (IsKeptReal(doc.exposureTime) && doc.exposureTime > 600) doc.exposureTime = 600;
+    // At most two thousand time steps, whose length the tables of the materials set.
+    auto sections = std::make_unique<SezGeoRecord[]>(kSectionCount);
+    for (int32_t s = 1; s <= kSectionCount; ++s) {
+        int32_t code = 0, present = 0;
+        GetCodeGGEO(s, code);
+        LoadSezGeo(sections[s - 1], code, present);
+        if (present == 0) sections[s - 1].materialKind = 0;
+    }
+    const double step = ThermalTimeStep(sections.get(), doc.meshSize[0], doc.meshSize[1]);
+    const double longest = IsKeptReal(step) && step > 0 ? std::min(600.0, 2000 * step) : 600.0;
+    if (IsKeptReal(doc.exposureTime) && doc.exposureTime > longest) doc.exposureTime = longest;
     if (doc.domainPrecision > 1) doc.domainPrecision = 1;
 }
 
