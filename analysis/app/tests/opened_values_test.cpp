@@ -175,7 +175,7 @@ TEST_F(OpenedValues, ADensityTableZeroedInTheFileIsToldWhenTheProjectOpens) {
     ASSERT_EQ(lists.size(), 1u);
     EXPECT_EQ(lists[0].title, QStringLiteral("CONTROLLO DATI"));
     EXPECT_TRUE(lists[0].text.contains(QString::fromUtf8(
-        "Materiale 1: densità di massa, temperatura di partenza inferiore allo zero assoluto")))
+        "Materiale 1: densità di massa, Temperatura di partenza inferiore allo zero assoluto")))
         << lists[0].text.toStdString();
     EXPECT_TRUE(
         lists[0].text.contains(QString::fromUtf8("Materiale 1: densità di massa, valore negativo o nullo")))
@@ -212,7 +212,7 @@ TEST_F(OpenedValues, ADamagedTableIsToldHoweverTheProjectIsOpenedAndEachLineName
          1,
          13,
          {QString::fromUtf8(
-              "Materiale 1: densità di massa, temperatura di partenza inferiore allo zero assoluto"),
+              "Materiale 1: densità di massa, Temperatura di partenza inferiore allo zero assoluto"),
           QString::fromUtf8("Riga 1: Materiale 1: densità di massa, valore negativo o nullo"),
           QString::fromUtf8("Riga 13: Materiale 1: densità di massa, valore negativo o nullo")},
          {QStringLiteral("calore specifico")}},
@@ -298,7 +298,7 @@ TEST_F(OpenedValues, AnInfinityOrAValueBeyondWhatTheProgramKeepsInATableIsToldWi
          QStringLiteral("Riga 3: Rapporto fk(T)/fk negativo o nullo")},
         {"Modulo.pxr", 4, true, 1, 1e301, QStringLiteral("Riga 1: Rapporto fk(T)/fk negativo o nullo")},
         {"Temperatura.pxr", 0, false, 13, infinity,
-         QString::fromUtf8("Riga 13: Materiale 1: conducibilità termica, temperature non progressive")},
+         QString::fromUtf8("Riga 13: Materiale 1: conducibilità termica, Temperature non progressive")},
         {"Statica.pxr", 4, false, 13, 1e308, QStringLiteral("Riga 13: Temperature non progressive")},
     };
     for (const Case& c : cases) {

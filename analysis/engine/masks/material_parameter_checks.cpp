@@ -61,18 +61,27 @@ void FindTemperatureFaults(const TemperatureTable& table, TemperatureFaults& fau
             faults.falling[k] = true;
 }
 
-// The messages of a temperature column: its start, its falling rows; value fills their
-// placeholder, if they have one.
-struct TemperatureMessages {
-    int32_t start;
-    int32_t falling;
-};
+// The text of id with its integer placeholder filled by value.
+std::u16string Text(int32_t id, int32_t value) {
+    char16_t text[257] = {};
+    GetUCString(id, text, 257);
+    return std::u16string(text, static_cast<size_t>(InsertValuesToUCString(text, 257, &value, 1)));
+}
 
-void TellTemperatureFaults(ErrorList& list, const TemperatureFaults& faults, TemperatureMessages messages,
-                           int32_t value) {
-    if (faults.start) ErrorListAddValues(list, messages.start, value, 0, kEntryError);
+void AddLine(ErrorList& list, const std::u16string& line) {
+    ErrorListAddText(list, line.data(), static_cast<int32_t>(line.size()), kEntryError);
+}
+
+// The faults of a temperature column: 14017 for its start, 14018 for each row where it falls (named
+// by its row), each after the name of the table (tableName with section, "Materiale 1: calore
+// specifico,") where the mask shows a column of each table, else as they are.
+void TellTemperatureFaults(ErrorList& list, const TemperatureFaults& faults, int32_t tableName,
+                           int32_t section) {
+    const std::u16string name = tableName != 0 ? Text(tableName, section) + u' ' : std::u16string();
+    if (faults.start) AddLine(list, name + Text(kStartBelowAbsoluteZero, 0));
     for (int k = 0; k < 12; ++k)
-        if (faults.falling[k]) AddRowError(list, k + 2, messages.falling, value);
+        if (faults.falling[k])
+            AddLine(list, Text(kRowPrefix, k + 2) + u' ' + name + Text(kTemperaturesNotAscending, 0));
 }
 
 // How a value of a table must lie.
@@ -102,10 +111,10 @@ void CheckValues(ErrorList& list, const TemperatureTable& table, Sign sign, int3
 }
 
 // Thermal tables of SezGeoRecord::tables: conductivity, specific heat, density. The mask shows
-// each with its own temperature column, so their temperature messages name the table.
+// each with its own temperature column, so their temperature messages name the table
+// ("Materiale [§I]: conducibilità termica,").
 constexpr int32_t kThermalMessages[3] = {14019, 14020, 14021};
-constexpr TemperatureMessages kThermalTemperatureMessages[3] = {
-    {14067, 14027}, {14077, 14037}, {14087, 14047}};
+constexpr int32_t kThermalTableNames[3] = {14067, 14077, 14087};
 
 void CheckThermal(ErrorList& list, const SezGeoRecord& record, int32_t section, int32_t maskId) {
     const int32_t kind = record.materialKind;
@@ -114,7 +123,7 @@ void CheckThermal(ErrorList& list, const SezGeoRecord& record, int32_t section, 
         for (int t = 0; t < 3; ++t) {
             TemperatureFaults faults;
             FindTemperatureFaults(record.tables[t], faults);
-            TellTemperatureFaults(list, faults, kThermalTemperatureMessages[t], section);
+            TellTemperatureFaults(list, faults, kThermalTableNames[t], section);
             CheckValues(list, record.tables[t], Sign::Positive, kThermalMessages[t], section);
         }
         return;
@@ -152,7 +161,7 @@ void CheckStatic(ErrorList& list, const StaticTable* tables, int count, int ulti
     TemperatureFaults faults;
     for (int i = 0; i < count; ++i)
         FindTemperatureFaults(*tables[i].table, faults);
-    TellTemperatureFaults(list, faults, {kStartBelowAbsoluteZero, kTemperaturesNotAscending}, 0);
+    TellTemperatureFaults(list, faults, 0, 0);
     for (int i = 0; i < count; ++i) {
         CheckValues(list, *tables[i].table, tables[i].sign, tables[i].message, 0);
         if (i != ultimateIndex) continue;
