@@ -16,8 +16,10 @@
 
 #include "analysis/app/record_form_dialog.h"
 #include "analysis/app/tests/fixture_project.h"
+#include "analysis/engine/calc/analysis_commands.h"
 #include "analysis/engine/calc/shear_data.h"
 #include "analysis/engine/masks/action_masks.h"
+#include "analysis/engine/masks/data_check.h"
 #include "analysis/engine/masks/material_tables.h"
 #include "analysis/engine/store/bar_layouts.h"
 #include "analysis/engine/store/boundary.h"
@@ -312,6 +314,41 @@ TEST_F(OpenedValues, AnInfinityOrAValueBeyondWhatTheProgramKeepsInATableIsToldWi
             EXPECT_EQ(shown[0].count(c.line), 1) << c.line.toStdString() << "\n" << shown[0].toStdString();
         });
     }
+}
+
+// A project whose boundary gives the gas a temperature thousands of times that of the fire (a
+// ratio the form takes, kept in the file): opened by File > Apri, meshed and heated from the
+// analysis menu, its thermal analysis stops with a message that names the face and the row of the
+// material table where the surface temperature did not settle.
+TEST_F(OpenedValues, AThermalAnalysisStoppedByAValueOfTheFileNamesTheFaceAndTheRowItRead) {
+    PutSquareColumn(false);
+    PutEdges();
+    InitPTFro();
+    DOC().boundaryThermal[kTemperatureRatio] = 1.0e4;
+    DOC().fireCurve = 1;
+    DOC().exposureTime = 120.0;
+    DOC().meshSize[0] = DOC().meshSize[1] = 0.03;
+    Command(57604, QStringLiteral("Rapporto.pxr")); // "Sa&lva con nome..."
+    ASSERT_EQ(frame->windowTitle(), QStringLiteral("PXR - Rapporto.pxr"));
+    New();
+    Open(QStringLiteral("Rapporto.pxr"));
+    ASSERT_EQ(frame->windowTitle(), QStringLiteral("PXR - Rapporto.pxr"));
+    ASSERT_TRUE(lists.empty()) << lists.front().text.toStdString();
+    ASSERT_EQ(DOC().boundaryThermal[kTemperatureRatio], 1.0e4);
+
+    // The element size and the exposure as the file gives them; the data checks as they are.
+    const auto confirmed = [](int32_t& ok) { ok = 1; };
+    const AnalysisInputRoutines previous = SetAnalysisInputRoutines({confirmed, confirmed, &ControlloDati});
+    boxes.clear();
+    ReadListsWhile([this] { pxrtest::AnalysisItem(frame, QStringLiteral("Definizione Mesh"))->trigger(); });
+    ASSERT_EQ(DOC().analysisBits, kAnalysisMesh) << (lists.empty() ? "" : lists.front().text.toStdString());
+    ReadListsWhile([this] { pxrtest::AnalysisItem(frame, QStringLiteral("Analisi termica"))->trigger(); });
+    SetAnalysisInputRoutines(previous);
+    EXPECT_EQ(DOC().analysisBits, kAnalysisMesh);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0],
+              "PARAMETRI TERMICI FRONTIERA, Fronte caldo: PARAMETRI TERMICI MATERIALE SEZIONE 1, Riga 1: "
+              "Temperatura di superficie non convergente: analisi termica interrotta");
 }
 
 // The bytes of a real as the files hold it.
