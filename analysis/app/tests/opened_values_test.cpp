@@ -741,6 +741,31 @@ TEST_F(OpenedValuesInstalled, AUnitRecordItsDialogWouldNotTakeIsToldAndResetHowe
     }
 }
 
+// The installed units file with twenty decimals for forces, which every new project would read:
+// "&Nuovo" refuses it naming it, and the project takes the units the program was built with.
+TEST_F(OpenedValues, AnInstalledUnitsFileWithARecordItsDialogWouldNotTakeIsRefusedNamingIt) {
+    QFile installed(QStringLiteral(PXR_AUTO_UNITS_FILE));
+    ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
+    QByteArray bytes = installed.readAll();
+    installed.close();
+    const qsizetype force = UnitRecordAt(bytes, 1400, 1000.0);
+    ASSERT_GE(force, 0);
+    bytes[force + static_cast<qsizetype>(offsetof(UnitRecordWide, decimals))] = 20;
+    const QString path = root.filePath(QStringLiteral("Prog/AutoLoad-PXR.UdM"));
+    QFile damaged(path);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(bytes);
+    damaged.close();
+
+    boxes.clear();
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(57600, 0), 0); // "&Nuovo"
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), path.toStdString() + "\nFile incompatibile.");
+    EXPECT_EQ(UnitFactor(1400), 1.0);
+    EXPECT_EQ(GV().unitForce.decimals, 2);
+    EXPECT_EQ(UnitFactor(1100), 1.0);
+}
+
 // The text with lines added at the end of PXR's own block (the block made when the text has none).
 QByteArray WithOwnLines(QByteArray text, const QByteArray& lines) {
     const QByteArray head = "\xA7\xA7 PXR_DatiAggiuntivi";
