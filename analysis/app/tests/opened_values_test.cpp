@@ -684,6 +684,9 @@ TEST_F(OpenedValuesInstalled, AUnitRecordItsDialogWouldNotTakeIsToldAndResetHowe
     const qsizetype force = UnitRecordAt(bytes, 1400, 1000.0);
     const qsizetype length = UnitRecordAt(bytes, 1100, 0.01);
     const qsizetype temperature = UnitRecordAt(bytes, 1500, 273.15);
+    // Concentrated forces, defined from the base units: the unit of the domain drawings' axes.
+    const qsizetype concentrated = UnitRecordAt(bytes, 1401, 1000.0);
+    ASSERT_GE(concentrated, 0);
     ASSERT_GE(force, 0);
     ASSERT_GE(length, 0);
     ASSERT_GE(temperature, 0);
@@ -697,6 +700,9 @@ TEST_F(OpenedValuesInstalled, AUnitRecordItsDialogWouldNotTakeIsToldAndResetHowe
     const auto byte = [](int value) { return QByteArray(1, static_cast<char>(value)); };
     const QString fresh = QString::fromUtf8(", sostituita dall'unità di un nuovo progetto");
     const Case cases[] = {
+        {"Concentrate.pxr", concentrated + static_cast<qsizetype>(offsetof(UnitRecord, decimals)), byte(20),
+         QString::fromUtf8("Unità di misura Forze concentrate (kN): 20 decimali, più di 8") + fresh +
+             " (kN)"},
         {"Decimali.pxr", force + static_cast<qsizetype>(offsetof(UnitRecordWide, decimals)), byte(20),
          QString::fromUtf8("Unità di misura Forza (kN): 20 decimali, più di 8") + fresh + " (kN)"},
         {"DieciDecimali.pxr", force + static_cast<qsizetype>(offsetof(UnitRecordWide, decimals)), byte(10),
@@ -736,6 +742,8 @@ TEST_F(OpenedValuesInstalled, AUnitRecordItsDialogWouldNotTakeIsToldAndResetHowe
                 EXPECT_EQ(GV().unitForce.decimals, 2);
                 EXPECT_EQ(GV().unitForce.numberType, 1);
                 EXPECT_EQ(GV().unitTemperature.value, 273.15);
+                EXPECT_EQ(UnitFactor(1401), 1000.0);
+                EXPECT_EQ(GV().unitDerived[6].decimals, 2);
                 EXPECT_EQ(DOC().savedFlag, 0);
             });
     }
