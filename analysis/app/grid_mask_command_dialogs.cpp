@@ -99,7 +99,6 @@ BOOL CMaskInputSerieIntercalataDlg::OnInitDialog() {
     m_pGrid->SetRowHeaderStyle(FALSE);
     m_pGrid->SetColumnHeaderStyle(TRUE);
     m_pGrid->SetExtraHeaderStyle(TRUE);
-    PassEscapeToDialog(*m_pGrid, *this);
 
     int widths = 0;
     for (int c = 0; c < columns; ++c)

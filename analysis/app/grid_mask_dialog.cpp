@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -79,8 +80,10 @@ QIcon ArrowIcon(bool right, int side, const QColor& colour, qreal scale) {
 } // namespace
 
 CDOCMaskInputDlg::CDOCMaskInputDlg(MaskDescriptor& descriptor, int32_t flags, QWidget* owner)
-    : CDialog((RegisterMaskDialogTemplates(), kGridTemplate), owner), m_descriptor(descriptor), m_nFlags(flags) {
-    for (int i = 0; i < kMaskSlots; ++i) m_units[i] = pxr::shell::ResolveColumnUnit(descriptor.unitCodes[i]);
+    : CDialog((RegisterMaskDialogTemplates(), kGridTemplate), owner), m_descriptor(descriptor),
+      m_nFlags(flags) {
+    for (int i = 0; i < kMaskSlots; ++i)
+        m_units[i] = pxr::shell::ResolveColumnUnit(descriptor.unitCodes[i]);
 }
 
 CDOCMaskInputDlg::~CDOCMaskInputDlg() = default;
@@ -112,7 +115,6 @@ BOOL CDOCMaskInputDlg::OnInitDialog() {
     m_pStatus->setFrameShadow(QFrame::Sunken);
     m_pGrid = new CLVGridWnd(Wnd());
     m_pGrid->CreateGrid(0, QRect(kMargin, kMargin, 100, 100), Wnd(), kGridId);
-    PassEscapeToDialog(*m_pGrid, *this);
     // The editor takes each text cell's own limit, what the cell's store keeps: a key or a paste
     // past it says so, as in the program's fields, instead of being dropped without a word.
     pxr::app::WatchShellTextFieldLimit(m_pGrid->m_editor);
@@ -163,8 +165,10 @@ BOOL CDOCMaskInputDlg::OnInitDialog() {
             radio->resize(std::max(radio->width(), radio->sizeHint().width()), radio->height());
         }
     // The move-direction radios show only while a cell is edited.
-    if (auto* right = qobject_cast<QAbstractButton*>(GetDlgItem(kRight))) right->setChecked(m_nMoveDirection == 1);
-    if (auto* down = qobject_cast<QAbstractButton*>(GetDlgItem(kDown))) down->setChecked(m_nMoveDirection == 0);
+    if (auto* right = qobject_cast<QAbstractButton*>(GetDlgItem(kRight)))
+        right->setChecked(m_nMoveDirection == 1);
+    if (auto* down = qobject_cast<QAbstractButton*>(GetDlgItem(kDown)))
+        down->setChecked(m_nMoveDirection == 0);
     show(kDown, false);
     show(kRight, false);
     // Wide enough for the title and for the lines of the header over the columns, which spans
@@ -205,16 +209,16 @@ BOOL CDOCMaskInputDlg::OnInitDialog() {
 void CDOCMaskInputDlg::ComputeHeaderMetrics() {
     const QFontMetrics metrics(font());
     const int rows = m_descriptor.maxRows > 0 ? m_descriptor.maxRows - 1 : m_descriptor.rows;
-    m_nRowStripWidth = (m_descriptor.options & kMaskNumberedRows)
-                           ? metrics.horizontalAdvance(QString("0%10").arg(rows))
-                           : 0;
+    m_nRowStripWidth =
+        (m_descriptor.options & kMaskNumberedRows) ? metrics.horizontalAdvance(QString("0%10").arg(rows)) : 0;
     const int lineHeight = metrics.height();
     m_nExtraHeaderHeight = std::clamp(m_descriptor.headerLineCount, 0, kMaskSlots) * lineHeight + 4;
     int lines = 1;
     for (int i = 0; i < std::clamp(m_descriptor.columns, 0, kMaskSlots); ++i) {
         const std::string label = DOCLoadString(m_descriptor.labels[i]);
         int count = 1;
-        for (size_t at = label.find("[\xa7n]"); at != std::string::npos; at = label.find("[\xa7n]", at + 1)) ++count;
+        for (size_t at = label.find("[\xa7n]"); at != std::string::npos; at = label.find("[\xa7n]", at + 1))
+            ++count;
         lines = std::max(lines, count);
     }
     m_nColumnHeaderHeight = lines * lineHeight + 4;
@@ -479,7 +483,8 @@ void CDOCMaskInputDlg::InsertRow(int32_t index) {
     if (!fresh) return;
     if (old) {
         std::memcpy(fresh, old, size_t(index) * size);
-        std::memcpy(fresh + size_t(index + 1) * size, old + size_t(index) * size, size_t(rows - index) * size);
+        std::memcpy(fresh + size_t(index + 1) * size, old + size_t(index) * size,
+                    size_t(rows - index) * size);
         FreeMaskValues(m_descriptor);
     }
     SetMaskValues(m_descriptor, fresh);
@@ -499,7 +504,8 @@ void CDOCMaskInputDlg::DeleteRow(int32_t index) {
     uint8_t* fresh = AllocateMaskValues(replaced, std::max(1, rows - 1) * size);
     if (!fresh) return;
     std::memcpy(fresh, old, size_t(index) * size);
-    std::memcpy(fresh + size_t(index) * size, old + size_t(index + 1) * size, size_t(rows - index - 1) * size);
+    std::memcpy(fresh + size_t(index) * size, old + size_t(index + 1) * size,
+                size_t(rows - index - 1) * size);
     FreeMaskValues(m_descriptor);
     SetMaskValues(m_descriptor, fresh);
     m_descriptor.rows = rows - 1;
@@ -550,7 +556,8 @@ void CDOCMaskInputDlg::CloseChecked(int32_t button, bool selectionHook) {
     if (selectionHook) {
         int32_t firstColumn = 0, lastColumn = 0, firstRow = 0, lastRow = 0;
         m_pGrid->GetSelection(firstColumn, lastColumn, firstRow, lastRow);
-        const int32_t first = firstRow + 1, last = lastRow + 1, left = firstColumn + 1, right = lastColumn + 1;
+        const int32_t first = firstRow + 1, last = lastRow + 1, left = firstColumn + 1,
+                      right = lastColumn + 1;
         const int32_t mode = 0;
         InputSelectionHook(m_descriptor, first, last, left, right, mode);
     }
@@ -614,6 +621,7 @@ void CDOCMaskInputDlg::OnOK() {
     CloseChecked(kMaskButtonOk, true);
 }
 
-void CDOCMaskInputDlg::OnCancel() {
+void CDOCMaskInputDlg::closeEvent(QCloseEvent* event) {
     EndDialog(kMaskButtonCancel);
+    event->accept();
 }

@@ -83,9 +83,10 @@ class CDOCMaskInputDlg : public CDialog {
     BOOL OnInitDialog() override;
     BOOL OnCommand(int id, UINT notifyCode) override;
     void OnOK() override;
-    // Esc and the window's close button are "Annulla": the table closes and nothing typed into it
-    // is taken.
-    void OnCancel() override;
+    // Esc does nothing, so that the rows typed into a table are kept from a stray key (in a cell
+    // being edited it drops only that cell's text); the window's close button is "Annulla".
+    void OnCancel() override {}
+    void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     // Keeps the window's size for the next time this mask is shown.
     void done(int result) override;

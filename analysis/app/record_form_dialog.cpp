@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -80,12 +81,14 @@ int CDOCDlgInputDlg::FieldWidthFor(const QString& text, const QFont& font) const
 }
 
 CDOCDlgInputDlg::CDOCDlgInputDlg(MaskDescriptor& descriptor, int32_t flags, QWidget* owner)
-    : CDialog((RegisterMaskDialogTemplates(), kFormTemplate), owner), m_descriptor(descriptor), m_nFlags(flags) {}
+    : CDialog((RegisterMaskDialogTemplates(), kFormTemplate), owner), m_descriptor(descriptor),
+      m_nFlags(flags) {}
 
 CDOCDlgInputDlg::~CDOCDlgInputDlg() = default;
 
 void CDOCDlgInputDlg::FetchUnits() {
-    for (int i = 0; i < kMaskSlots; ++i) m_units[i] = pxr::shell::ResolveColumnUnit(m_descriptor.unitCodes[i]);
+    for (int i = 0; i < kMaskSlots; ++i)
+        m_units[i] = pxr::shell::ResolveColumnUnit(m_descriptor.unitCodes[i]);
 }
 
 BOOL CDOCDlgInputDlg::OnInitDialog() {
@@ -106,7 +109,8 @@ BOOL CDOCDlgInputDlg::OnInitDialog() {
         const uint8_t* cell = MaskCellAddress(m_descriptor, 1, i + 1);
         if (code == 501 && GetDlgItem(kCheckBase + i))
             m_nStartId = kCheckBase + i;
-        else if ((code == 511 || code == 512) && cell && pxr::shell::ReadMaskInteger(cell, m_descriptor.dataTypes[i]) != 0)
+        else if ((code == 511 || code == 512) && cell &&
+                 pxr::shell::ReadMaskInteger(cell, m_descriptor.dataTypes[i]) != 0)
             m_nStartId = kRadioBase + i;
         else if (code < 500 && (code < 200 || code > 399) && GetDlgItem(kEditBase + i))
             m_nStartId = kEditBase + i;
@@ -215,14 +219,16 @@ void CDOCDlgInputDlg::LayoutFields() {
         if (code == 501 || code == 502) {
             auto* box = new QCheckBox(right[i], body);
             box->setTristate(code == 502);
-            place(box, kCheckBase + i, QRect(sampleCheck.left(), y + gapA, width - sampleCheck.left(), sampleCheck.height()));
+            place(box, kCheckBase + i,
+                  QRect(sampleCheck.left(), y + gapA, width - sampleCheck.left(), sampleCheck.height()));
             connect(box, &QAbstractButton::clicked, this, [this, i] { ButtonClicked(i); });
             y += gapA + sampleCheck.height();
         } else if (code == 511 || code == 512) {
             const int gap = code == 511 ? gapA : gapB;
             auto* radio = new QRadioButton(right[i], body);
             radio->setAutoExclusive(false); // the buffer decides which radio of a group is set
-            place(radio, kRadioBase + i, QRect(sampleCheck.left(), y + gap, width - sampleCheck.left(), sampleCheck.height()));
+            place(radio, kRadioBase + i,
+                  QRect(sampleCheck.left(), y + gap, width - sampleCheck.left(), sampleCheck.height()));
             connect(radio, &QAbstractButton::clicked, this, [this, i] { ButtonClicked(i); });
             y += gap + sampleCheck.height();
         } else {
@@ -247,7 +253,8 @@ void CDOCDlgInputDlg::LayoutFields() {
                 const int32_t size = m_descriptor.byteSizes[i];
                 // A text field takes what its store keeps, less the closing NUL; a key past it says so.
                 if (m_descriptor.dataTypes[i] == kMaskAnsiText) pxr::app::LimitShellTextField(edit, size - 1);
-                if (m_descriptor.dataTypes[i] == kMaskUtf16Text) pxr::app::LimitShellTextField(edit, size / 2 - 1);
+                if (m_descriptor.dataTypes[i] == kMaskUtf16Text)
+                    pxr::app::LimitShellTextField(edit, size / 2 - 1);
                 connect(edit, &QLineEdit::textEdited, this, [this, i] {
                     if (m_bBusy) return;
                     m_nDirty |= 1u << i;
@@ -259,7 +266,8 @@ void CDOCDlgInputDlg::LayoutFields() {
                 auto* unit = new QLabel(right[i], body);
                 SetDlgCtrlID(unit, kUnitBase + i);
                 unit->setFont(fieldFont);
-                unit->setGeometry(editRight + 1, top + labelOffset, std::max(0, width - 12 - editRight - 1), sampleEdit.height());
+                unit->setGeometry(editRight + 1, top + labelOffset, std::max(0, width - 12 - editRight - 1),
+                                  sampleEdit.height());
                 unit->show();
             }
             y += gapA + sampleEdit.height();
@@ -308,7 +316,8 @@ void CDOCDlgInputDlg::LayoutFields() {
     for (int id = kOk; id <= kPrinter; ++id) {
         QWidget* button = GetDlgItem(id);
         if (!button) continue;
-        const auto found = std::find_if(row.begin(), row.end(), [id](auto& entry) { return entry.first == id; });
+        const auto found =
+            std::find_if(row.begin(), row.end(), [id](auto& entry) { return entry.first == id; });
         button->setVisible(found != row.end());
         button->setEnabled(found != row.end());
         if (found == row.end()) continue;
@@ -335,8 +344,10 @@ void CDOCDlgInputDlg::LayoutFields() {
         previous = next;
     };
     for (int i = 0; i < columns; ++i)
-        for (int base : {kEditBase, kCheckBase, kRadioBase}) chain(GetDlgItem(base + i));
-    for (auto& entry : row) chain(GetDlgItem(entry.first));
+        for (int base : {kEditBase, kCheckBase, kRadioBase})
+            chain(GetDlgItem(base + i));
+    for (auto& entry : row)
+        chain(GetDlgItem(entry.first));
 
     const QSize size(width, bottom + 14);
     setFixedSize(size);
@@ -357,7 +368,8 @@ void CDOCDlgInputDlg::ShowValue(int column) {
     const uint8_t* cell = MaskCellAddress(m_descriptor, 1, column + 1);
     const int32_t code = m_descriptor.checkCodes[column];
     const int32_t type = m_descriptor.dataTypes[column];
-    const int32_t value = cell && pxr::shell::IsMaskIntegerType(type) ? pxr::shell::ReadMaskInteger(cell, type) : 0;
+    const int32_t value =
+        cell && pxr::shell::IsMaskIntegerType(type) ? pxr::shell::ReadMaskInteger(cell, type) : 0;
     if (auto* box = qobject_cast<QCheckBox*>(GetDlgItem(kCheckBase + column))) {
         if (code == 502) {
             box->setCheckState(value != 0 ? Qt::PartiallyChecked : Qt::Unchecked);
@@ -366,7 +378,8 @@ void CDOCDlgInputDlg::ShowValue(int column) {
             box->setChecked(value != 0);
         }
     }
-    if (auto* radio = qobject_cast<QRadioButton*>(GetDlgItem(kRadioBase + column))) radio->setChecked(value != 0);
+    if (auto* radio = qobject_cast<QRadioButton*>(GetDlgItem(kRadioBase + column)))
+        radio->setChecked(value != 0);
     auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(kEditBase + column));
     // A field holding a text typed but not yet taken (its exchange runs once the focus settled, or
     // with OK) keeps it: the value shown again is the one that text replaces.
@@ -396,7 +409,8 @@ void CDOCDlgInputDlg::ShowValue(int column) {
 
 void CDOCDlgInputDlg::ShowValues() {
     const int columns = std::clamp(m_descriptor.columns, 0, kMaskSlots);
-    for (int i = 0; i < columns; ++i) ShowValue(i);
+    for (int i = 0; i < columns; ++i)
+        ShowValue(i);
 }
 
 void CDOCDlgInputDlg::ShowHelp(int column) {
@@ -468,9 +482,11 @@ void CDOCDlgInputDlg::ButtonClicked(int column) {
         } else if (code == 511 || code == 512) {
             // The group runs back to its first radio (511) and on over the following 512s.
             int first = column;
-            while (first > 0 && m_descriptor.checkCodes[first] == 512) --first;
+            while (first > 0 && m_descriptor.checkCodes[first] == 512)
+                --first;
             int last = column;
-            while (last + 1 < m_descriptor.columns && m_descriptor.checkCodes[last + 1] == 512) ++last;
+            while (last + 1 < m_descriptor.columns && m_descriptor.checkCodes[last + 1] == 512)
+                ++last;
             for (int k = first; k <= last; ++k)
                 if (uint8_t* member = MaskCellAddress(m_descriptor, 1, k + 1))
                     pxr::shell::WriteMaskInteger(member, m_descriptor.dataTypes[k], 0);
@@ -532,8 +548,9 @@ BOOL CDOCDlgInputDlg::OnCommand(int id, UINT notifyCode) {
     }
 }
 
-void CDOCDlgInputDlg::OnCancel() {
+void CDOCDlgInputDlg::closeEvent(QCloseEvent* event) {
     EndDialog(kMaskButtonCancel);
+    event->accept();
 }
 
 void CDOCDlgInputDlg::OnOK() {
@@ -600,7 +617,8 @@ void CDOCDlgInputDlg::keyPressEvent(QKeyEvent* event) {
 bool CDOCDlgInputDlg::eventFilter(QObject* watched, QEvent* event) {
     auto* control = qobject_cast<QWidget*>(watched);
     const int id = control ? GetDlgCtrlID(control) : 0;
-    if (id >= kEditBase && id < kLabelBase && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+    if (id >= kEditBase && id < kLabelBase &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         const int column = (id - kEditBase) % kMaskSlots;
         const bool edit = id < kCheckBase;
         if (event->type() == QEvent::FocusIn) {

@@ -40,9 +40,10 @@ class CDOCDlgInputDlg : public CDialog {
     BOOL OnInitDialog() override;
     BOOL OnCommand(int id, UINT notifyCode) override;
     void OnOK() override;
-    // Esc and the window's close button are "Annulla": the form closes and nothing typed into it
-    // is taken.
-    void OnCancel() override;
+    // Esc does nothing, as on the tables; the window's close button is "Annulla": the form closes
+    // and nothing typed into it is taken.
+    void OnCancel() override {}
+    void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

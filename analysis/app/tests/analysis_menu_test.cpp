@@ -292,7 +292,7 @@ TEST_F(PxrAppTest, TheRolledShapeMeshesAtEverySizeUpToItsThinnestPlate) {
                                        "lato massimo %1 mm")
                             .arg(thinnest * 1000, 0, 'f', 1);
                     EXPECT_EQ(listing.count(told), 1) << listing.toStdString();
-                    EXPECT_FALSE(listing.contains(QStringLiteral("troppo vicino"))) << listing.toStdString();
+                    EXPECT_FALSE(listing.contains(QStringLiteral("troppo vicini"))) << listing.toStdString();
                     EXPECT_FALSE(listing.contains(QStringLiteral("spigolo"))) << listing.toStdString();
                     EXPECT_EQ(DOC().analysisBits, 0);
                 }
@@ -399,7 +399,7 @@ TEST_F(PxrAppTest, EverySectionTheChecksTakeNearTheirBoundMeshes) {
                         EXPECT_EQ(DOC().analysisBits, 0);
                         const bool closeness =
                             listing.contains(QStringLiteral("lunghezza troppo piccola")) ||
-                            listing.contains(QStringLiteral("troppo vicino")) ||
+                            listing.contains(QStringLiteral("troppo vicini")) ||
                             listing.contains(QStringLiteral("troppo grandi per la sua forma"));
                         EXPECT_TRUE(closeness) << listing.toStdString();
                     }
@@ -434,7 +434,8 @@ TEST_F(PxrAppTest, EveryRefusalOfTheDataCheckNamesWhatItRefusesOnce) {
          {},
          true,
          0.002,
-         {"MESH", "Poligonale sezione 1, punto 4: troppo vicino al punto 6 della poligonale sezione 1",
+         {"MESH",
+          "Poligonale sezione 1, punto 4 - punto 6: Frontiere 1 - 1: punti poligonale(i) troppo vicini",
           "Riscontrati 1 errori nei dati"}},
         {"a void beside the middle of an edge of the base",
          calctest::Rectangle(0, 0, 0.4, 0.3),
@@ -442,8 +443,11 @@ TEST_F(PxrAppTest, EveryRefusalOfTheDataCheckNamesWhatItRefusesOnce) {
          {},
          true,
          0.02,
-         {"MESH", "Poligonale sezione 2, punto 1: troppo vicino allo spigolo 1 della poligonale sezione 1",
-          "Poligonale sezione 2, punto 2: troppo vicino allo spigolo 1 della poligonale sezione 1",
+         {"MESH",
+          "Poligonale sezione 1, spigolo 1 - poligonale sezione 2, punto 1: Frontiere 1 - 2: punti "
+          "poligonale(i) troppo vicini",
+          "Poligonale sezione 1, spigolo 1 - poligonale sezione 2, punto 2: Frontiere 1 - 2: punti "
+          "poligonale(i) troppo vicini",
           "Riscontrati 2 errori nei dati"}},
         {"bars outside the steel, one of them in the void",
          calctest::Rectangle(0, 0, 0.4, 0.3),

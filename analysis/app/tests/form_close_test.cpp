@@ -1,6 +1,8 @@
-// The forms of the menus left with Esc or with the window's close button, as with "Annulla": the
-// form closes and nothing typed into it is taken, neither a field left for the next one nor the
-// one being typed, nor a table's cell given with Return.
+// The forms of the menus, typed into and then left: Esc does nothing on them (in a table's cell
+// being typed it drops only that cell's text), so that what was typed stays from a stray key; the
+// window's close button, after Esc or at once, is "Annulla": the form closes and nothing typed
+// into it is taken, neither a field left for the next one nor the one being typed, nor a table's
+// cell given with Return.
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -134,7 +136,7 @@ void VerificationProject() {
 class FormClose : public pxrtest::PxrAppTest,
                   public ::testing::WithParamInterface<std::tuple<FormCase, Leave>> {};
 
-TEST_P(FormClose, ClosesAsAnnullaTakingNothingTyped) {
+TEST_P(FormClose, EscLeavesItOpenAndTheCloseButtonClosesItAsAnnullaTakingNothingTyped) {
     const auto& [entry, leave] = GetParam();
     Start();
     entry.project();
@@ -161,15 +163,17 @@ TEST_P(FormClose, ClosesAsAnnullaTakingNothingTyped) {
             if (leave == Leave::Esc) {
                 auto* table = dynamic_cast<CDOCMaskInputDlg*>(&form);
                 if (table && table->Grid()->m_editing) {
-                    // The first Esc drops the cell being typed; the table stays.
+                    // The first Esc drops the cell being typed.
                     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
                     EXPECT_FALSE(table->Grid()->m_editing);
-                    EXPECT_TRUE(form.isVisible());
                 }
+                // Then Esc, on the grid or on a field, leaves the form as it is.
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-            } else {
-                form.close();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                EXPECT_TRUE(open && open->isVisible()) << "Esc closed " << title.toStdString();
+                if (!open) return;
             }
+            form.close();
             closed = !open || !open->isVisible();
             if (open && open->isVisible()) open->EndDialog(IDCANCEL);
         });
@@ -193,7 +197,10 @@ INSTANTIATE_TEST_SUITE_P(
                           FormCase{"SollecitazioniDiVerifica", "Sollecitazioni di verifica", true,
                                    &VerificationProject, &TableCells, [] { return Packet(4011); }},
                           FormCase{"ArmatureGruppo1", "Armature 1", true, &BarGroupWithOneBar, &TableCells,
-                                   [] { return Packet(2001); }}),
+                                   [] { return Packet(2001); }},
+                          // The first page of a wizard: its fields typed into.
+                          FormCase{"GrandezzeMateriali", "Grandezze materiali", false, &BarGroupWithOneBar,
+                                   Fields("\t7\t8"), [] { return Packet(2001); }}),
         ::testing::Values(Leave::Esc, Leave::Close)),
     [](const ::testing::TestParamInfo<std::tuple<FormCase, Leave>>& info) {
         return std::string(std::get<0>(info.param).name) +

@@ -54,8 +54,9 @@ class GridCommandsTest : public ::testing::Test {
         ASSERT_TRUE(profile_.isValid());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, profile_.path());
         platform::SetProfileKey("Velbo Software", "PXR");
-        previous_ = SetMaskRoutines(kMaskDbVertices, MaskRoutines{[](MaskDescriptor&, const int32_t&) {}, nullptr,
-                                                                  [](ErrorList&, MaskDescriptor&) {}});
+        previous_ =
+            SetMaskRoutines(kMaskDbVertices, MaskRoutines{[](MaskDescriptor&, const int32_t&) {}, nullptr,
+                                                          [](ErrorList&, MaskDescriptor&) {}});
         previousBoxes_ = pxr::shell::SetMessageBoxHook([this](const pxr::shell::MessageBoxRequest& request) {
             boxes.push_back(request.text);
             return kIdOk;
@@ -166,14 +167,18 @@ TEST_P(GridPasteTest, StoresFieldsUntilTheFirstErrorAndNamesIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, GridPasteTest,
-    ::testing::Values(PasteCase{"TabsAndCommas", "5\t6\r\n7,8\r\n", 1, "", {{5, 6}, {7, 8}}},
-                      PasteCase{"ExtraLinesAndFieldsIgnored", "1,2,3\r\n4,5\r\n6\r\n", 1, "", {{1, 2}, {4, 5}}},
-                      PasteCase{"NoFinalCrLf", "1,2\r\n3,4", 1, "ATTENZIONE! Numero di righe insufficienti.",
-                                {{1, 2}, {21, 22}}},
-                      PasteCase{"Semicolon", "1;2\r\n", 0, "ATTENZIONE! Errore di sintassi alla riga 1.",
-                                {{11, 12}, {21, 22}}},
-                      PasteCase{"SecondLineShort", "1,2\r\n3\r\n", 1,
-                                "ATTENZIONE! Numero di valori insufficiente alla riga 2..", {{1, 2}, {3, 22}}}),
+    ::testing::Values(
+        PasteCase{"TabsAndCommas", "5\t6\r\n7,8\r\n", 1, "", {{5, 6}, {7, 8}}},
+        PasteCase{"ExtraLinesAndFieldsIgnored", "1,2,3\r\n4,5\r\n6\r\n", 1, "", {{1, 2}, {4, 5}}},
+        PasteCase{
+            "NoFinalCrLf", "1,2\r\n3,4", 1, "ATTENZIONE! Numero di righe insufficienti.", {{1, 2}, {21, 22}}},
+        PasteCase{
+            "Semicolon", "1;2\r\n", 0, "ATTENZIONE! Errore di sintassi alla riga 1.", {{11, 12}, {21, 22}}},
+        PasteCase{"SecondLineShort",
+                  "1,2\r\n3\r\n",
+                  1,
+                  "ATTENZIONE! Numero di valori insufficiente alla riga 2..",
+                  {{1, 2}, {3, 22}}}),
     [](const ::testing::TestParamInfo<PasteCase>& info) { return std::string(info.param.name); });
 
 TEST_F(GridCommandsTest, CopyThenPasteBackRestoresEveryCell) {
@@ -181,8 +186,10 @@ TEST_F(GridCommandsTest, CopyThenPasteBackRestoresEveryCell) {
     const char* texts[3][2] = {{"", "x1"}, {"ab", "x2"}, {"cd", "x3"}};
     for (int32_t row = 1; row <= 3; ++row)
         for (int32_t column = 1; column <= 2; ++column)
-            std::strcpy(reinterpret_cast<char*>(MaskCellAddress(descriptor, row, column)), texts[row - 1][column - 1]);
-    const std::vector<uint8_t> before(MaskValues(descriptor), MaskValues(descriptor) + 3 * descriptor.rowSize);
+            std::strcpy(reinterpret_cast<char*>(MaskCellAddress(descriptor, row, column)),
+                        texts[row - 1][column - 1]);
+    const std::vector<uint8_t> before(MaskValues(descriptor),
+                                      MaskValues(descriptor) + 3 * descriptor.rowSize);
     Open();
     dialog->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
@@ -192,7 +199,8 @@ TEST_F(GridCommandsTest, CopyThenPasteBackRestoresEveryCell) {
     std::memset(MaskValues(descriptor), 0x11, size_t(3 * descriptor.rowSize));
     Command(57637);
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(std::vector<uint8_t>(MaskValues(descriptor), MaskValues(descriptor) + 3 * descriptor.rowSize), before);
+    EXPECT_EQ(std::vector<uint8_t>(MaskValues(descriptor), MaskValues(descriptor) + 3 * descriptor.rowSize),
+              before);
 }
 
 TEST_F(GridCommandsTest, SeriesInACelsiusColumnAddsTheIncrementInDegrees) {
@@ -426,34 +434,34 @@ INSTANTIATE_TEST_SUITE_P(
 
 // "Serie intercalata" left with Esc on its grid or with the window's close button, as with
 // "Annulla": it closes and the table keeps its values, the increment typed included.
-TEST_F(GridCommandsTest, InterleavedSeriesClosesWithEscOrTheCloseButtonAsAnnulla) {
-    for (const bool esc : {true, false}) {
-        SCOPED_TRACE(esc ? "Esc" : "close button");
-        Build({{kMaskDouble, 8, -1200}}, 5);
-        Open();
-        Select(0, 0, 4, 0);
-        bool closed = false;
-        WhenModal([&](CDialog& series) {
-            CLVGridWnd* grid = GridOf(series);
-            ASSERT_NE(grid, nullptr);
-            grid->Client()->setFocus();
-            QTest::keyClick(grid->Client(), '7');
-            QTest::keyClick(grid->m_editor, Qt::Key_Return);
-            if (esc) {
-                if (grid->m_editing) QTest::keyClick(grid->m_editor, Qt::Key_Escape);
-                ASSERT_FALSE(grid->m_editing);
-                QTest::keyClick(grid->Client(), Qt::Key_Escape);
-            } else {
-                series.close();
-            }
-            closed = !series.isVisible();
-            if (!closed) series.EndDialog(IDCANCEL);
-        });
-        Command(21109);
-        EXPECT_TRUE(closed);
-        for (int32_t row = 1; row <= 5; ++row)
-            EXPECT_EQ(Real(row, 1), row * 10 + 1) << "row " << row;
-    }
+// Esc on the interleaved series' grid is the grid's own: in a cell being typed it drops that
+// cell's text, else it does nothing; the window's close button is "Annulla", and no increment typed
+// is applied.
+TEST_F(GridCommandsTest, InterleavedSeriesKeepsEscOnItsGridAndClosesWithTheCloseButtonAsAnnulla) {
+    Build({{kMaskDouble, 8, -1200}}, 5);
+    Open();
+    Select(0, 0, 4, 0);
+    bool stayed = false;
+    bool closed = false;
+    WhenModal([&](CDialog& series) {
+        CLVGridWnd* grid = GridOf(series);
+        ASSERT_NE(grid, nullptr);
+        grid->Client()->setFocus();
+        QTest::keyClick(grid->Client(), '7');
+        QTest::keyClick(grid->m_editor, Qt::Key_Return);
+        if (grid->m_editing) QTest::keyClick(grid->m_editor, Qt::Key_Escape);
+        ASSERT_FALSE(grid->m_editing);
+        QTest::keyClick(grid->Client(), Qt::Key_Escape);
+        stayed = series.isVisible();
+        series.close();
+        closed = !series.isVisible();
+        if (!closed) series.EndDialog(IDCANCEL);
+    });
+    Command(21109);
+    EXPECT_TRUE(stayed) << "Esc on the grid closed the series";
+    EXPECT_TRUE(closed);
+    for (int32_t row = 1; row <= 5; ++row)
+        EXPECT_EQ(Real(row, 1), row * 10 + 1) << "row " << row;
 }
 
 TEST_F(GridCommandsTest, CopiesAcrossRowsAndColumnsFromEitherEnd) {
@@ -468,8 +476,8 @@ TEST_F(GridCommandsTest, CopiesAcrossRowsAndColumnsFromEitherEnd) {
 
 struct SymmetryCase {
     int32_t maximum;
-    int32_t rows;     // afterwards
-    size_t messages;  // 20339 shown
+    int32_t rows;    // afterwards
+    size_t messages; // 20339 shown
 };
 
 void PrintTo(const SymmetryCase& entry, std::ostream* out) {
@@ -502,7 +510,8 @@ TEST_P(GridSymmetryTest, AboutBothAxesMakesFourTimesTheSelectedRowsWithinTheMaxi
 }
 
 INSTANTIATE_TEST_SUITE_P(Maxima, GridSymmetryTest,
-                         ::testing::Values(SymmetryCase{0, 12, 0}, SymmetryCase{12, 12, 0}, SymmetryCase{10, 3, 1}));
+                         ::testing::Values(SymmetryCase{0, 12, 0}, SymmetryCase{12, 12, 0},
+                                           SymmetryCase{10, 3, 1}));
 
 TEST_F(GridCommandsTest, InsertingSomeRowsPutsThemBeforeTheRowAsked) {
     Open();
@@ -560,7 +569,8 @@ QAction* RecordMenu(QMenu* popup, const QPoint&) {
     MenuSeen().clear();
     const std::function<void(QMenu*)> walk = [&walk](QMenu* menu) {
         for (QAction* action : menu->actions()) {
-            MenuSeen().emplace_back(action->isSeparator() ? QStringLiteral("-") : action->text(), action->isEnabled());
+            MenuSeen().emplace_back(action->isSeparator() ? QStringLiteral("-") : action->text(),
+                                    action->isEnabled());
             if (action->menu()) walk(action->menu());
         }
     };
@@ -577,12 +587,19 @@ TEST_F(GridCommandsTest, ContextMenuOffersTheCommandsTheMaskAllows) {
     LVCellInfo info;
     info.row = 1;
     dialog->WindowProc(WM_LVGRID_NOTIFY, kLVContextMenu, reinterpret_cast<LPARAM>(&info));
-    const std::vector<std::pair<QString, bool>> expected = {
-        {"&Copia\tCtrl+C", true},     {"&Incolla\tCtrl+V", false}, {"-", true},
-        {"&Ricopia", true},           {"In &basso", true},         {"A &destra", false},
-        {"In al&to", true},           {"A &sinistra", false},      {"-", true},
-        {"Se&rie", true},             {"Serie &Intercalata", true}, {"-", true},
-        {"&Elimina righe selezionate", true}};
+    const std::vector<std::pair<QString, bool>> expected = {{"&Copia\tCtrl+C", true},
+                                                            {"&Incolla\tCtrl+V", false},
+                                                            {"-", true},
+                                                            {"&Ricopia", true},
+                                                            {"In &basso", true},
+                                                            {"A &destra", false},
+                                                            {"In al&to", true},
+                                                            {"A &sinistra", false},
+                                                            {"-", true},
+                                                            {"Se&rie", true},
+                                                            {"Serie &Intercalata", true},
+                                                            {"-", true},
+                                                            {"&Elimina righe selezionate", true}};
     EXPECT_EQ(MenuSeen(), expected);
     EXPECT_EQ(dialog->ClickedRow(), 1);
 }

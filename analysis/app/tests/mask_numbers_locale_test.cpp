@@ -42,9 +42,9 @@ namespace mask_numbers_locale_test {
 
 namespace {
 
-using pxrtest::MenuItem;
 using pxrtest::AnalysisItem;
 using pxrtest::DataItem;
+using pxrtest::MenuItem;
 
 constexpr int kEditBase = 2000, kRadioBase = 2040, kLabelBase = 2060;
 constexpr int kOk = 1004, kCancel = 1005, kNext = 1007, kFinish = 1008;
@@ -259,7 +259,7 @@ TEST_P(MaskNumbers, ADrawnStripMeshesOrIsRefusedByTheDataCheck) {
     *kind = 2;
     struct Case {
         const char* bottom; // typed, metres
-        QString listing; // the data check's listing, empty when it shows none
+        QString listing;    // the data check's listing, empty when it shows none
         bool meshed;
         double area; // m²
         QStringList shownVertices = {};
@@ -672,12 +672,15 @@ TEST_P(MaskNumbers, VerificationActionsAtTheirLimitsAreStoredShownAndCarriedByTh
     uint8_t* force = nullptr;
     GetUnitRecord(1400, force);
     ASSERT_NE(force, nullptr);
+    // The kilonewtons of the dialog: their factor with their kind.
     struct Kilonewtons {
         uint8_t* record;
-        double before = 0;
+        UnitRecordWide before{};
         explicit Kilonewtons(uint8_t* r) : record(r) {
             std::memcpy(&before, record, sizeof before);
-            const double kilo = 1000.0;
+            UnitRecordWide kilo = before;
+            kilo.value = 1000.0;
+            kilo.kind = 2;
             std::memcpy(record, &kilo, sizeof kilo);
         }
         ~Kilonewtons() { std::memcpy(record, &before, sizeof before); }

@@ -16,8 +16,10 @@
 
 #include "analysis/app/record_form_dialog.h"
 #include "analysis/app/tests/fixture_project.h"
+#include "analysis/engine/calc/analysis_commands.h"
 #include "analysis/engine/calc/shear_data.h"
 #include "analysis/engine/masks/action_masks.h"
+#include "analysis/engine/masks/data_check.h"
 #include "analysis/engine/masks/material_tables.h"
 #include "analysis/engine/store/bar_layouts.h"
 #include "analysis/engine/store/boundary.h"
@@ -175,7 +177,7 @@ TEST_F(OpenedValues, ADensityTableZeroedInTheFileIsToldWhenTheProjectOpens) {
     ASSERT_EQ(lists.size(), 1u);
     EXPECT_EQ(lists[0].title, QStringLiteral("CONTROLLO DATI"));
     EXPECT_TRUE(lists[0].text.contains(QString::fromUtf8(
-        "Materiale 1: densità di massa, temperatura di partenza inferiore allo zero assoluto")))
+        "Materiale 1: densità di massa, Temperatura di partenza inferiore allo zero assoluto")))
         << lists[0].text.toStdString();
     EXPECT_TRUE(
         lists[0].text.contains(QString::fromUtf8("Materiale 1: densità di massa, valore negativo o nullo")))
@@ -212,7 +214,7 @@ TEST_F(OpenedValues, ADamagedTableIsToldHoweverTheProjectIsOpenedAndEachLineName
          1,
          13,
          {QString::fromUtf8(
-              "Materiale 1: densità di massa, temperatura di partenza inferiore allo zero assoluto"),
+              "Materiale 1: densità di massa, Temperatura di partenza inferiore allo zero assoluto"),
           QString::fromUtf8("Riga 1: Materiale 1: densità di massa, valore negativo o nullo"),
           QString::fromUtf8("Riga 13: Materiale 1: densità di massa, valore negativo o nullo")},
          {QStringLiteral("calore specifico")}},
@@ -255,6 +257,98 @@ TEST_F(OpenedValues, ADamagedTableIsToldHoweverTheProjectIsOpenedAndEachLineName
             told(shown[0]);
         });
     }
+}
+
+// The file's bytes with the real of row (1-based) of table's temperature or value column set to
+// value; empty when the table is not found.
+QByteArray WithTableReal(const QByteArray& bytes, const TemperatureTable& table, bool values, int row,
+                         double value) {
+    const QByteArray whole(reinterpret_cast<const char*>(&table), sizeof table);
+    const qsizetype at = bytes.indexOf(whole);
+    if (at < 0) return QByteArray();
+    const qsizetype column = values ? static_cast<qsizetype>(offsetof(TemperatureTable, value)) : 0;
+    QByteArray damaged = bytes;
+    return damaged.replace(at + column + (row - 1) * static_cast<qsizetype>(sizeof(double)), 8,
+                           QByteArray(reinterpret_cast<const char*>(&value), 8));
+}
+
+// An infinity, or a value beyond what the program keeps (1e300), in a thermal or static table of
+// the file is told when the project opens, however it is opened, with its table and row, as a
+// value that is no number is: the thermal analysis would otherwise stop without naming either.
+TEST_F(OpenedValues, AnInfinityOrAValueBeyondWhatTheProgramKeepsInATableIsToldWithItsTableAndRow) {
+    const auto section = PutSquareColumn(true);
+    PutEdges();
+    Command(57604, QStringLiteral("Pilastro.pxr")); // "Sa&lva con nome..."
+    ASSERT_EQ(frame->windowTitle(), QStringLiteral("PXR - Pilastro.pxr"));
+    const QByteArray bytes = SavedBytes(root, "Pilastro.pxr");
+    const double infinity = std::numeric_limits<double>::infinity();
+
+    struct Case {
+        const char* file;
+        int table;   // in SezGeoRecord::tables
+        bool values; // the value column, else the temperature column
+        int row;
+        double value;
+        QString line;
+    };
+    const Case cases[] = {
+        {"Densita.pxr", 2, true, 5, infinity,
+         QString::fromUtf8("Riga 5: Materiale 1: densità di massa, valore negativo o nullo")},
+        {"Calore.pxr", 1, true, 13, 1e308,
+         QStringLiteral("Riga 13: Materiale 1: calore specifico, valore negativo o nullo")},
+        {"Resistenza.pxr", 4, true, 3, -infinity,
+         QStringLiteral("Riga 3: Rapporto fk(T)/fk negativo o nullo")},
+        {"Modulo.pxr", 4, true, 1, 1e301, QStringLiteral("Riga 1: Rapporto fk(T)/fk negativo o nullo")},
+        {"Temperatura.pxr", 0, false, 13, infinity,
+         QString::fromUtf8("Riga 13: Materiale 1: conducibilità termica, Temperature non progressive")},
+        {"Statica.pxr", 4, false, 13, 1e308, QStringLiteral("Riga 13: Temperature non progressive")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QByteArray damaged = WithTableReal(bytes, section->tables[c.table], c.values, c.row, c.value);
+        ASSERT_FALSE(damaged.isEmpty());
+        ASSERT_TRUE(WriteProject(root, c.file, damaged));
+        OpenOnEveryPath(QString::fromLatin1(c.file), [&c](const QStringList& shown) {
+            ASSERT_EQ(shown.size(), 1) << shown.join(QStringLiteral("\n")).toStdString();
+            EXPECT_TRUE(shown[0].startsWith(QStringLiteral("[CONTROLLO DATI] "))) << shown[0].toStdString();
+            EXPECT_EQ(shown[0].count(c.line), 1) << c.line.toStdString() << "\n" << shown[0].toStdString();
+        });
+    }
+}
+
+// A project whose boundary gives the gas a temperature thousands of times that of the fire (a
+// ratio the form takes, kept in the file): opened by File > Apri, meshed and heated from the
+// analysis menu, its thermal analysis stops with a message that names the face and the row of the
+// material table where the surface temperature did not settle.
+TEST_F(OpenedValues, AThermalAnalysisStoppedByAValueOfTheFileNamesTheFaceAndTheRowItRead) {
+    PutSquareColumn(false);
+    PutEdges();
+    InitPTFro();
+    DOC().boundaryThermal[kTemperatureRatio] = 1.0e4;
+    DOC().fireCurve = 1;
+    DOC().exposureTime = 120.0;
+    DOC().meshSize[0] = DOC().meshSize[1] = 0.03;
+    Command(57604, QStringLiteral("Rapporto.pxr")); // "Sa&lva con nome..."
+    ASSERT_EQ(frame->windowTitle(), QStringLiteral("PXR - Rapporto.pxr"));
+    New();
+    Open(QStringLiteral("Rapporto.pxr"));
+    ASSERT_EQ(frame->windowTitle(), QStringLiteral("PXR - Rapporto.pxr"));
+    ASSERT_TRUE(lists.empty()) << lists.front().text.toStdString();
+    ASSERT_EQ(DOC().boundaryThermal[kTemperatureRatio], 1.0e4);
+
+    // The element size and the exposure as the file gives them; the data checks as they are.
+    const auto confirmed = [](int32_t& ok) { ok = 1; };
+    const AnalysisInputRoutines previous = SetAnalysisInputRoutines({confirmed, confirmed, &ControlloDati});
+    boxes.clear();
+    ReadListsWhile([this] { pxrtest::AnalysisItem(frame, QStringLiteral("Definizione Mesh"))->trigger(); });
+    ASSERT_EQ(DOC().analysisBits, kAnalysisMesh) << (lists.empty() ? "" : lists.front().text.toStdString());
+    ReadListsWhile([this] { pxrtest::AnalysisItem(frame, QStringLiteral("Analisi termica"))->trigger(); });
+    SetAnalysisInputRoutines(previous);
+    EXPECT_EQ(DOC().analysisBits, kAnalysisMesh);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0],
+              "PARAMETRI TERMICI FRONTIERA, Fronte caldo: PARAMETRI TERMICI MATERIALE SEZIONE 1, Riga 1: "
+              "Temperatura di superficie non convergente: analisi termica interrotta");
 }
 
 // The bytes of a real as the files hold it.
@@ -567,6 +661,119 @@ TEST_F(OpenedValuesInstalled, ADamagedUnitOrAnActionThatIsNoNumberIsToldAndReset
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
+// Where the document's units block holds the record of category code whose scale factor (or
+// offset) is value: the record's first byte, after its code and size; -1 when there is none.
+qsizetype UnitRecordAt(const QByteArray& bytes, int32_t code, double value) {
+    const QByteArray head(reinterpret_cast<const char*>(&code), 4);
+    for (qsizetype at = bytes.indexOf(head); at >= 0; at = bytes.indexOf(head, at + 1))
+        if (bytes.mid(at + 8, 8) == RealBytes(value)) return at + 8;
+    return -1;
+}
+
+// A unit record its dialog would not take, left by a damaged file: twenty decimals or number type 0
+// for forces (the reports and the domain drawings cannot write them), centimetres with the factor
+// of metres, degrees Celsius with the offset of kelvin (every length or temperature shown and
+// taken wrong), a kind the dialog has no unit for. Each is told when the project opens, however
+// it is opened, naming what was wrong, and the record is the one a new project starts from, so
+// that lengths are shown in centimetres and temperatures in degrees Celsius again.
+TEST_F(OpenedValuesInstalled, AUnitRecordItsDialogWouldNotTakeIsToldAndResetHoweverTheProjectIsOpened) {
+    PutColumnWithActions();
+    Command(57604, QStringLiteral("Pilastro.pxr")); // "Sa&lva con nome..."
+    ASSERT_EQ(frame->windowTitle(), QStringLiteral("PXR - Pilastro.pxr"));
+    const QByteArray bytes = SavedBytes(root, "Pilastro.pxr");
+    const qsizetype force = UnitRecordAt(bytes, 1400, 1000.0);
+    const qsizetype length = UnitRecordAt(bytes, 1100, 0.01);
+    const qsizetype temperature = UnitRecordAt(bytes, 1500, 273.15);
+    // Concentrated forces, defined from the base units: the unit of the domain drawings' axes.
+    const qsizetype concentrated = UnitRecordAt(bytes, 1401, 1000.0);
+    ASSERT_GE(concentrated, 0);
+    ASSERT_GE(force, 0);
+    ASSERT_GE(length, 0);
+    ASSERT_GE(temperature, 0);
+
+    struct Case {
+        const char* file;
+        qsizetype at; // of the damaged bytes
+        QByteArray bytes;
+        QString line;
+    };
+    const auto byte = [](int value) { return QByteArray(1, static_cast<char>(value)); };
+    const QString fresh = QString::fromUtf8(", sostituita dall'unità di un nuovo progetto");
+    const Case cases[] = {
+        {"Concentrate.pxr", concentrated + static_cast<qsizetype>(offsetof(UnitRecord, decimals)), byte(20),
+         QString::fromUtf8("Unità di misura Forze concentrate (kN): 20 decimali, più di 8") + fresh +
+             " (kN)"},
+        {"Decimali.pxr", force + static_cast<qsizetype>(offsetof(UnitRecordWide, decimals)), byte(20),
+         QString::fromUtf8("Unità di misura Forza (kN): 20 decimali, più di 8") + fresh + " (kN)"},
+        {"DieciDecimali.pxr", force + static_cast<qsizetype>(offsetof(UnitRecordWide, decimals)), byte(10),
+         QString::fromUtf8("Unità di misura Forza (kN): 10 decimali, più di 8") + fresh + " (kN)"},
+        {"Formato.pxr", force + static_cast<qsizetype>(offsetof(UnitRecordWide, numberType)), byte(0),
+         QString::fromUtf8("Unità di misura Forza (kN): formato 0 non previsto") + fresh + " (kN)"},
+        {"Metri.pxr", length, RealBytes(1.0),
+         QString::fromUtf8(
+             "Unità di misura Lunghezza (cm): fattore di scala 1 diverso da quello dell'unità (0.01)") +
+             fresh + " (cm)"},
+        {"Kelvin.pxr", temperature, RealBytes(0.0),
+         QString::fromUtf8(
+             "Unità di misura Termperatura (°C): fattore di scala 0 diverso da quello dell'unità "
+             "(273.15)") +
+             fresh + QString::fromUtf8(" (°C)")},
+        {"Tipo.pxr", length + static_cast<qsizetype>(offsetof(UnitRecord, kind)), byte(9),
+         QString::fromUtf8("Unità di misura Lunghezza (cm): tipo di unità 9 non previsto") + fresh + " (cm)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        QByteArray damaged = bytes;
+        damaged.replace(c.at, c.bytes.size(), c.bytes);
+        ASSERT_TRUE(WriteProject(root, c.file, damaged));
+        OpenOnEveryPath(
+            QString::fromLatin1(c.file),
+            [&c](const QStringList& shown) {
+                ASSERT_EQ(shown.size(), 1) << shown.join(QStringLiteral("\n")).toStdString();
+                EXPECT_TRUE(shown[0].startsWith(QStringLiteral("[CONTROLLO DATI] ")))
+                    << shown[0].toStdString();
+                EXPECT_EQ(shown[0].count(c.line), 1) << c.line.toStdString() << "\n"
+                                                     << shown[0].toStdString();
+            },
+            [this] {
+                EXPECT_EQ(UnitFactor(1100), 0.01);
+                EXPECT_EQ(GV().unitLength.kind, 2);
+                EXPECT_EQ(UnitFactor(1400), 1000.0);
+                EXPECT_EQ(GV().unitForce.decimals, 2);
+                EXPECT_EQ(GV().unitForce.numberType, 1);
+                EXPECT_EQ(GV().unitTemperature.value, 273.15);
+                EXPECT_EQ(UnitFactor(1401), 1000.0);
+                EXPECT_EQ(GV().unitDerived[6].decimals, 2);
+                EXPECT_EQ(DOC().savedFlag, 0);
+            });
+    }
+}
+
+// The installed units file with twenty decimals for forces, which every new project would read:
+// "&Nuovo" refuses it naming it, and the project takes the units the program was built with.
+TEST_F(OpenedValues, AnInstalledUnitsFileWithARecordItsDialogWouldNotTakeIsRefusedNamingIt) {
+    QFile installed(QStringLiteral(PXR_AUTO_UNITS_FILE));
+    ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
+    QByteArray bytes = installed.readAll();
+    installed.close();
+    const qsizetype force = UnitRecordAt(bytes, 1400, 1000.0);
+    ASSERT_GE(force, 0);
+    bytes[force + static_cast<qsizetype>(offsetof(UnitRecordWide, decimals))] = 20;
+    const QString path = root.filePath(QStringLiteral("Prog/AutoLoad-PXR.UdM"));
+    QFile damaged(path);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(bytes);
+    damaged.close();
+
+    boxes.clear();
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(57600, 0), 0); // "&Nuovo"
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), path.toStdString() + "\nFile incompatibile.");
+    EXPECT_EQ(UnitFactor(1400), 1.0);
+    EXPECT_EQ(GV().unitForce.decimals, 2);
+    EXPECT_EQ(UnitFactor(1100), 1.0);
+}
+
 // The text with lines added at the end of PXR's own block (the block made when the text has none).
 QByteArray WithOwnLines(QByteArray text, const QByteArray& lines) {
     const QByteArray head = "\xA7\xA7 PXR_DatiAggiuntivi";
@@ -606,6 +813,18 @@ TEST_F(OpenedValuesInstalled, ADamagedUnitOrAnActionThatIsNoNumberInTheOwnBlockO
         {"UnitaNegativa.FdS",
          "Unita=1100,0," + RealBytes(-0.01).toHex().toUpper() + "\r\n",
          {lengthFromMetres},
+         centimetres},
+        // Twenty decimals for forces, and centimetres (kind 2) with the factor of metres; the block
+        // sets its units from those of a new program (newtons, metres).
+        {"Decimali.FdS",
+         "Unita=1400," + QByteArray::number(static_cast<int>(offsetof(UnitRecordWide, decimals))) + ",14\r\n",
+         {QString::fromUtf8("Unità di misura Forza (N): 20 decimali, più di 8, sostituita dall'unità di un "
+                            "nuovo progetto (kN)")},
+         [] { EXPECT_EQ(GV().unitForce.decimals, 2); }},
+        {"Metri.FdS",
+         "Unita=1100,0," + RealBytes(1.0).toHex().toUpper() + "02\r\n",
+         {QString::fromUtf8("Unità di misura Lunghezza (m): fattore di scala 1 diverso da quello dell'unità "
+                            "(0.01), sostituita dall'unità di un nuovo progetto (cm)")},
          centimetres},
         {"Azione.FdS",
          "Modifica=4011,304\r\nByte=152," + nan + "\r\n",

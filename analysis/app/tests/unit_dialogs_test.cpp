@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QTimer>
 #include <cmath>
+#include <cstddef>
 #include <memory>
 
 #include "analysis/app/mask_column_unit.h"
@@ -76,16 +77,34 @@ class UnitsTest : public pxrtest::PxrAppTest {
 TEST_F(UnitsTest, MenuListsLoadSaveTheSixBaseAndTheTwelveDerivedCategories) {
     QMenu* units = nullptr;
     for (QAction* top : frame->menuBar()->actions())
-        if (top->menu() && top->text() == QString::fromUtf8("Unit\xc3\xa0")) units = top->menu()->actions()[0]->menu();
+        if (top->menu() && top->text() == QString::fromUtf8("Unit\xc3\xa0"))
+            units = top->menu()->actions()[0]->menu();
     ASSERT_NE(units, nullptr);
     QStringList items;
     for (QAction* action : units->actions())
         items << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    const QStringList expected = {
-        "&Carica Unit\u00e0...", "&Salva Unit\u00e0...", "-", "&Angolo", "&Lunghezza", "&Tempo", "&Massa", "&Forza",
-        "&Termperatura", "-", "&Rotazioni", "Linee", "Superfici", "&Volumi", "&Momenti statici",
-        "Momenti d'iner&zia", "Forze c&oncentrate", "Momenti co&ncentrati", "Mod&uli elastici", "&Tensioni",
-        "&Energia", "&Potenza"};
+    const QStringList expected = {"&Carica Unit\u00e0...",
+                                  "&Salva Unit\u00e0...",
+                                  "-",
+                                  "&Angolo",
+                                  "&Lunghezza",
+                                  "&Tempo",
+                                  "&Massa",
+                                  "&Forza",
+                                  "&Termperatura",
+                                  "-",
+                                  "&Rotazioni",
+                                  "Linee",
+                                  "Superfici",
+                                  "&Volumi",
+                                  "&Momenti statici",
+                                  "Momenti d'iner&zia",
+                                  "Forze c&oncentrate",
+                                  "Momenti co&ncentrati",
+                                  "Mod&uli elastici",
+                                  "&Tensioni",
+                                  "&Energia",
+                                  "&Potenza"};
     EXPECT_EQ(items, expected);
     EXPECT_EQ(pxr::app::DerivedUnitCategories(),
               (std::vector<int32_t>{1001, 1101, 1102, 1103, 1104, 1105, 1401, 1403, 1406, 1410, 1601, 1602}));
@@ -96,7 +115,8 @@ TEST_F(UnitsTest, MenuListsLoadSaveTheSixBaseAndTheTwelveDerivedCategories) {
 TEST_F(UnitsTest, EveryUnitsMenuItemOpensItsDialogAndTheShellOnlyCategoriesAreDisabled) {
     QMenu* units = nullptr;
     for (QAction* top : frame->menuBar()->actions())
-        if (top->menu() && top->text() == QString::fromUtf8("Unit\xc3\xa0")) units = top->menu()->actions()[0]->menu();
+        if (top->menu() && top->text() == QString::fromUtf8("Unit\xc3\xa0"))
+            units = top->menu()->actions()[0]->menu();
     ASSERT_NE(units, nullptr);
     emit units->aboutToShow();
     int opened = 0;
@@ -112,7 +132,8 @@ TEST_F(UnitsTest, EveryUnitsMenuItemOpensItsDialogAndTheShellOnlyCategoriesAreDi
             ClickControl(*dialog, IDCANCEL);
         });
         action->trigger();
-        EXPECT_TRUE(title.startsWith(QString::fromUtf8("Unit\xc3\xa0 di Misura"))) << action->text().toStdString();
+        EXPECT_TRUE(title.startsWith(QString::fromUtf8("Unit\xc3\xa0 di Misura")))
+            << action->text().toStdString();
         ++opened;
     }
     EXPECT_EQ(opened, 18);
@@ -217,8 +238,11 @@ TEST_P(ColumnUnitTest, ShowsStoredValuesInTheDefaultUnits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, ColumnUnitTest,
-                         ::testing::Values(ColumnCase{1500, 300.0, "26.85", "\xb0" "C"},
-                                           ColumnCase{-1300, 2.0, "2.000", ""}, ColumnCase{0, 2.5, "2.500000", ""},
+                         ::testing::Values(ColumnCase{1500, 300.0, "26.85",
+                                                      "\xb0"
+                                                      "C"},
+                                           ColumnCase{-1300, 2.0, "2.000", ""},
+                                           ColumnCase{0, 2.5, "2.500000", ""},
                                            ColumnCase{-1242, 2.0e6, "2000000.00", "N/m\xb2"},
                                            ColumnCase{-2300, 1.5, "1.500e+00", ""},
                                            ColumnCase{1000, 3.14159, "3.1416", "rad"}));
@@ -301,7 +325,8 @@ TEST_F(UnitsTest, PreviewsFollowTheFormatChosen) {
     ClickControl(*time, 1124);
     EXPECT_EQ(time->PreviewText(), "1e+00 min = 6e+01 secondi");
     auto temperature = Open(21132);
-    EXPECT_EQ(temperature->PreviewText(), QString::fromUtf8("0.00 \xc2\xb0K = -273.15 \xc2\xb0" "C"));
+    EXPECT_EQ(temperature->PreviewText(), QString::fromUtf8("0.00 \xc2\xb0K = -273.15 \xc2\xb0"
+                                                            "C"));
     ClickControl(*temperature, 1500);
     ClickControl(*temperature, IDOK);
     EXPECT_EQ(double{Narrow(1500).value}, 0.0);
@@ -345,10 +370,11 @@ TEST_F(UnitsTest, UnitCommandOfTheMainWindowRunsItsDialog) {
 TEST_F(UnitsTest, UnitsFileRoundTripAndADamagedFileChangesNothing) {
     const std::string path = root.filePath(QStringLiteral("Prova")).toStdString();
     std::string chosen = path;
-    auto previous = pxr::shell::SetFileDialogHook([&](const pxr::shell::FileDialogRequest&, std::string& out) {
-        out = chosen;
-        return true;
-    });
+    auto previous =
+        pxr::shell::SetFileDialogHook([&](const pxr::shell::FileDialogRequest&, std::string& out) {
+            out = chosen;
+            return true;
+        });
     auto length = Open(21110);
     ClickControl(*length, 1501);
     ClickControl(*length, IDOK);
@@ -375,8 +401,10 @@ TEST_F(UnitsTest, UnitsFileRoundTripAndADamagedFileChangesNothing) {
     EXPECT_NE(boxes[0].find("File incompatibile"), std::string::npos);
     EXPECT_DOUBLE_EQ(Narrow(1100).value, 0.01);
 
-    // A units file whose length factor is one its dialog refuses (0, negative) is refused whole
-    // too: every length would be shown as 0 and every typed one stored as 0.
+    // A units file whose length record is one its dialog would not take is refused whole too: a
+    // factor 0 or negative (every length would be shown as 0 and every typed one stored as 0),
+    // centimetres with the factor of metres (every length a hundred times off), a kind the dialog
+    // has no unit for, a number type or decimals the reports cannot write.
     QFile saved(QString::fromStdString(path + ".UDM"));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     const QByteArray bytes = saved.readAll();
@@ -389,15 +417,30 @@ TEST_F(UnitsTest, UnitsFileRoundTripAndADamagedFileChangesNothing) {
     while (at >= 0 && bytes.mid(at + 8, 8) != factor)
         at = bytes.indexOf(head, at + 1);
     ASSERT_GE(at, 0) << "the length factor is in the file";
+    const qsizetype record = at + 8; // after the code and the size
+    const auto real = [](double value) { return QByteArray(reinterpret_cast<const char*>(&value), 8); };
     // Metres for every other category, so that a file taken whole would be seen.
     auto metres = Open(21110);
     ClickControl(*metres, 1500);
     ClickControl(*metres, IDOK);
-    for (const double wrong : {0.0, -0.01}) {
-        SCOPED_TRACE(wrong);
+    struct Case {
+        const char* what;
+        qsizetype offset; // in the record
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"factor 0", offsetof(UnitRecord, value), real(0.0)},
+        {"negative factor", offsetof(UnitRecord, value), real(-0.01)},
+        {"centimetres with the factor of metres", offsetof(UnitRecord, value), real(1.0)},
+        {"kind 9", offsetof(UnitRecord, kind), QByteArray(1, '\x09')},
+        {"number type 0", offsetof(UnitRecord, numberType), QByteArray(1, '\0')},
+        {"20 decimals", offsetof(UnitRecord, decimals), QByteArray(1, '\x14')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         QByteArray changed = bytes;
-        changed.replace(at + 8, 8, QByteArray(reinterpret_cast<const char*>(&wrong), 8));
-        QFile file(root.filePath(QStringLiteral("Zero.UDM")));
+        changed.replace(record + c.offset, c.bytes.size(), c.bytes);
+        QFile file(root.filePath(QStringLiteral("Rifiutato.UDM")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(changed);
         file.close();
@@ -405,8 +448,9 @@ TEST_F(UnitsTest, UnitsFileRoundTripAndADamagedFileChangesNothing) {
         boxes.clear();
         frame->SendMessage(WM_COMMAND, 21160, 0);
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_NE(boxes[0].find("File incompatibile"), std::string::npos);
+        EXPECT_NE(boxes[0].find("Rifiutato.UDM\nFile incompatibile."), std::string::npos) << boxes[0];
         EXPECT_DOUBLE_EQ(Narrow(1100).value, 1.0);
+        EXPECT_EQ(Narrow(1100).decimals, 2);
         EXPECT_EQ(Symbol(Narrow(1102)), "m\xb2");
     }
     pxr::shell::SetFileDialogHook(previous);

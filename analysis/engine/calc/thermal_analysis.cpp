@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "analysis/engine/calc/fire_curves.h"
 #include "analysis/engine/calc/progress_bar.h"
@@ -57,6 +58,52 @@ double ThermalTimeStep(const SezGeoRecord* sections, double dx, double dy) {
     }
     return 0.25 * step;
 }
+
+namespace {
+
+constexpr int32_t kFirstThermalMask = 10170; // "PARAMETRI TERMICI MATERIALE SEZIONE [1-10]"
+constexpr int32_t kRowPrefix = 18453;        // "Riga [§I]:"
+constexpr int32_t kWholeText = 18201;        // "[§V]"
+constexpr int32_t kBoundaryMask = 10020;     // "PARAMETRI TERMICI FRONTIERA"
+constexpr int32_t kFirstSection = 10000;     // "SEZIONE GEOMETRICA [1-10]"
+
+std::u16string Text(int32_t id, int32_t value) {
+    char16_t text[257] = {};
+    GetUCString(id, text, 257);
+    return std::u16string(text, static_cast<size_t>(InsertValuesToUCString(text, 257, &value, 1)));
+}
+
+// The surface temperature that did not settle, named by what its balance read: the face's row of
+// PARAMETRI TERMICI FRONTIERA ("Fronte caldo:", ...) or the void section it faces, then the
+// thermal table of the element's section and the row its temperature had reached (the first row
+// at or above it, the last beyond the table).
+void TellNotConverged(const SezGeoRecord* sections, const ElementoMesh* elements, int32_t n,
+                      const ThermalStepper& stepper) {
+    std::u16string text;
+    const StepFailure failure = stepper.Failure();
+    static constexpr int32_t kFaceNames[][2] = {{kFaceHot, 14267}, {kFaceHot2, 14277}, {kFaceCold, 14287}};
+    for (const auto& [face, name] : kFaceNames)
+        if (failure.face == face) text = Text(kBoundaryMask, 0) + u", " + Text(name, 0) + u' ';
+    if (failure.face >= 1 && failure.face <= kGeometricSections)
+        text = Text(kFirstSection + failure.face, 0) + u": ";
+    const int32_t e = failure.element;
+    const int32_t s = e >= 0 && e < n ? elements[e].sezione : 0;
+    if (s >= 1 && s <= kGeometricSections) {
+        const TemperatureTable table = sections[s - 1].tables[0];
+        const double t = stepper.FailedTemperature();
+        int32_t row = 13;
+        for (int32_t k = 0; k < 13; ++k)
+            if (t <= table.temperature[k]) {
+                row = k + 1;
+                break;
+            }
+        text += Text(kFirstThermalMask + s, 0) + u", " + Text(kRowPrefix, row) + u' ';
+    }
+    text += Text(kMessageStepNotConverged, 0);
+    MessageBoxUCString(kWholeText, kMessageError, text.c_str(), static_cast<int32_t>(text.size() + 1));
+}
+
+} // namespace
 
 void AnalisiTermica(int32_t& errors) {
     errors = 1;
@@ -123,9 +170,13 @@ void AnalisiTermica(int32_t& errors) {
         doc.fireTemperature = tHotStart + beta * rise;
         int32_t status = kStepDone;
         stepper.Step(temps, h, doc.fireTemperature, tCold, status);
+        if (status == kStepNotConverged) {
+            TellNotConverged(sections.get(), elements, n, stepper);
+            failed = true;
+            break;
+        }
         if (status != kStepDone) {
-            MessageBoxIds(status == kStepNotConverged ? kMessageStepNotConverged : kMessageStepMesh,
-                          kMessageError);
+            MessageBoxIds(kMessageStepMesh, kMessageError);
             failed = true;
             break;
         }

@@ -38,7 +38,8 @@ struct Face {
 } // namespace
 
 void CalctTemp(const SezGeoRecord* sections, ElementoMesh* elements, int32_t n, TempSezione* temps,
-               const double& h, const double& tHot, const double& tCold, int32_t& status) {
+               const double& h, const double& tHot, const double& tCold, int32_t& status,
+               StepFailure* failed) {
     status = kStepMeshInconsistent;
     const RecordDOC& doc = DOC();
     const double* boundary = doc.boundaryThermal;
@@ -101,6 +102,7 @@ void CalctTemp(const SezGeoRecord* sections, ElementoMesh* elements, int32_t n, 
             if (!CalcoloTS(q, ts, face.gas, te, face.hc, face.eps, lambda, d)) {
                 edge.tempSuperficie = ts;
                 status = kStepNotConverged;
+                if (failed) *failed = {e, kind};
                 return;
             }
             edge.tempSuperficie = ts;
@@ -185,6 +187,7 @@ void CalctTemp(const SezGeoRecord* sections, ElementoMesh* elements, int32_t n, 
             edge.tempSuperficie = ts;
             if (!settled) {
                 status = kStepNotConverged;
+                if (failed) *failed = {e, kind};
                 return;
             }
             wallLength[kind - 1] += edge.lunghezza;

@@ -22,6 +22,12 @@ inline constexpr int32_t kMessageStepNotConverged = 14271; // surface temperatur
 // sections: the ten section records (index 0 = section 1); elements: the n elements of the mesh,
 // updated in place; temps: the ten records of packet 6104, updated; h the step (s); tHot the gas
 // temperature of the hot faces, tCold that of the cold faces (K). status: kStepDone or why the
-// step stopped (the field then holds a partial step; no message is shown here).
+// step stopped (the field then holds a partial step; no message is shown here). failed, when
+// given, receives where a surface temperature did not settle.
+struct StepFailure {
+    int32_t element = -1; // 0-based
+    int32_t face = 0;     // the kind of the edge: a face (101-104) or the void section (1-10) it faces
+};
 void CalctTemp(const SezGeoRecord* sections, ElementoMesh* elements, int32_t n, TempSezione* temps,
-               const double& h, const double& tHot, const double& tCold, int32_t& status);
+               const double& h, const double& tHot, const double& tCold, int32_t& status,
+               StepFailure* failed = nullptr);

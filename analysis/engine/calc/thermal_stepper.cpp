@@ -232,6 +232,8 @@ struct BoundaryEdge {
 } // namespace
 
 struct ThermalStepper::Data {
+    StepFailure failure; // of the last step that did not settle
+    double failedTemperature = 0.0;
     const SezGeoRecord* sections;
     ElementoMesh* elements;
     int32_t n;
@@ -604,10 +606,23 @@ bool ThermalStepper::Fast() const {
     return data_->fast;
 }
 
+StepFailure ThermalStepper::Failure() const {
+    return data_->failure;
+}
+
+double ThermalStepper::FailedTemperature() const {
+    return data_->failedTemperature;
+}
+
 void ThermalStepper::Step(TempSezione* temps, double h, double tHot, double tCold, int32_t& status) {
     Data& d = *data_;
     if (!d.fast) {
-        CalctTemp(d.sections, d.elements, d.n, temps, h, tHot, tCold, status);
+        StepFailure failed;
+        CalctTemp(d.sections, d.elements, d.n, temps, h, tHot, tCold, status, &failed);
+        if (status == kStepNotConverged && failed.element >= 0 && failed.element < d.n) {
+            d.failure = failed;
+            d.failedTemperature = d.elements[failed.element].temp;
+        }
         return;
     }
     status = kStepMeshInconsistent;
@@ -658,6 +673,8 @@ void ThermalStepper::Step(TempSezione* temps, double h, double tHot, double tCol
             // The edges after this one keep the surface temperatures of the last step.
             std::copy(d.previous.begin() + i + 1, d.previous.end(), d.surface.begin() + i + 1);
             status = kStepNotConverged;
+            d.failure = {where.e, d.faceKind[static_cast<size_t>(i)]};
+            d.failedTemperature = temp[static_cast<size_t>(where.place)];
             return;
         }
         double q = d.fluxes[static_cast<size_t>(i)];
@@ -711,6 +728,8 @@ void ThermalStepper::Step(TempSezione* temps, double h, double tHot, double tCol
         edge.tempSuperficie = ts;
         if (!settled) {
             status = kStepNotConverged;
+            d.failure = {where.e, kind};
+            d.failedTemperature = t;
             return;
         }
         wallLength[kind - 1] += edge.lunghezza;

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "analysis/engine/calc/mesh_records.h"
+#include "analysis/engine/calc/thermal_solver.h"
 #include "analysis/engine/calc/vector_targets.h"
 
 struct SezGeoRecord;
@@ -38,6 +39,10 @@ class ThermalStepper {
     // False when the mesh holds something only CalctTemp treats (an edge it refuses, tables whose
     // temperatures do not increase): every step then goes to CalctTemp.
     bool Fast() const;
+    // After a step that stopped with kStepNotConverged: where the surface temperature did not
+    // settle, and the element's temperature there (0 before).
+    StepFailure Failure() const;
+    double FailedTemperature() const;
 
   private:
     struct Data;

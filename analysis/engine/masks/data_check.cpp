@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "analysis/engine/calc/shear_data.h"
 #include "analysis/engine/masks/action_masks.h"
@@ -144,6 +145,11 @@ void CheckHeldStatic(ErrorList& list, int32_t component, const TemperatureTable*
 constexpr int32_t kRowPrefix = 18453;  // "Riga [§I]:"
 constexpr int32_t kValueReset = 18466; // "[§V], valore non numerico (NaN o infinito), posto uguale a [§V]"
 constexpr int32_t kUnitReset = 18456;  // "Unità di misura [§V] ([§V]): fattore di scala ... ([§V])"
+constexpr int32_t kUnitKindReset = 18457; // "... tipo di unità [§V] non previsto ..."
+constexpr int32_t kUnitValueReset =
+    18458; // "... fattore di scala [§V] diverso da quello dell'unità ([§V]) ..."
+constexpr int32_t kUnitNumberTypeReset = 18459; // "... formato [§V] non previsto ..."
+constexpr int32_t kUnitDecimalsReset = 18460;   // "... [§V] decimali, più di 8 ..."
 constexpr int32_t kTextCapacity = 257;
 // The shear verification's actions and its mask ("VERIFICA A TAGLIO"), which sets them and the
 // shear parameters of the document.
@@ -151,7 +157,7 @@ constexpr int32_t kShearActionsCode = 4012;
 constexpr int32_t kShearMask = 10159;
 
 // text with its "[§V]" placeholders filled by inserts, in order.
-std::u16string Filled(int32_t id, std::initializer_list<std::u16string> inserts) {
+std::u16string Filled(int32_t id, const std::vector<std::u16string>& inserts) {
     char16_t buffer[kTextCapacity] = {};
     GetUCString(id, buffer, kTextCapacity);
     std::u16string text(buffer);
@@ -566,9 +572,14 @@ void ResetShearData(ErrorList& list) {
         }
 }
 
-// The unit records: a category whose factor no unit dialog would take (0, negative, not a number:
-// every length would then be shown as 0 or infinite and every typed one stored as 0) takes the
-// record a new project starts from, and is told.
+// The unit records: a category whose record its unit dialog would not take takes the record a new
+// project starts from, and is told with what was wrong: a kind the dialog has no unit for, a
+// factor 0, negative or no number (every length would then be shown as 0 or infinite and every
+// typed one stored as 0), a unit of a fixed kind with another unit's factor or offset (centimetres
+// with the factor of metres: every length shown and taken a hundred times off), a number type or
+// decimals the reports cannot write. A derived unit taken so that is defined from the base units
+// is defined from them again, as the dialogs do when a base unit changes; the base categories
+// come first in the visiting order.
 void ResetUnits(ErrorList& list) {
     ErrorHeadings headings(list, 0);
     NewProjectUnits fresh{};
@@ -576,22 +587,59 @@ void ResetUnits(ErrorList& list) {
     for (int32_t code = 0;;) {
         GetNextUnitCategory(code);
         if (code == 0) break;
-        if (IsUnitRecordKept(code)) continue;
-        if (!taken) TakeNewProjectUnits(fresh);
-        taken = true;
         uint8_t* record = nullptr;
         GetUnitRecord(code, record);
-        const size_t lengths = UnitRecordSize(code) == sizeof(UnitRecordWide)
-                                   ? offsetof(UnitRecordWide, symbolLength)
-                                   : offsetof(UnitRecord, symbolLength);
+        const UnitRecordFault fault = FindUnitRecordFault(code, record);
+        if (fault == UnitRecordFault::None) continue;
+        if (!taken) TakeNewProjectUnits(fresh);
+        taken = true;
+        const bool wide = UnitRecordSize(code) == sizeof(UnitRecordWide);
+        const size_t lengths =
+            wide ? offsetof(UnitRecordWide, symbolLength) : offsetof(UnitRecord, symbolLength);
+        const size_t kind = wide ? offsetof(UnitRecordWide, kind) : offsetof(UnitRecord, kind);
         const auto symbol = [lengths](const uint8_t* r) {
             std::u16string text(std::min<size_t>(r[lengths], 16), u'\0');
             std::memcpy(text.data(), r + lengths + 2, text.size() * 2);
             return text;
         };
-        const std::u16string damaged = symbol(record);
+        const auto number = [](double value) {
+            char shown[32] = {};
+            std::snprintf(shown, sizeof shown, "%.10g", value);
+            return Ascii(shown);
+        };
+        // The category, the symbol it had, what was wrong, and the symbol of the unit taken.
+        std::vector<std::u16string> inserts{UnitCategoryName(code), symbol(record)};
+        int32_t text = kUnitReset;
+        switch (fault) {
+        case UnitRecordFault::Kind:
+            text = kUnitKindReset;
+            inserts.push_back(number(record[kind]));
+            break;
+        case UnitRecordFault::Value: {
+            text = kUnitValueReset;
+            double value = 0;
+            std::memcpy(&value, record, 8);
+            bool fixed = false;
+            const double expected = FixedUnitValue(code, record, fixed);
+            inserts.push_back(number(value));
+            inserts.push_back(number(expected));
+            break;
+        }
+        case UnitRecordFault::NumberType:
+            text = kUnitNumberTypeReset;
+            inserts.push_back(number(record[kind + 1]));
+            break;
+        case UnitRecordFault::Decimals:
+            text = kUnitDecimalsReset;
+            inserts.push_back(number(record[kind + 2]));
+            break;
+        default:
+            break;
+        }
         std::memcpy(record, NewProjectUnitRecord(fresh, code), static_cast<size_t>(UnitRecordSize(code)));
-        const std::u16string line = Filled(kUnitReset, {UnitCategoryName(code), damaged, symbol(record)});
+        DefineDerivedUnit(code);
+        inserts.push_back(symbol(record));
+        const std::u16string line = Filled(text, inserts);
         ErrorListAddText(list, line.data(), static_cast<int32_t>(line.size()), kEntryError);
     }
 }

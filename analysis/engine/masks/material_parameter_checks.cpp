@@ -11,6 +11,7 @@
 #include "analysis/engine/store/component_records.h"
 #include "analysis/engine/store/error_list.h"
 #include "analysis/engine/store/texts.h"
+#include "analysis/engine/store/value_range.h"
 #include "analysis/services/engine_callbacks.h"
 
 namespace {
@@ -52,33 +53,50 @@ struct TemperatureFaults {
 // Adds the faults of a table's temperature column to those found so far, so that a column the
 // mask shows once for several tables is told once.
 void FindTemperatureFaults(const TemperatureTable& table, TemperatureFaults& faults) {
-    if (!(table.temperature[0] > 0)) faults.start = true;
+    // A temperature that is no number the program keeps (NaN, infinite, beyond 1e300) is a fault
+    // of its row as a falling one is: the tables are read between their points.
+    if (!(table.temperature[0] > 0) || !IsKeptReal(table.temperature[0])) faults.start = true;
     for (int k = 0; k < 12; ++k)
-        if (!(table.temperature[k] <= table.temperature[k + 1])) faults.falling[k] = true;
+        if (!(table.temperature[k] <= table.temperature[k + 1]) || !IsKeptReal(table.temperature[k + 1]))
+            faults.falling[k] = true;
 }
 
-// The messages of a temperature column: its start, its falling rows; value fills their
-// placeholder, if they have one.
-struct TemperatureMessages {
-    int32_t start;
-    int32_t falling;
-};
+// The text of id with its integer placeholder filled by value.
+std::u16string Text(int32_t id, int32_t value) {
+    char16_t text[257] = {};
+    GetUCString(id, text, 257);
+    return std::u16string(text, static_cast<size_t>(InsertValuesToUCString(text, 257, &value, 1)));
+}
 
-void TellTemperatureFaults(ErrorList& list, const TemperatureFaults& faults, TemperatureMessages messages,
-                           int32_t value) {
-    if (faults.start) ErrorListAddValues(list, messages.start, value, 0, kEntryError);
+void AddLine(ErrorList& list, const std::u16string& line) {
+    ErrorListAddText(list, line.data(), static_cast<int32_t>(line.size()), kEntryError);
+}
+
+// The faults of a temperature column: 14017 for its start, 14018 for each row where it falls (named
+// by its row), each after the name of the table (tableName with section, "Materiale 1: calore
+// specifico,") where the mask shows a column of each table, else as they are.
+void TellTemperatureFaults(ErrorList& list, const TemperatureFaults& faults, int32_t tableName,
+                           int32_t section) {
+    const std::u16string name = tableName != 0 ? Text(tableName, section) + u' ' : std::u16string();
+    if (faults.start) AddLine(list, name + Text(kStartBelowAbsoluteZero, 0));
     for (int k = 0; k < 12; ++k)
-        if (faults.falling[k]) AddRowError(list, k + 2, messages.falling, value);
+        if (faults.falling[k])
+            AddLine(list, Text(kRowPrefix, k + 2) + u' ' + name + Text(kTemperaturesNotAscending, 0));
 }
 
 // How a value of a table must lie.
 enum class Sign { Positive, NotNegative, Negative };
 
 bool Holds(double value, Sign sign) {
+    // Infinities and values beyond what the program keeps are refused as NaN is.
+    if (!IsKeptReal(value)) return false;
     switch (sign) {
-    case Sign::Positive: return value > 0;
-    case Sign::NotNegative: return value >= 0;
-    case Sign::Negative: return value < 0;
+    case Sign::Positive:
+        return value > 0;
+    case Sign::NotNegative:
+        return value >= 0;
+    case Sign::Negative:
+        return value < 0;
     }
     return false;
 }
@@ -93,10 +111,10 @@ void CheckValues(ErrorList& list, const TemperatureTable& table, Sign sign, int3
 }
 
 // Thermal tables of SezGeoRecord::tables: conductivity, specific heat, density. The mask shows
-// each with its own temperature column, so their temperature messages name the table.
+// each with its own temperature column, so their temperature messages name the table
+// ("Materiale [§I]: conducibilità termica,").
 constexpr int32_t kThermalMessages[3] = {14019, 14020, 14021};
-constexpr TemperatureMessages kThermalTemperatureMessages[3] = {
-    {14067, 14027}, {14077, 14037}, {14087, 14047}};
+constexpr int32_t kThermalTableNames[3] = {14067, 14077, 14087};
 
 void CheckThermal(ErrorList& list, const SezGeoRecord& record, int32_t section, int32_t maskId) {
     const int32_t kind = record.materialKind;
@@ -105,21 +123,21 @@ void CheckThermal(ErrorList& list, const SezGeoRecord& record, int32_t section, 
         for (int t = 0; t < 3; ++t) {
             TemperatureFaults faults;
             FindTemperatureFaults(record.tables[t], faults);
-            TellTemperatureFaults(list, faults, kThermalTemperatureMessages[t], section);
+            TellTemperatureFaults(list, faults, kThermalTableNames[t], section);
             CheckValues(list, record.tables[t], Sign::Positive, kThermalMessages[t], section);
         }
         return;
     }
-    if (maskId == 10071 && kind == kAir && !(record.cavityCc > 0))
+    if (maskId == 10071 && kind == kAir && !(record.cavityCc > 0 && IsKeptReal(record.cavityCc)))
         ErrorListAddValues(list, 14251, section, 0, kEntryError);
-    if (maskId == 10072 && kind == kAir && !(record.cavityCi > 0))
+    if (maskId == 10072 && kind == kAir && !(record.cavityCi > 0 && IsKeptReal(record.cavityCi)))
         ErrorListAddValues(list, 14252, section, 0, kEntryError);
     if (maskId == 10070 && kind == kAir) {
         const double ce = record.cavityCe;
         if (!(ce == 0 || (ce >= 0.999999 && ce <= 1.000001)))
             ErrorListAddValues(list, 14253, section, 0, kEntryError);
     }
-    if (maskId == 10073 && kind == kConcrete && !(record.freeWater >= 0))
+    if (maskId == 10073 && kind == kConcrete && !(record.freeWater >= 0 && IsKeptReal(record.freeWater)))
         ErrorListAddValues(list, 14254, section, 0, kEntryError);
 }
 
@@ -143,7 +161,7 @@ void CheckStatic(ErrorList& list, const StaticTable* tables, int count, int ulti
     TemperatureFaults faults;
     for (int i = 0; i < count; ++i)
         FindTemperatureFaults(*tables[i].table, faults);
-    TellTemperatureFaults(list, faults, {kStartBelowAbsoluteZero, kTemperaturesNotAscending}, 0);
+    TellTemperatureFaults(list, faults, 0, 0);
     for (int i = 0; i < count; ++i) {
         CheckValues(list, *tables[i].table, tables[i].sign, tables[i].message, 0);
         if (i != ultimateIndex) continue;
@@ -186,7 +204,8 @@ void CheckSectionStatic(ErrorList& list, int32_t section) {
         CheckStatic(list, tables, 2, -1);
         return;
     }
-    default: return;
+    default:
+        return;
     }
 }
 
@@ -233,9 +252,12 @@ void CheckOneStaticMask(ErrorList& list, int32_t maskId) {
     ErrorListAdd(list, kBlankLine, kEntryPlain);
     ErrorListAdd(list, maskId, kEntryPlain);
     const int32_t headings = list.count;
-    if (component <= 10) CheckSectionStatic(list, component);
-    else if (component <= 12) CheckBarsStatic(list, component - 10);
-    else CheckTendonsStatic(list);
+    if (component <= 10)
+        CheckSectionStatic(list, component);
+    else if (component <= 12)
+        CheckBarsStatic(list, component - 10);
+    else
+        CheckTendonsStatic(list);
     DropBareHeadings(list, start, headings);
 }
 
@@ -269,5 +291,6 @@ void ControlPSMat(ErrorList& list, const int32_t& maskId) {
         CheckOneStaticMask(list, maskId);
         return;
     }
-    for (int32_t id = 10191; id <= 10203; ++id) CheckOneStaticMask(list, id);
+    for (int32_t id = 10191; id <= 10203; ++id)
+        CheckOneStaticMask(list, id);
 }

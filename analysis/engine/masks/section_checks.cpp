@@ -100,11 +100,23 @@ bool EdgesCross(const Sections& sections, int32_t a, int32_t b) {
 }
 
 // An error line of string id with its integer placeholders filled in order.
-void AddNamedError(ErrorList& list, int32_t id, std::initializer_list<int32_t> values) {
+// The text of id with its integer placeholders filled by values in turn.
+std::u16string NamedText(int32_t id, std::initializer_list<int32_t> values) {
     char16_t text[257] = {};
     GetUCString(id, text, 257);
     const int32_t n = InsertValuesToUCString(text, 257, values.begin(), static_cast<int32_t>(values.size()));
-    ErrorListAddText(list, text, n, kEntryError);
+    return std::u16string(text, static_cast<size_t>(n));
+}
+
+void AddNamedError(ErrorList& list, int32_t id, std::initializer_list<int32_t> values) {
+    const std::u16string text = NamedText(id, values);
+    ErrorListAddText(list, text.data(), static_cast<int32_t>(text.size()), kEntryError);
+}
+
+// The closeness refusal of the boundaries of sections i and j, after the points or edge it names.
+void AddCloseBoundaries(ErrorList& list, int32_t i, int32_t j, const std::u16string& name) {
+    const std::u16string line = name + u' ' + NamedText(kMessageCloseBoundaries, {i, j});
+    ErrorListAddText(list, line.data(), static_cast<int32_t>(line.size()), kEntryError);
 }
 
 // Where a field gave a bar or tendon: the field's row and the place in it.
@@ -205,7 +217,9 @@ double LargestSide(const Sections& sections, int32_t s) {
     return least;
 }
 
-int32_t Clamp(int32_t value, int32_t high) { return value < 0 ? 0 : value > high ? high : value; }
+int32_t Clamp(int32_t value, int32_t high) {
+    return value < 0 ? 0 : value > high ? high : value;
+}
 
 double VertexDistance(const Sections& sections, int32_t i, int32_t p, int32_t j, int32_t q) {
     return std::hypot(sections.X(j, q) - sections.X(i, p), sections.Y(j, q) - sections.Y(i, p));
@@ -264,7 +278,9 @@ void ControlFrontiereVicine(ErrorList& list) {
                 for (int32_t q = i == j ? p + 1 : 1; q <= nj; ++q) {
                     if (i == j && (q == p + 1 || (p == 1 && q == ni))) continue;
                     if (!(VertexDistance(sections, i, p, j, q) > d))
-                        AddNamedError(list, kMessageClosePoints, {i, p, q, j});
+                        AddCloseBoundaries(list, i, j,
+                                           i == j ? NamedText(kNameClosePointsOfASection, {i, p, q})
+                                                  : NamedText(kNameClosePoints, {i, p, j, q}));
                 }
             for (int32_t k = 1; k <= ni; ++k) {
                 const int32_t next = k % ni + 1;
@@ -284,7 +300,7 @@ void ControlFrontiereVicine(ErrorList& list) {
                     const double dy = sections.Y(j, q) - sections.Y(i, k);
                     const double t = ux * dx + uy * dy;
                     if (t >= 0 && t <= length && std::fabs(dx * uy - ux * dy) < d)
-                        AddNamedError(list, kMessagePointNearEdge, {j, q, k, i});
+                        AddCloseBoundaries(list, i, j, NamedText(kNamePointNearEdge, {i, k, j, q}));
                 }
             }
         }
@@ -298,7 +314,8 @@ void ControlSezGeoIntersezioni(ErrorList& list) {
             if (!sections.Has(i) || !sections.Has(j)) continue;
             // The inner sections lie inside the base section and outside each other.
             const bool jWrongSide = VertexOnSide(sections, j, i, i > 1) != 0;
-            const bool crossing = jWrongSide || VertexOnSide(sections, i, j, true) != 0 || EdgesCross(sections, i, j);
+            const bool crossing =
+                jWrongSide || VertexOnSide(sections, i, j, true) != 0 || EdgesCross(sections, i, j);
             if (crossing) ErrorListAddValues(list, 14785, i, j, kEntryError);
         }
     }

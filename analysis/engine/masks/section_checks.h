@@ -31,14 +31,19 @@ void ControlSezGeoSpigoli(ErrorList& list);
 // kMessageShapeTooFine once for each section of a standard shape whose own outline holds points
 // closer than an element's side, with the largest side it allows.
 void ControlSezGeoForma(ErrorList& list);
-// "Poligonale sezione [§I], punto [§I]: troppo vicino al punto [§I] della poligonale sezione [§I]"
-inline constexpr int32_t kMessageClosePoints = 14797;
-// "Poligonale sezione [§I], punto [§I]: troppo vicino allo spigolo [§I] della poligonale sezione [§I]"
-inline constexpr int32_t kMessagePointNearEdge = 14807;
-// For every pair of sections i <= j: kMessageClosePoints once for each pair of a vertex of i and a
-// vertex of j within the bound, and kMessagePointNearEdge for each vertex of j nearer than the
-// bound to an edge of i beside which it lies, unless it is that close to an end of the edge (told
-// as a pair of points). A standard shape against itself is left to ControlSezGeoForma.
+// 14786 "Frontiere [§I] - [§I]: punti poligonale(i) troppo vicini", each line after the points or
+// the edge it refuses: "Poligonale sezione [§I], punto [§I] - punto [§I]:" within a section,
+// "Poligonale sezione [§I], punto [§I] - poligonale sezione [§I], punto [§I]:" between two, and
+// "Poligonale sezione [§I], spigolo [§I] - poligonale sezione [§I], punto [§I]:" for a point beside
+// an edge.
+inline constexpr int32_t kMessageCloseBoundaries = 14786;
+inline constexpr int32_t kNameClosePointsOfASection = 14797;
+inline constexpr int32_t kNameClosePoints = 14798;
+inline constexpr int32_t kNamePointNearEdge = 14807;
+// For every pair of sections i <= j: kMessageCloseBoundaries (i, j) once for each pair of a vertex
+// of i and a vertex of j within the bound, and (i, j) for each vertex of j nearer than the bound to
+// an edge of i beside which it lies, unless it is that close to an end of the edge (told as a pair
+// of points); each named as above. A standard shape against itself is left to ControlSezGeoForma.
 void ControlFrontiereVicine(ErrorList& list);
 // 14785 (i, j) once per pair of sections whose polygons cross: a vertex of one on the wrong side of
 // the other, or two edges that cut each other.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -97,20 +98,26 @@ Diagram Points() {
     return g;
 }
 
-// The step of an axis holding [v0, v1] (with the origin) in at most cells cells, from base.
+// The step of an axis holding [v0, v1] (with the origin) in at most cells cells, from base. A
+// value that is no finite number (a result of a material the analysis could not follow) holds no
+// place on the axis, and a span beyond the largest double counts as the largest.
 double AxisStep(const std::vector<double>& v, double divisor, int32_t cells, int32_t& lo, int32_t& hi) {
     double v0 = 0, v1 = 0;
     for (double a : v) {
+        if (!std::isfinite(a)) continue;
         v0 = std::min(v0, a);
         v1 = std::max(v1, a);
     }
-    const double base = std::pow(10.0, std::floor(std::log10(std::max(1e-40, v1 - v0) / divisor)));
+    const double span = std::min(v1 - v0, std::numeric_limits<double>::max());
+    const double base = std::pow(10.0, std::floor(std::log10(std::max(1e-40, span) / divisor)));
     double step = 0;
     for (int32_t i = 0; i <= 200; ++i) {
         step = (i + 10) * base / 10;
         if (std::ceil(v1 / step) - std::floor(v0 / step) <= cells) break;
     }
-    lo = static_cast<int32_t>(std::floor(v0 / step));
+    // Within the integers whatever the step became.
+    const double first = std::floor(v0 / step);
+    lo = std::isfinite(first) ? static_cast<int32_t>(std::clamp(first, -1e9, 1e9)) : 0;
     hi = lo + cells;
     return step;
 }

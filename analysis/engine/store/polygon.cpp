@@ -237,6 +237,9 @@ void DistanzaPuntoPoligono(const double* polygon, const int32_t& n, const double
         side = nearestS >= 0.0 ? 1 : 2;
         return;
     }
+    // No vertex within a finite distance (a point or vertices so far apart that it overflows, or
+    // no number): the point lies on no side of the polygon.
+    if (nearestVertex < 0) return;
     const int32_t v = nearestVertex;
     const Vertex sum = DirectionSum(w, m, v);
     side = Cross(WX(w, v) - x, WY(w, v) - y, sum.x, sum.y) >= 0.0 ? 1 : 2;

@@ -255,7 +255,12 @@ void Real8ToUString(const double& value, char16_t* field, const int32_t& width, 
     const bool negative = value < 0;
     const double g = std::fabs(value);
     const int32_t m = g == 0 ? 0 : static_cast<int32_t>(std::floor(std::log10(g) + 1));
-    auto rounded = [&](int32_t shift) { return std::round(g * std::pow(10.0, shift)); };
+    // A value near the smallest doubles needs a power of ten beyond the largest double to show
+    // its digits: the shift is then made in two steps, each power finite.
+    auto rounded = [&](int32_t shift) {
+        if (shift <= 300) return std::round(g * std::pow(10.0, shift));
+        return std::round(g * std::pow(10.0, shift - 300) * std::pow(10.0, 300));
+    };
 
     bool fixed = kind == 1;
     if (kind == 3) {

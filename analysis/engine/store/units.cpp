@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <numbers>
 #include <string>
 #include <thread>
 
@@ -222,11 +225,15 @@ bool ReadUnitRecords(const EngineFile& file, const char* fileName, bool keptFact
                 return refuse();
             std::memcpy(copies[slot], packed, 120);
             UnpackUnitRecord(copies[slot], code);
-            if (keptFactorsOnly && !IsUnitRecordKept(code, copies[slot])) return refuse();
             read[slot] = true;
         }
         at += bytes;
     }
+    // Each record as its dialog would take it.
+    if (keptFactorsOnly)
+        for (int k = 0; k < kUnitCategoryCount; ++k)
+            if (read[k] && FindUnitRecordFault(kVisitingOrder[k], copies[k]) != UnitRecordFault::None)
+                return refuse();
     for (int k = 0; k < kUnitCategoryCount; ++k) {
         if (!read[k]) continue;
         uint8_t* record = nullptr;
@@ -437,25 +444,218 @@ bool IsUnitFactorKept(double factor) {
     return factor > 0 && IsKeptReal(factor);
 }
 
-bool IsUnitRecordKept(int32_t code, const uint8_t* record) {
-    if (!record) return false;
-    double value = 0;
-    std::memcpy(&value, record, 8);
-    if (code == 1500) return IsKeptReal(value);
+namespace {
+
+// The fields after the reals of a record, wherever its layout has them.
+struct UnitFields {
+    double value;
+    double second; // 0 for a narrow record
+    uint8_t kind;
+    uint8_t numberType;
+    uint8_t decimals;
+    uint8_t symbolLength;
+    const uint8_t* symbol; // UTF-16, unaligned
+};
+
+UnitFields FieldsOf(int32_t code, const uint8_t* record) {
+    UnitFields fields{};
     if (code == 1000 || code == 1400) {
         UnitRecordWide wide{};
         std::memcpy(&wide, record, sizeof wide);
-        if (code == 1000 && !IsKeptReal(wide.second)) return false;
-        // Forces of the technical system are their value times the newtons of a kilogram-force.
-        if (code == 1400 && wide.kind / 10 % 10 == 1) value *= wide.second;
+        fields = {wide.value,
+                  wide.second,
+                  wide.kind,
+                  wide.numberType,
+                  wide.decimals,
+                  wide.symbolLength,
+                  record + offsetof(UnitRecordWide, symbol)};
+    } else {
+        UnitRecord narrow{};
+        std::memcpy(&narrow, record, sizeof narrow);
+        fields = {narrow.value,
+                  0.0,
+                  narrow.kind,
+                  narrow.numberType,
+                  narrow.decimals,
+                  narrow.symbolLength,
+                  record + offsetof(UnitRecord, symbol)};
     }
-    return IsUnitFactorKept(value);
+    fields.symbolLength = std::min<uint8_t>(fields.symbolLength, 16);
+    return fields;
+}
+
+const uint8_t* ProgramRecord(int32_t code) {
+    uint8_t* record = nullptr;
+    GetUnitRecord(code, record);
+    return record;
+}
+
+// The size of a base category's unit in internal units, from its record: forces of the technical
+// system times the newtons of a kilogram-force.
+double BaseFactor(int32_t code) {
+    const uint8_t* record = ProgramRecord(code);
+    if (!record) return 1.0;
+    const UnitFields fields = FieldsOf(code, record);
+    return code == 1400 && fields.kind / 10 == 1 ? fields.value * fields.second : fields.value;
+}
+
+std::u16string BaseSymbol(int32_t code) {
+    const uint8_t* record = ProgramRecord(code);
+    if (!record) return {};
+    const UnitFields fields = FieldsOf(code, record);
+    std::u16string symbol(fields.symbolLength, u'\0');
+    std::memcpy(symbol.data(), fields.symbol, symbol.size() * sizeof(char16_t));
+    return symbol;
+}
+
+// Factor and symbol of a derived category defined from the base units (kind 2).
+bool DefinedUnit(int32_t code, double& factor, std::u16string& symbol) {
+    const double fL = BaseFactor(1100), fF = BaseFactor(1400);
+    const std::u16string sL = BaseSymbol(1100), sF = BaseSymbol(1400);
+    switch (code) {
+    case 1001:
+        factor = BaseFactor(1000);
+        symbol = BaseSymbol(1000);
+        return true;
+    case 1101:
+        factor = fL;
+        symbol = sL;
+        return true;
+    case 1102:
+        factor = fL * fL;
+        symbol = sL + u"\u00B2";
+        return true;
+    case 1103:
+    case 1104:
+        factor = fL * fL * fL;
+        symbol = sL + u"\u00B3";
+        return true;
+    case 1105:
+        factor = fL * fL * fL * fL;
+        symbol = sL + u"4";
+        return true;
+    case 1401:
+        factor = fF;
+        symbol = sF;
+        return true;
+    case 1403:
+    case 1601:
+        factor = fF * fL;
+        symbol = sF + u"\u00B7" + sL;
+        return true;
+    case 1406:
+    case 1410:
+        factor = fF / (fL * fL);
+        symbol = sF + u"/" + sL + u"\u00B2";
+        return true;
+    case 1602:
+        factor = fF * fL / BaseFactor(1200);
+        symbol = sF + u"\u00B7" + sL + u"/" + BaseSymbol(1200);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The kinds of each base category's dialog (a derived category has 1-3), its fixed units' values
+// by kind (from 1), and its user unit's kind (0: none).
+struct KindTable {
+    int32_t code;
+    double values[4];
+    int32_t fixedCount;
+    int32_t userKind;
+};
+constexpr KindTable kKinds[] = {
+    {1000, {1.0, std::numbers::pi / 180, std::numbers::pi / 200}, 3, 0},
+    {1100, {1.0, 0.01, 0.001, 0.0254}, 4, 5},
+    {1200, {1.0, 60.0, 3600.0}, 3, 4},
+    {1300, {1.0, 1000.0}, 2, 3},
+    {1500, {0.0, 273.15}, 2, 0},
+};
+
+bool SameValue(double value, double expected) {
+    return std::fabs(value - expected) <= 1e-9 * std::fabs(expected);
+}
+
+} // namespace
+
+double FixedUnitValue(int32_t code, const uint8_t* record, bool& expected) {
+    expected = false;
+    if (!record) return 0.0;
+    const UnitFields fields = FieldsOf(code, record);
+    if (code == 1400) {
+        // The SI and the technical system each have newtons (kilogram-force) and a thousand of them.
+        const int32_t unit = fields.kind % 10;
+        expected = unit == 1 || unit == 2;
+        return unit == 2 ? 1000.0 : 1.0;
+    }
+    for (const KindTable& table : kKinds)
+        if (table.code == code) {
+            expected = fields.kind >= 1 && fields.kind <= table.fixedCount;
+            return expected ? table.values[fields.kind - 1] : 0.0;
+        }
+    // A derived category's principal unit; one defined from the base units (kind 2) is shown
+    // from them whatever its record holds, and its record is defined again whenever a base unit
+    // changes.
+    expected = fields.kind == 1;
+    return 1.0;
+}
+
+UnitRecordFault FindUnitRecordFault(int32_t code, const uint8_t* record) {
+    if (!record) return UnitRecordFault::Kind;
+    const UnitFields fields = FieldsOf(code, record);
+    // The kinds of the dialog.
+    bool knownKind = fields.kind >= 1 && fields.kind <= 3;
+    if (code == 1400)
+        knownKind = (fields.kind >= 1 && fields.kind <= 3) || (fields.kind >= 11 && fields.kind <= 13);
+    for (const KindTable& table : kKinds)
+        if (table.code == code)
+            knownKind = fields.kind >= 1 && fields.kind <= std::max(table.fixedCount, table.userKind);
+    if (!knownKind) return UnitRecordFault::Kind;
+    // The reals the dialog takes: a scale factor greater than zero (and the newtons of a
+    // kilogram-force in the technical system), the offset of temperatures and of angles kept.
+    if (code == 1500) {
+        if (!IsKeptReal(fields.value)) return UnitRecordFault::Factor;
+    } else if (!IsUnitFactorKept(fields.value)) {
+        return UnitRecordFault::Factor;
+    }
+    if (code == 1000 && !IsKeptReal(fields.second)) return UnitRecordFault::Factor;
+    if (code == 1400 && fields.kind / 10 == 1 && !IsUnitFactorKept(fields.second))
+        return UnitRecordFault::Factor;
+    bool fixed = false;
+    const double value = FixedUnitValue(code, record, fixed);
+    if (fixed && !SameValue(fields.value, value)) return UnitRecordFault::Value;
+    // Angles are always shown fixed-point: their number type is not read.
+    if (code != 1000 && (fields.numberType < 1 || fields.numberType > 3)) return UnitRecordFault::NumberType;
+    if (fields.decimals > 8) return UnitRecordFault::Decimals;
+    return UnitRecordFault::None;
+}
+
+bool IsUnitRecordKept(int32_t code, const uint8_t* record) {
+    return FindUnitRecordFault(code, record) == UnitRecordFault::None;
 }
 
 bool IsUnitRecordKept(int32_t code) {
     uint8_t* record = nullptr;
     GetUnitRecord(code, record);
     return IsUnitRecordKept(code, record);
+}
+
+void DefineDerivedUnit(int32_t code) {
+    uint8_t* record = nullptr;
+    GetUnitRecord(code, record);
+    if (!record || UnitRecordSize(code) != static_cast<int32_t>(sizeof(UnitRecord))) return;
+    UnitRecord unit{};
+    std::memcpy(&unit, record, sizeof unit);
+    double factor = 0.0;
+    std::u16string symbol;
+    if (unit.kind != 2 || !DefinedUnit(code, factor, symbol)) return;
+    unit.value = factor;
+    std::fill(std::begin(unit.symbol), std::end(unit.symbol), u'\0');
+    const size_t length = std::min<size_t>(symbol.size(), 16);
+    std::copy_n(symbol.begin(), length, unit.symbol);
+    unit.symbolLength = static_cast<uint8_t>(length);
+    std::memcpy(record, &unit, sizeof unit);
 }
 
 double ToShownUnit(int32_t code, double internal) {

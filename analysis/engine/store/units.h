@@ -25,8 +25,9 @@ void UnpackUnitRecord(uint8_t* record, const int32_t& code);
 
 // Reads a units block at the file's current position into the records. A block that does not
 // fit the file or its records is refused with a message naming fileName and changes nothing;
-// returns false then. keptFactorsOnly refuses so too a block with a record whose factor its dialog
-// would refuse (a units file has nothing else to give; a document's unit is mended at its opening).
+// returns false then. keptFactorsOnly refuses so too a block with a record its dialog would not
+// take (FindUnitRecordFault: a units file has nothing else to give; a document's unit is mended at
+// its opening).
 bool ReadUnitRecords(const EngineFile& file, const char* fileName, bool keptFactorsOnly = false);
 void ReadUnitRecords(const EngineFile& file);
 // Writes the units block at the file's current position.
@@ -55,12 +56,27 @@ std::u16string UnitCategoryName(int32_t code);
 
 // True for a scale factor the unit dialogs take: a kept real greater than zero.
 bool IsUnitFactorKept(double factor);
-// True when every real of the category's record in the program is one its dialog takes: the scale
-// factor (for forces of the technical system times the newtons of a kilogram-force) kept and
-// greater than zero, the offset of temperatures and of angles kept.
+// What the unit dialog of a category would not take in a record, the first found in this order.
+enum class UnitRecordFault {
+    None,
+    Kind,       // no unit of the dialog (angles 1-3, lengths 1-5, forces 1-3 and 11-13 ...)
+    Factor,     // a scale factor (or newtons of a kilogram-force) 0, negative or no number
+    Value,      // a unit of a fixed kind with the factor or offset of another unit
+    NumberType, // other than 1 fixed, 2 exponential, 3 general (angles keep theirs)
+    Decimals,   // more than 8
+};
+// The fault of record, a record of code's layout.
+UnitRecordFault FindUnitRecordFault(int32_t code, const uint8_t* record);
+// The factor or offset the record's kind fixes (expected true); expected false for a user unit,
+// whose factor is the record's own, and for a derived unit defined from the base units.
+double FixedUnitValue(int32_t code, const uint8_t* record, bool& expected);
+// True when the category's record in the program has no fault.
 bool IsUnitRecordKept(int32_t code);
 // The same for record, a record of code's layout.
 bool IsUnitRecordKept(int32_t code, const uint8_t* record);
+// Gives the program's record of a derived category of kind 2 the factor and symbol its base
+// units define, as the unit dialogs do after a base unit is changed.
+void DefineDerivedUnit(int32_t code);
 // Leaves the unit code of a grid cell unchanged (no table here chooses a unit per cell).
 void InputColumnUnit(void* descriptor, const int32_t& row, const int32_t& column, int32_t& unitCode);
 

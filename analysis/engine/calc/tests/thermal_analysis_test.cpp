@@ -129,7 +129,10 @@ TEST_F(ThermalAnalysis, SurfaceThatDoesNotSettleFailsWithAMessage) {
     EXPECT_EQ(Run(60.0), 1);
     EXPECT_TRUE(recorder.empty());
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Temperatura di superficie non convergente: analisi termica interrotta");
+    // Named by the face and the row of the material table where the balance stopped.
+    EXPECT_EQ(boxes[0].text,
+              "PARAMETRI TERMICI FRONTIERA, Fronte caldo: PARAMETRI TERMICI MATERIALE SEZIONE 1, "
+              "Riga 1: Temperatura di superficie non convergente: analisi termica interrotta");
     EXPECT_EQ(progress.calls.back().code, 3);
 }
 

@@ -41,17 +41,20 @@ std::unique_ptr<Components> GoodComponents(int32_t sectionKind) {
     auto c = std::make_unique<Components>();
     *c = {};
     c->section.materialKind = sectionKind;
-    for (TemperatureTable& table : c->section.tables) Fill(table, 1.0);
-    Fill(c->section.tables[3], 0.001); // elongation
+    for (TemperatureTable& table : c->section.tables)
+        Fill(table, 1.0);
+    Fill(c->section.tables[3], 0.001);   // elongation
     Fill(c->section.tables[7], -0.0025); // ec1
     Fill(c->section.tables[8], -0.02);   // ecu1
     c->section.cavityCc = 25;
     c->section.cavityCi = 0.7;
     c->section.cavityCe = 1;
     c->section.freeWater = 30;
-    for (TemperatureTable& table : c->bars.tables) Fill(table, 1.0);
+    for (TemperatureTable& table : c->bars.tables)
+        Fill(table, 1.0);
     Fill(c->bars.tables[0], 0.001);
-    for (TemperatureTable& table : c->tendons.tables) Fill(table, 1.0);
+    for (TemperatureTable& table : c->tendons.tables)
+        Fill(table, 1.0);
     Fill(c->tendons.tables[0], 0.001);
     Fill(c->tendons.tables[4], 0.01); // ept
     Fill(c->tendons.tables[5], 0.05); // epu
@@ -100,8 +103,10 @@ class MaterialParameterChecks : public pxrtest::EngineTest {
         Store(*components, present);
         ErrorList list{};
         ErrorListInit(list);
-        if (c.maskId >= 10191) ControlPSMat(list, c.maskId);
-        else ControlPTMat(list, 1, c.maskId);
+        if (c.maskId >= 10191)
+            ControlPSMat(list, c.maskId);
+        else
+            ControlPTMat(list, 1, c.maskId);
         std::vector<std::string> texts = Texts(list);
         ErrorListFree(list);
         return texts;
@@ -112,17 +117,30 @@ std::vector<std::string> Headed(int32_t maskId, std::vector<std::string> message
     if (messages.empty()) return messages;
     std::vector<std::string> texts = {" "};
     if (maskId < 10191) texts.push_back("SEZIONE NUM. 1");
-    const std::string titles[] = {"PARAMETRI TERMICI MATERIALE SEZIONE 1", "PARAMETRI STATICI MATERIALE SEZIONE 1",
-                                  "PARAMETRI STATICI ARMATURE 1", "PARAMETRI STATICI CAVI DI PRECOMPRESSIONE",
-                                  "COEFFICIENTI DI EMISSIONE", "COEFFICIENTI DI CONVEZIONE ARIA (VUOTI INTERNI)",
+    const std::string titles[] = {"PARAMETRI TERMICI MATERIALE SEZIONE 1",
+                                  "PARAMETRI STATICI MATERIALE SEZIONE 1",
+                                  "PARAMETRI STATICI ARMATURE 1",
+                                  "PARAMETRI STATICI CAVI DI PRECOMPRESSIONE",
+                                  "COEFFICIENTI DI EMISSIONE",
+                                  "COEFFICIENTI DI CONVEZIONE ARIA (VUOTI INTERNI)",
                                   "COEFFICIENTI DI IRRAGGIAMENTO ARIA (VUOTI INTERNI)",
                                   "QUANTITA' DI ACQUA LIBERA NEL CALCESTRUZZO"};
     switch (maskId) {
-    case 10171: texts.push_back(titles[0]); break;
-    case 10191: texts.push_back(titles[1]); break;
-    case 10201: texts.push_back(titles[2]); break;
-    case 10203: texts.push_back(titles[3]); break;
-    default: texts.push_back(titles[4 + maskId - 10070]); break;
+    case 10171:
+        texts.push_back(titles[0]);
+        break;
+    case 10191:
+        texts.push_back(titles[1]);
+        break;
+    case 10201:
+        texts.push_back(titles[2]);
+        break;
+    case 10203:
+        texts.push_back(titles[3]);
+        break;
+    default:
+        texts.push_back(titles[4 + maskId - 10070]);
+        break;
     }
     texts.insert(texts.end(), messages.begin(), messages.end());
     return texts;
@@ -160,13 +178,13 @@ TEST_F(MaterialParameterChecks, EachTableFindsItsFaultsAndNothingElse) {
          1,
          10171,
          [](Components& c) { c.section.tables[1].temperature[0] = 0; },
-         {"Materiale 1: calore specifico, temperatura di partenza inferiore allo zero assoluto"}},
+         {"Materiale 1: calore specifico, Temperatura di partenza inferiore allo zero assoluto"}},
         {"first temperature not a number",
          1,
          10171,
          [](Components& c) { c.section.tables[2].temperature[0] = kNaN; },
-         {"Materiale 1: densità di massa, temperatura di partenza inferiore allo zero assoluto",
-          Row(2, "Materiale 1: densità di massa, temperature non progressive")}},
+         {"Materiale 1: densità di massa, Temperatura di partenza inferiore allo zero assoluto",
+          Row(2, "Materiale 1: densità di massa, Temperature non progressive")}},
         {"300, 400, 350 gives one pair",
          1,
          10171,
@@ -174,15 +192,15 @@ TEST_F(MaterialParameterChecks, EachTableFindsItsFaultsAndNothingElse) {
              TemperatureTable& t = c.section.tables[0];
              t.temperature[0] = 300, t.temperature[1] = 400, t.temperature[2] = 350;
          },
-         {Row(3, "Materiale 1: conducibilità termica, temperature non progressive")}},
+         {Row(3, "Materiale 1: conducibilità termica, Temperature non progressive")}},
         {"each table of the thermal mask has its own temperatures: a fault in two is told for each",
          1,
          10171,
          [](Components& c) {
              c.section.tables[0].temperature[6] = c.section.tables[2].temperature[6] = 2000;
          },
-         {Row(8, "Materiale 1: conducibilità termica, temperature non progressive"),
-          Row(8, "Materiale 1: densità di massa, temperature non progressive")}},
+         {Row(8, "Materiale 1: conducibilità termica, Temperature non progressive"),
+          Row(8, "Materiale 1: densità di massa, Temperature non progressive")}},
         {"an air section has no tables",
          5,
          10171,
@@ -320,7 +338,8 @@ TEST_F(MaterialParameterChecks, EachTableFindsItsFaultsAndNothingElse) {
          [](Components& c) { c.tendons.tables[5].value[9] = 0.005; },
          {Row(10, inconsistent)}},
     };
-    for (const CheckCase& c : cases) EXPECT_EQ(Run(c), Headed(c.maskId, c.messages)) << c.what;
+    for (const CheckCase& c : cases)
+        EXPECT_EQ(Run(c), Headed(c.maskId, c.messages)) << c.what;
 }
 
 TEST_F(MaterialParameterChecks, SwitchedOffComponentsAreNotChecked) {

@@ -57,7 +57,8 @@ TEST_F(SectionChecks, ASeparateVoidInsideTheBaseSectionIsClean) {
 TEST_F(SectionChecks, CoincidentVerticesGiveAnEdgeWithoutLength) {
     PutSection(1, 1, {0, 0, 0.3, 0, 0.3, 0, 0.3, 0.3, 0, 0.3});
     const auto texts = pxrtest::CheckTexts(ControlSezGeoSpigoli);
-    EXPECT_EQ(texts, std::vector<std::string>{"Poligonale sezione 1, spigolo 2: lunghezza troppo piccola o nulla"});
+    EXPECT_EQ(texts,
+              std::vector<std::string>{"Poligonale sezione 1, spigolo 2: lunghezza troppo piccola o nulla"});
 }
 
 // Each closeness is told once, with the points, or the point and the edge, that are too close.
@@ -68,26 +69,32 @@ TEST_F(SectionChecks, TwoVerticesCloserThanACellDiagonalAreTooClose) {
         std::vector<std::string> texts;
     };
     const std::string points =
-        "Poligonale sezione 1, punto 4: troppo vicino al punto 6 della poligonale sezione 1";
+        "Poligonale sezione 1, punto 4 - punto 6: Frontiere 1 - 1: punti poligonale(i) troppo vicini";
     const Case cases[] = {
         {"a V-notch whose mouth is 0.02 m wide",
          {{0, 0, 0.3, 0, 0.3, 0.3, 0.16, 0.3, 0.15, 0.1, 0.14, 0.3, 0, 0.3}},
          {points}},
         {"a slot 0.04 m wide: its mouth; its bottom is a short edge, told as such",
          {{0, 0, 0.3, 0, 0.3, 0.3, 0.17, 0.3, 0.17, 0.1, 0.13, 0.1, 0.13, 0.3, 0, 0.3}},
-         {"Poligonale sezione 1, punto 4: troppo vicino al punto 7 della poligonale sezione 1"}},
+         {"Poligonale sezione 1, punto 4 - punto 7: Frontiere 1 - 1: punti poligonale(i) troppo vicini"}},
         {"a notch whose tip comes 0.04 m near the opposite edge",
          {{0, 0, 0.3, 0, 0.3, 0.3, 0.2, 0.3, 0.15, 0.04, 0.1, 0.3, 0, 0.3}},
-         {"Poligonale sezione 1, punto 5: troppo vicino allo spigolo 1 della poligonale sezione 1"}},
+         {"Poligonale sezione 1, spigolo 1 - poligonale sezione 1, punto 5: Frontiere 1 - 1: punti "
+          "poligonale(i) troppo vicini"}},
         {"a void near the middle of an edge of the base section",
          {Rectangle(0, 0, 0.4, 0.3), Rectangle(0.15, 0.03, 0.25, 0.1)},
-         {"Poligonale sezione 2, punto 1: troppo vicino allo spigolo 1 della poligonale sezione 1",
-          "Poligonale sezione 2, punto 2: troppo vicino allo spigolo 1 della poligonale sezione 1"}},
+         {"Poligonale sezione 1, spigolo 1 - poligonale sezione 2, punto 1: Frontiere 1 - 2: punti "
+          "poligonale(i) troppo vicini",
+          "Poligonale sezione 1, spigolo 1 - poligonale sezione 2, punto 2: Frontiere 1 - 2: punti "
+          "poligonale(i) troppo vicini"}},
         {"a void whose corner is near a corner of the base section",
          {Rectangle(0, 0, 0.4, 0.3), Rectangle(0.03, 0.03, 0.1, 0.1)},
-         {"Poligonale sezione 1, punto 1: troppo vicino al punto 1 della poligonale sezione 2",
-          "Poligonale sezione 2, punto 2: troppo vicino allo spigolo 1 della poligonale sezione 1",
-          "Poligonale sezione 2, punto 4: troppo vicino allo spigolo 4 della poligonale sezione 1"}},
+         {"Poligonale sezione 1, punto 1 - poligonale sezione 2, punto 1: Frontiere 1 - 2: punti "
+          "poligonale(i) troppo vicini",
+          "Poligonale sezione 1, spigolo 1 - poligonale sezione 2, punto 2: Frontiere 1 - 2: punti "
+          "poligonale(i) troppo vicini",
+          "Poligonale sezione 1, spigolo 4 - poligonale sezione 2, punto 4: Frontiere 1 - 2: punti "
+          "poligonale(i) troppo vicini"}},
     };
     for (const Case& c : cases) {
         for (int32_t s = 1; s <= 10; ++s)
@@ -109,10 +116,12 @@ TEST_F(SectionChecks, CrossingAndContainedSectionsAreReported) {
     PutSection(3, 5, Rectangle(0.17, 0.1, 0.2, 0.15)); // inside section 2
     PutSection(4, 5, Rectangle(0.35, 0.1, 0.5, 0.2));  // leaves the base section
     const auto domains = pxrtest::CheckTexts(ControlSezGeoDomini);
-    EXPECT_EQ(domains, (std::vector<std::string>{"Dominio 4 esterno al dominio 1", "Dominio 3 interno al dominio 2"}));
+    EXPECT_EQ(domains,
+              (std::vector<std::string>{"Dominio 4 esterno al dominio 1", "Dominio 3 interno al dominio 2"}));
     const auto crossings = pxrtest::CheckTexts(ControlSezGeoIntersezioni);
-    EXPECT_EQ(crossings, (std::vector<std::string>{"Intersezione poligonale sezione 1 con poligonale sezione 4",
-                                                   "Intersezione poligonale sezione 2 con poligonale sezione 3"}));
+    EXPECT_EQ(crossings,
+              (std::vector<std::string>{"Intersezione poligonale sezione 1 con poligonale sezione 4",
+                                        "Intersezione poligonale sezione 2 con poligonale sezione 3"}));
 }
 
 TEST_F(SectionChecks, ARadiatingAirVoidMustTurnLeftAtEveryVertex) {
@@ -137,8 +146,9 @@ TEST_F(SectionChecks, ARadiatingAirVoidMustTurnLeftAtEveryVertex) {
         record->cavityCe = c.emission;
         const auto texts = pxrtest::CheckTexts([&](ErrorList& list) { ControlVuotoAria(list, *record, 2); });
         if (c.reported)
-            EXPECT_EQ(texts, std::vector<std::string>{"Materiale 2: pareti di vuoto interno dichiarato aria, se "
-                                                      "irradianti devono avere il contorno poligonale concavo"});
+            EXPECT_EQ(texts,
+                      std::vector<std::string>{"Materiale 2: pareti di vuoto interno dichiarato aria, se "
+                                               "irradianti devono avere il contorno poligonale concavo"});
         else
             EXPECT_TRUE(texts.empty());
     }
@@ -148,7 +158,8 @@ TEST_F(SectionChecks, BarsOutsideTheResistingMaterialAreReportedOneByOne) {
     PutSection(1, 1, Rectangle(0, 0, 0.4, 0.3));
     PutSection(2, 5, Rectangle(0.1, 0.1, 0.2, 0.2));
     auto bars = std::make_unique<SezArmRecord>();
-    const double points[4][3] = {{0.05, 0.05, 1e-4}, {0.5, 0.05, 1e-4}, {0.15, 0.15, 1e-4}, {0.35, 0.25, 1e-4}};
+    const double points[4][3] = {
+        {0.05, 0.05, 1e-4}, {0.5, 0.05, 1e-4}, {0.15, 0.15, 1e-4}, {0.35, 0.25, 1e-4}};
     bars->element.barCount = 4;
     std::memcpy(bars->element.bars, points, sizeof points);
     const auto sections = Sections();
@@ -173,7 +184,8 @@ TEST_F(SectionChecks, BarsOutsideTheResistingMaterialAreReportedOneByOne) {
 
     auto tendons = std::make_unique<SezCavRecord>();
     tendons->element.tendonCount = 100000; // more than the record holds
-    const auto all = pxrtest::CheckTexts([&](ErrorList& list) { ControlSezCavInterna(list, sections.get(), *tendons); });
+    const auto all =
+        pxrtest::CheckTexts([&](ErrorList& list) { ControlSezCavInterna(list, sections.get(), *tendons); });
     EXPECT_EQ(all.size(), 0u); // every tendon at the origin, a corner of the concrete
     tendons->element.tendonCount = 2;
     const double outside[5] = {0.15, 0.15, 1e-4, 0, 0}; // in the void

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -150,6 +151,48 @@ TEST_F(DomainDrawing, PlaneDomainShowsGridAxesActionsAndGoverningCoefficient) {
     EXPECT_TRUE(HasTextStarting(blocks, "Nz  = "));
     EXPECT_TRUE(HasTextStarting(blocks, "Mx+ = "));
     EXPECT_EQ(CadDrawState().ScalaSimboli, 1.0);
+}
+
+// A domain point that is no finite number holds no place on the axes: the grid is the one the
+// finite points give, and its scale a number; points as far apart as the doubles go still give a
+// grid about the origin (its scale then too wide for its field).
+TEST_F(DomainDrawing, APointThatIsNoFiniteNumberLeavesTheAxesToTheOthers) {
+    const double infinity = std::numeric_limits<double>::infinity();
+    const double largest = std::numeric_limits<double>::max();
+    struct Case {
+        const char* what;
+        PuntoDominio point;
+        bool scaleShown;
+    };
+    const Case cases[] = {
+        {"N infinite", {-infinity, 0, 0, 0, 0, 0}, true},
+        {"Mx no number", {-0.5e6, std::nan(""), 0, 0, 0, 0}, true},
+        {"the largest doubles", {-largest, largest, 0, 0, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::FatalErrorRecorder recorder;
+        DOC().domainType = 4;
+        DOC().referenceSystem = 1;
+        PutRows(6003,
+                {{-2e6, 0, 0, 0, 0, 0},
+                 {-0.5e6, 1e5, 0, 0, 0, 0},
+                 c.point,
+                 {1e6, 0, 0, 0, 0, 0},
+                 {-0.5e6, -1e5, 0, 0, 0, 0}},
+                4);
+        const std::vector<Block> blocks = Draw(&DisegnoDominio2D);
+        EXPECT_TRUE(recorder.empty()) << recorder.last();
+        const CadDrawAttributes& d = CadDrawState();
+        EXPECT_TRUE(std::isfinite(d.Xmin) && std::isfinite(d.Ymin));
+        EXPECT_LE(d.Xmin, 0.0);
+        EXPECT_GE(d.Xmax, 0.0);
+        EXPECT_LE(d.Ymin, 0.0);
+        EXPECT_GE(d.Ymax, 0.0);
+        for (const Block& text : OfKind(blocks, "RTEXT"))
+            if (c.scaleShown && Value(text, "TX").rfind("N: 1 sp = ", 0) == 0)
+                EXPECT_EQ(Value(text, "TX").find('?'), std::string::npos) << Value(text, "TX");
+    }
 }
 
 // The least coefficient and its action are written beside the grid, clear of the domain drawn in

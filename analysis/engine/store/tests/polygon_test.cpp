@@ -121,6 +121,9 @@ TEST(Polygon, DistanceAndSideOfAPoint) {
         {kSquare, 0.9, 0.9, 0.1, 1},
         {{0, 0, 1, 0, 2, 0, 1, 0}, 0.5, 0.5, -1, 0},        // collapses: distance left unchanged
         {{0, 0, 1, 0, 1, 0, 1, 1, 0, 1}, 0.5, 0.5, 0.5, 1}, // a repeated vertex is dropped
+        // No vertex or edge within reach: on no side, the distance the search starts from.
+        {kSquare, 1e200, 1e200, 1e100, 0},
+        {{0, 0, 1e300, 0, 1e300, 1e300, 0, 1e300}, std::nan(""), 0.5, 1e100, 0},
     };
     for (const Case& c : cases) {
         double distance = -1;

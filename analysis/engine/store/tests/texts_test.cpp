@@ -160,6 +160,9 @@ TEST(NumberFields, RealsInFixedExponentAndAutomaticForm) {
         {123456789012.34, 16, 1, 2, u" 123456789000.00"},
         {99.99, 8, 2, 1, u"1.0E+02"},
         {1e-150, 10, 2, 2, u"1.00E-150"},
+        // Digits that need a power of ten beyond the largest double to be shown.
+        {1e-307, 10, 2, 2, u"1.00E-307"},
+        {-2.5e-308, 12, 3, 3, u"-2.500E-308"},
     };
     for (const Case& c : cases) {
         char16_t field[32];

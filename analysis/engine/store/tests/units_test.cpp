@@ -265,6 +265,7 @@ TEST_F(Units, SavingOverAnotherVersionChecksFirst) {
 
 TEST_F(Units, BlocksInAnotherOrderOrWithUnknownCodesLoad) {
     GV().unitMass.value = 1000.0;
+    GV().unitMass.kind = 2; // tonnes
     GV().unitDerived[11].value = 1000.0;
     const std::string entries = Entry(1602) + Int(1106) + Int(5) + "abcde" + Entry(1300) + Int(77) + Int(0);
     WriteBytes(root_ / "other.UdM", UnitsFile(entries, 4));
@@ -334,6 +335,7 @@ TEST_F(Units, BlockInsideADocumentLeavesThePointerAfterIt) {
 
 TEST_F(Units, EveryNewDocumentLoadsTheAutomaticUnitsFile) {
     GV().unitLength.value = 0.01;
+    GV().unitLength.kind = 2; // centimetres
     Save("Prog/AutoLoad-PXR.UdM");
     InitUnitDefaults();
     InitDOCData();
