@@ -2,6 +2,7 @@
 #include "analysis/engine/output/drawing_fire_curves.h"
 
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -12,6 +13,17 @@
 #include "analysis/engine/store/project_record.h"
 
 namespace {
+
+// A temperature label's whole degrees. The initial temperature comes from the project, which
+// keeps any real up to 1e300: a value past what a label's integer holds is written at its end
+// rather than converted out of range, and one that is no number as 0.
+int32_t WholeDegrees(double celsius) {
+    if (std::isnan(celsius)) return 0;
+    const double whole = std::trunc(celsius);
+    if (whole >= static_cast<double>(INT32_MAX)) return INT32_MAX;
+    if (whole <= static_cast<double>(INT32_MIN)) return INT32_MIN;
+    return static_cast<int32_t>(whole);
+}
 
 constexpr int32_t kCurves = 8;
 constexpr int32_t kMinutes = 240;
@@ -131,7 +143,7 @@ void DisegnoCurveFuoco() {
                 const double t = k - 1;
                 RTextIntGIF(t * d.ScalaX, -10 * d.ScalaY, 1.5708, static_cast<int32_t>(t));
             }
-            RTextIntGIF(-d.ScalaX, firstTheta * d.ScalaY, 0.0, static_cast<int32_t>(std::trunc(firstTheta)));
+            RTextIntGIF(-d.ScalaX, firstTheta * d.ScalaY, 0.0, WholeDegrees(firstTheta));
             for (int32_t m = 1; m <= 14; ++m)
                 RTextIntGIF(-d.ScalaX, m * 100 * d.ScalaY, 0.0, m * 100);
         }

@@ -133,6 +133,26 @@ TEST_F(FireCurveDiagram, ScaleLabelsAreWrittenOnceWithTheProjectCurve) {
         EXPECT_EQ(Value(lines[i], "HC"), "7");
 }
 
+// The first temperature label comes from the project's initial temperature, which keeps any real
+// up to 1e300: one past what a label's integer holds is written at its end, never converted out of
+// range.
+TEST_F(FireCurveDiagram, AnInitialTemperatureBeyondALabelsIntegerIsWrittenAtItsEnd) {
+    DOC().fireCurve = 1;
+    const struct Case {
+        double kelvin;
+        const char* label;
+    } cases[] = {{1e300, "2147483647"}, {-1e300, "-2147483648"}, {293.15, "20"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        DOC().boundaryThermal[kInitialTemperature] = c.kelvin;
+        std::vector<std::string> texts;
+        for (const auto& b : Draw())
+            if (b[0] == "RTEXT") texts.push_back(Value(b, "TX"));
+        ASSERT_EQ(texts.size(), 2u + 8u + 40u);
+        EXPECT_EQ(texts[texts.size() - 41 + 25], c.label);
+    }
+}
+
 // A project without a chosen curve shows the eight curves in their order, none as its own.
 TEST_F(FireCurveDiagram, WithoutAChosenCurveNoneIsHighlighted) {
     DOC().fireCurve = 0;
