@@ -20,7 +20,9 @@ void CheckReadModule(RecordModulo& module) {
 
 int32_t ResetDamagedRecords(RecordModulo& module) {
     int32_t reset = ResetDamagedStyleRecords(module);
-    if (ResetDamagedVariableValues(module)) reset |= kImpostazioneValoriVariabili;
+    const int32_t variables = ResetDamagedVariables(module);
+    if (variables & kVariabiliValoriRipristinati) reset |= kImpostazioneValoriVariabili;
+    if (variables & kVariabiliVociRipristinate) reset |= kImpostazioneVariabili;
     return reset;
 }
 

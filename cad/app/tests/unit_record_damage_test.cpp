@@ -18,6 +18,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,7 @@
 #include "cad/engine/exchange/clipboard_document.h"
 #include "cad/engine/exchange/tests/exchange_test_support.h"
 #include "cad/engine/geometry/vector.h"
+#include "cad/engine/procedure/expression/var_value.h"
 #include "cad/engine/render/dimension_extents.h"
 #include "cad/engine/render/dimension_texts.h"
 #include "cad/shell/angle_unit_dialog.h"
@@ -58,6 +60,7 @@
 #include "cad/shell/style_rules.h"
 #include "cad/shell/unit_records.h"
 #include "cad/shell/unit_text.h"
+#include "cad/shell/variable_record_check.h"
 #include "cad/views/cad_view.h"
 #include "cad/views/dim_style_table.h"
 #include "cad/views/style_table_base.h"
@@ -448,6 +451,249 @@ std::vector<std::string> LoadedFileNotice(const QString& path, const char* line)
             "\" contiene oggetti danneggiati o non leggibili, che non sono stati caricati.\n" + line};
 }
 
+// The variables of "Variabili.grc"'s drawing as the variables dialogs make them: an integer
+// "Qzint" of 7, a real "Qzreal" of 2.5 m, a text "Qztext" of two characters holding "Wy", each
+// found in the file by the marker in its second bound (whose condition is none). Damaged as no
+// dialog makes them, they open with the notice, each variable as the dialogs would take it.
+class DamagedVariables : public DamagedUnitRecords {
+  protected:
+    void SetUp() override {
+        DamagedUnitRecords::SetUp();
+        OpenWithMenu(saved);
+        VoceVariabile integer = database_test::VariableEntry(kVariabileIntera);
+        SetLimiteIntero(integer.limite2, kIntegerMarker);
+        Add(integer, int32_t{7}, u"Qzint");
+        VoceVariabile real = database_test::VariableEntry(kVariabileReale);
+        real.attributi = kUnitaLunghezza;
+        SetLimiteReale(real.limite2, kRealMarker);
+        Add(real, 2.5, u"Qzreal");
+        VoceVariabile text = database_test::VariableEntry(kVariabileTesto, 0, 0, 0, 0, 0, 3);
+        SetLimiteIntero(text.limite2, kTextMarker);
+        const char16_t value[3] = {u'W', u'y', 0};
+        Add(text, value, u"Qztext");
+        RicostruisciValoriCorrenti(Drawing());
+        good = QString::fromStdString(run.folder()) + "/Variabili.grc";
+        ASSERT_TRUE(run.app().m_pCurrentDoc->DoSave(good));
+        run.app().OnFileNew();
+        run.Idle();
+        goodBytes = apptest::FileBytes(good);
+        for (int32_t marker : {kIntegerMarker, kTextMarker})
+            ASSERT_EQ(goodBytes.count(QByteArray(reinterpret_cast<const char*>(&marker), 4)), 1);
+        ASSERT_EQ(goodBytes.count(QByteArray(reinterpret_cast<const char*>(&kRealMarker), 8)), 1);
+    }
+    template <typename T> void Add(VoceVariabile entry, const T& value, const char16_t* name) {
+        ElementoNomeVariabile element{0, static_cast<int32_t>(2 * std::char_traits<char16_t>::length(name))};
+        AccessEditVar(*run.app().EngineDocument(), Drawing(), entry, &value, element, name, kAccessoAggiungi);
+    }
+    RecordModulo& Drawing() { return *run.frame().ActiveModuleFrame()->m_pModule; }
+    // Where the entry whose second bound holds the marker starts in the file.
+    qsizetype EntryAt(const void* marker, int size) const {
+        return goodBytes.indexOf(QByteArray(static_cast<const char*>(marker), size)) -
+               static_cast<qsizetype>(offsetof(VoceVariabile, limite2));
+    }
+    // Every variable of the open drawing is one the dialogs make: its entry, a value of its
+    // entry's length, the same current value, a name the dialogs take and no other variable
+    // bears.
+    void ExpectSoundVariables() {
+        RecordModulo& module = Drawing();
+        ASSERT_EQ(module.variabili.count, 3);
+        ASSERT_EQ(module.nomiVariabili.count, 3);
+        std::vector<QString> names;
+        for (int32_t k = 1; k <= module.variabili.count; ++k) {
+            VoceVariabile entry{};
+            const uint8_t* stored = nullptr;
+            ElementoNomeVariabile element{};
+            const char16_t* name = nullptr;
+            GetVariabile(module, entry, stored, element, name, -k);
+            EXPECT_TRUE(IsVariableEntryAccepted(entry)) << k;
+            const QString text = QString::fromUtf16(name, element.lunghezza / 2);
+            EXPECT_EQ(VariableNameFaultOf(text.toStdU16String()), VariableNameFault::None)
+                << text.toStdString();
+            for (const QString& other : names)
+                EXPECT_NE(other.toUpper(), text.toUpper());
+            names.push_back(text);
+            CCADVarValue variable;
+            ASSERT_TRUE(variable.Load(module, -k));
+            ASSERT_NE(variable.value, nullptr) << text.toStdString();
+            ASSERT_EQ(variable.entry.lunghezza, variable.GetValueSize());
+            EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(stored), entry.lunghezza),
+                      QByteArray(reinterpret_cast<const char*>(variable.value), entry.lunghezza));
+        }
+    }
+    // The variable of that name as read: its entry and its value shown.
+    std::pair<VoceVariabile, std::string> Variable(const char16_t* name) {
+        RecordModulo& module = Drawing();
+        for (int32_t k = 1; k <= module.variabili.count; ++k) {
+            CCADVarValue variable;
+            if (variable.Load(module, -k) && variable.GetName() == QString::fromUtf16(name).toStdString())
+                return {variable.entry,
+                        QString::fromStdU16String(variable.FormatValueText(false, true)).toStdString()};
+        }
+        return {};
+    }
+
+    static constexpr int32_t kIntegerMarker = 0x51A7E11D;
+    static constexpr int32_t kTextMarker = 0x51A7E77D;
+    static constexpr double kRealMarker = 2.5123456;
+    QString good;
+    QByteArray goodBytes;
+};
+
+// Each value no variables dialog makes, by File > Apri: the notice names what was reset, each
+// variable is one the dialogs make, its values as they were where they were sound, and the
+// document saved opens again without a word.
+TEST_F(DamagedVariables, FileApriResetsWhatTheDialogsRefuseWithTheNotice) {
+    const qsizetype integer = EntryAt(&kIntegerMarker, 4);
+    const qsizetype real = EntryAt(&kRealMarker, 8);
+    const qsizetype text = EntryAt(&kTextMarker, 4);
+    const auto at = [](qsizetype entry, size_t field) { return entry + static_cast<qsizetype>(field); };
+    const QByteArray nameBytes(reinterpret_cast<const char*>(u"Qzint"), 10);
+    const auto renamed = [&](const char16_t* name) {
+        QByteArray bytes = goodBytes;
+        return bytes.replace(nameBytes, QByteArray(reinterpret_cast<const char*>(name), 10));
+    };
+    const auto renamedReal = [&](const char16_t* name) {
+        QByteArray bytes = goodBytes;
+        return bytes.replace(QByteArray(reinterpret_cast<const char*>(u"Qzreal"), 12),
+                             QByteArray(reinterpret_cast<const char*>(name), 12));
+    };
+    // The text value "Wy" wherever the file keeps it, its end overwritten.
+    const auto textWithoutEnd = [&] {
+        QByteArray bytes = goodBytes;
+        const char16_t sound[3] = {u'W', u'y', 0}, damaged[3] = {u'W', u'y', u'z'};
+        return bytes.replace(QByteArray(reinterpret_cast<const char*>(sound), 6),
+                             QByteArray(reinterpret_cast<const char*>(damaged), 6));
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::string entries = "Impostazioni ripristinate: definizioni di variabili";
+    const std::string values = "Impostazioni ripristinate: valori di variabili";
+    const std::string both = "Impostazioni ripristinate: valori di variabili, definizioni di variabili";
+    // The conditions as one word: the first in its low byte, the second in the next.
+    const int32_t greater = kCheckMaggiore, lower = kCheckMinore, unknown = 9, third = 1 << 16;
+    const struct Case {
+        const char* what;
+        QByteArray bytes;
+        std::string line;
+        const char16_t* name; // the variable looked at, and what it shows
+        std::string shown;
+    } cases[] = {
+        {"type 0", With(goodBytes, at(integer, offsetof(VoceVariabile, tipo)), uint8_t{0}), entries, u"Qzint",
+         "7"},
+        {"type 99", With(goodBytes, at(integer, offsetof(VoceVariabile, tipo)), uint8_t{99}), entries,
+         u"Qzint", "7"},
+        {"3 dimensions", With(goodBytes, at(integer, offsetof(VoceVariabile, dimensioni)), uint8_t{3}),
+         entries, u"Qzint", "7"},
+        {"a vector of bounds 0-0",
+         With(goodBytes, at(integer, offsetof(VoceVariabile, dimensioni)), uint8_t{1}), entries, u"Qzint",
+         "0, 0, "},
+        {"a scalar with a bound",
+         With(goodBytes, at(integer, offsetof(VoceVariabile, inferiore1)), int16_t{5}), entries, u"Qzint",
+         "7"},
+        {"a vector of bounds 5-2",
+         With(With(With(goodBytes, at(integer, offsetof(VoceVariabile, dimensioni)), uint8_t{1}),
+                   at(integer, offsetof(VoceVariabile, inferiore1)), int16_t{5}),
+              at(integer, offsetof(VoceVariabile, superiore1)), int16_t{2}),
+         entries, u"Qzint", "0, 0, "},
+        {"a vector to index 30000",
+         With(With(goodBytes, at(integer, offsetof(VoceVariabile, dimensioni)), uint8_t{1}),
+              at(integer, offsetof(VoceVariabile, superiore1)), int16_t{30000}),
+         entries, u"Qzint", "0, 0, "},
+        {"an integer of a length",
+         With(goodBytes, at(integer, offsetof(VoceVariabile, attributi)), uint8_t{1}), entries, u"Qzint",
+         "7"},
+        {"a kind of quantity 5", With(goodBytes, at(real, offsetof(VoceVariabile, attributi)), uint8_t{5}),
+         entries, u"Qzreal", "2.5"},
+        {"attribute bits 0xF0",
+         With(goodBytes, at(integer, offsetof(VoceVariabile, attributi)), uint8_t{0xF0}), entries, u"Qzint",
+         "7"},
+        {"a condition 9", With(goodBytes, at(integer, offsetof(VoceVariabile, controllo)), unknown), entries,
+         u"Qzint", "7"},
+        {"a third condition", With(goodBytes, at(integer, offsetof(VoceVariabile, controllo)), third),
+         entries, u"Qzint", "7"},
+        {"a text's condition", With(goodBytes, at(text, offsetof(VoceVariabile, controllo)), lower), entries,
+         u"Qztext", "Wy"},
+        {"a bound that is no number",
+         With(With(goodBytes, at(real, offsetof(VoceVariabile, controllo)), lower << 8),
+              at(real, offsetof(VoceVariabile, limite2)), nan),
+         entries, u"Qzreal", "2.500"},
+        {"7 against a rule below 5",
+         With(With(goodBytes, at(integer, offsetof(VoceVariabile, controllo)), lower),
+              at(integer, offsetof(VoceVariabile, limite1)), int32_t{5}),
+         values, u"Qzint", "0"},
+        {"7 against a rule above 100 (0 breaks it too)",
+         With(With(goodBytes, at(integer, offsetof(VoceVariabile, controllo)), greater),
+              at(integer, offsetof(VoceVariabile, limite1)), int32_t{100}),
+         both, u"Qzint", "0"},
+        {"a text of length 0", With(goodBytes, at(text, offsetof(VoceVariabile, lunghezzaTesto)), uint8_t{0}),
+         entries, u"Qztext", ""},
+        {"a text of length 1", With(goodBytes, at(text, offsetof(VoceVariabile, lunghezzaTesto)), uint8_t{1}),
+         entries, u"Qztext", ""},
+        {"a text without its end", textWithoutEnd(), values, u"Qztext", ""},
+        {"a name of a digit first", renamed(u"1zint"), entries, u"Var_1", "7"},
+        {"a name with a hyphen", renamed(u"Qz-nt"), entries, u"Var_1", "7"},
+        {"a name with a space", renamed(u"Qz nt"), entries, u"Var_1", "7"},
+        {"an empty name's place", renamed(u"\0\0\0\0\0"), entries, u"Var_1", "7"},
+        {"a name another bears", renamedReal(u"QZTEXT"), entries, u"Var_1", "Wy"},
+    };
+    const QString path = QString::fromStdString(run.folder()) + "/VariabiliDanneggiate.grc";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.bytes, goodBytes);
+        testsupport::FatalErrorRecorder fatal;
+        ASSERT_NO_FATAL_FAILURE(OpenDamaged(path, c.bytes, c.line, fatal));
+        ASSERT_NO_FATAL_FAILURE(ExpectSoundVariables());
+        EXPECT_EQ(Variable(c.name).second, c.shown);
+        EXPECT_EQ(apptest::FileBytes(path), c.bytes) << "the file is as it was";
+        ASSERT_NO_FATAL_FAILURE(SaveAndReopen(path));
+        ASSERT_NO_FATAL_FAILURE(ExpectSoundVariables());
+        EXPECT_EQ(Variable(c.name).second, c.shown);
+        run.app().OnFileNew();
+        run.Idle();
+
+        // Brought into a new document with File > Importa documento, the same notice.
+        ASSERT_TRUE(apptest::WriteFileBytes(path, c.bytes));
+        const size_t before = messages.texts().size();
+        prompt.Answer(path);
+        QAction* import = apptest::OpenMenuItem(run.frame().GetMenu(), kCmdImportDocument);
+        ASSERT_NE(import, nullptr);
+        import->trigger();
+        run.Idle();
+        EXPECT_TRUE(fatal.empty()) << fatal.last();
+        EXPECT_EQ(Since(before), LoadedFileNotice(path, c.line.c_str()));
+        run.app().OnFileNew();
+        run.Idle();
+    }
+}
+
+// Bytes of the three entries overwritten at random: whatever the file holds, nothing ends the
+// program and every variable read is one the dialogs make.
+TEST_F(DamagedVariables, NoDamageToAnEntryEndsTheProgram) {
+    const qsizetype entries[] = {EntryAt(&kIntegerMarker, 4), EntryAt(&kRealMarker, 8),
+                                 EntryAt(&kTextMarker, 4)};
+    std::mt19937 random(118);
+    const QString path = QString::fromStdString(run.folder()) + "/VariabiliCasuali.grc";
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        QByteArray bytes = goodBytes;
+        for (int n = 0; n < 6; ++n) {
+            const qsizetype entry = entries[random() % 3];
+            // Everything but the heap position and the code, which say where the value lies and
+            // which variable it is.
+            const qsizetype field = static_cast<qsizetype>(random() % sizeof(VoceVariabile));
+            if (field < 4 || (field >= 8 && field < 12)) continue;
+            bytes[entry + field] = static_cast<char>(random() & 0xFF);
+        }
+        testsupport::FatalErrorRecorder fatal;
+        ASSERT_TRUE(apptest::WriteFileBytes(path, bytes));
+        OpenWithMenu(path);
+        EXPECT_TRUE(fatal.empty()) << fatal.last();
+        ASSERT_NE(run.app().m_pCurrentDoc, nullptr);
+        if (run.app().m_pCurrentDoc->GetPathName() == path) ASSERT_NO_FATAL_FAILURE(ExpectSoundVariables());
+        run.app().OnFileNew();
+        run.Idle();
+    }
+}
+
 // The refusal of a style file one of whose styles does not decode.
 std::string StyleFileRefusal(const QString& path) {
     return "ATTENZIONE! Impossibile caricare il file di stili \"" + path.toStdString() +
@@ -826,7 +1072,8 @@ TEST_F(DamagedDimensionStyleUnits, AModuleTemplateLoadedWithItsStylesResetsADama
     const QByteArray good = apptest::FileBytes(folder + "/Quote.gmm");
     ASSERT_FALSE(good.isEmpty());
 
-    LoadEachDamage(good, folder + "/Danneggiato.gmm", folder + "/DaModello.grc", [&] { LoadTemplateStyles(); });
+    LoadEachDamage(good, folder + "/Danneggiato.gmm", folder + "/DaModello.grc",
+                   [&] { LoadTemplateStyles(); });
 }
 
 // The dimension styles of "Quote.grc" saved with "Salva stili..." of Formato > Stili quota, the
@@ -1060,8 +1307,7 @@ TEST_F(DamagedTextStyles, AStyleFileOrModuleTemplateLoadedResetsADamagedTextStyl
         use, reopened);
     LoadEachDamage(
         TextStyleDamages(moduleTemplate), folder + "/Danneggiato.gmm", folder + "/DaModello.grc",
-        [&] { LoadTemplateStyles(); },
-        use, reopened);
+        [&] { LoadTemplateStyles(); }, use, reopened);
 }
 
 // Stile Testo refuses at OK, each with its reason, every value that a text style read from a file
@@ -1204,9 +1450,7 @@ TEST_F(DamagedDimensionStyleUnits, ADimensionStylesValuesAreCheckedWholeOnEveryP
         use, reopened);
     LoadEachDamage(
         DimensionStyleDamages(apptest::FileBytes(folder + "/Quote.gmm")), folder + "/Danneggiato.gmm",
-        folder + "/DaModello.grc",
-        [&] { LoadTemplateStyles(); },
-        use, reopened);
+        folder + "/DaModello.grc", [&] { LoadTemplateStyles(); }, use, reopened);
 }
 
 // The drawing of "Unita.grc" with a line style "L", a fill style "F" and a point style "P", each
@@ -1416,7 +1660,6 @@ TEST_F(DamagedOtherStyles, TheLinePointAndFillStyleTablesRefuseWhatTheReadCheckR
     }
 }
 
-
 // What the clipboard carries when a copy was made elsewhere: a drawing "Pianta" whose text style
 // "T" has a height of NaN, with a label in it, pasted with Edita > Incolla into the open drawing:
 // the notice of the clipboard names the reset, the styles that arrived are sound, and the label
@@ -1428,7 +1671,8 @@ TEST_F(DamagedTextStyles, APasteResetsADamagedTextStyleWithTheNoticeOfTheClipboa
         // Copied with Edita > Copia in another program's drawing.
         docfiletest::Document copied;
         copied.Add(kModuloDisegno, u"Pianta");
-        RecordModulo& module = *reinterpret_cast<ElementModulo*>(BoxElementAt(copied.record.moduli[0], 1))->modulo;
+        RecordModulo& module =
+            *reinterpret_cast<ElementModulo*>(BoxElementAt(copied.record.moduli[0], 1))->modulo;
         AddStandardStiliModulo(module);
         RecordStileTesto style = MarkedTextStyle();
         style.hc = std::numeric_limits<double>::quiet_NaN();
@@ -1463,9 +1707,10 @@ TEST_F(DamagedTextStyles, APasteResetsADamagedTextStyleWithTheNoticeOfTheClipboa
         [](QWizard& wizard) { QTest::mouseClick(wizard.button(QWizard::FinishButton), Qt::LeftButton); });
     run.Idle();
     EXPECT_TRUE(fatal.empty()) << fatal.last();
-    EXPECT_EQ(Since(shown), std::vector<std::string>{"ATTENZIONE! Gli Appunti contengono oggetti danneggiati o non "
-                                                     "leggibili, che non sono stati incollati.\n" +
-                                                     std::string(kTextStyle)});
+    EXPECT_EQ(Since(shown),
+              std::vector<std::string>{"ATTENZIONE! Gli Appunti contengono oggetti danneggiati o non "
+                                       "leggibili, che non sono stati incollati.\n" +
+                                       std::string(kTextStyle)});
     // Placed where the pointer is clicked.
     if (view->IsCommandRunning()) {
         view->HideCursor();
