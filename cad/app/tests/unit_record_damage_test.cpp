@@ -694,6 +694,114 @@ TEST_F(DamagedVariables, NoDamageToAnEntryEndsTheProgram) {
     }
 }
 
+// "Pianta" of "Vista.grc" with its grid step along x set to a mark, by which the stored part of
+// its view record is found in the file. Damaged with values no dialog sets (Formato > Griglia,
+// the snap settings, the view settings, the colours, Numero di lati, the view's scale), it opens
+// with the notice and each value as a new module has it.
+TEST_F(DamagedUnitRecords, AModulesViewSettingsNoDialogSetsAreResetWithTheNotice) {
+    OpenWithMenu(saved);
+    const auto drawing = [&]() -> RecordModulo& { return *run.frame().ActiveModuleFrame()->m_pModule; };
+    const double marked = 0.7123456;
+    double step = marked;
+    StoreValueGRC(drawing(), &step, 201);
+    const QString good = QString::fromStdString(run.folder()) + "/Vista.grc";
+    ASSERT_TRUE(run.app().m_pCurrentDoc->DoSave(good));
+    run.app().OnFileNew();
+    run.Idle();
+    const QByteArray goodBytes = apptest::FileBytes(good);
+    const QByteArray marker(reinterpret_cast<const char*>(&marked), sizeof marked);
+    ASSERT_EQ(goodBytes.count(marker), 1);
+    const qsizetype stored = goodBytes.indexOf(marker) - 244; // the grid step's place in the part
+    // A new module's view record, whose values the damaged ones give way to.
+    uint8_t* fresh = nullptr;
+    CreateGRC(fresh);
+    const auto newValue = [&](int32_t code, int count) {
+        std::vector<double> reals(3, 0);
+        int32_t word = 0;
+        RecordModulo& module = drawing();
+        uint8_t* kept = module.grc;
+        module.grc = fresh;
+        if (count == 0)
+            LoadValueGRC(module, &word, code);
+        else
+            LoadValueGRC(module, reals.data(), code);
+        module.grc = kept;
+        return count == 0 ? std::vector<double>{static_cast<double>(word)}
+                          : std::vector<double>(reals.begin(), reals.begin() + count);
+    };
+    const auto value = [&](int32_t code, int count) {
+        std::vector<double> reals(3, 0);
+        int32_t word = 0;
+        if (count == 0)
+            LoadValueGRC(drawing(), &word, code);
+        else
+            LoadValueGRC(drawing(), reals.data(), code);
+        return count == 0 ? std::vector<double>{static_cast<double>(word)}
+                          : std::vector<double>(reals.begin(), reals.begin() + count);
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    const struct Case {
+        const char* what;
+        int32_t code;
+        int count; // doubles, 0 for a word
+        QByteArray bytes;
+    } cases[] = {
+        {"a grid step of 0", 201, 1, With(goodBytes, stored + 244, 0.0)},
+        {"a grid step of -1", 202, 1, With(goodBytes, stored + 252, -1.0)},
+        {"a grid step that is no number", 203, 1, With(goodBytes, stored + 260, nan)},
+        {"an infinite grid step", 201, 1, With(goodBytes, stored + 244, infinity)},
+        {"0 divisions", 204, 0, With(goodBytes, stored + 268, int32_t{0})},
+        {"21 divisions", 205, 0, With(goodBytes, stored + 272, int32_t{21})},
+        {"-5 divisions", 206, 0, With(goodBytes, stored + 276, int32_t{-5})},
+        {"a grid orientation 4", 207, 0, With(goodBytes, stored + 240, int32_t{4})},
+        {"a grid display 9", 208, 0, With(goodBytes, stored + 280, int32_t{9})},
+        {"axes 2", 221, 0, With(goodBytes, stored + 236, int32_t{2})},
+        {"a snap mode 12", 251, 0, With(goodBytes, stored + 284, int32_t{1 << 12})},
+        {"2 sides", 400, 0, With(goodBytes, stored + 312, int32_t{2})},
+        {"a colour with a fourth byte", 101, 0, With(goodBytes, stored + 88, int32_t{0x7F000000})},
+        {"a view of 4 dimensions", 271, 0, With(goodBytes, stored + 872, int32_t{4})},
+        {"a representation 99", 272, 0, With(goodBytes, stored + 876, int32_t{99})},
+        {"a projection 0", 273, 0, With(goodBytes, stored + 880, int32_t{0})},
+        {"a view point that is no number", 274, 3, With(goodBytes, stored + 896, nan)},
+        {"an infinite view angle", 275, 3, With(goodBytes, stored + 912, infinity)},
+        {"a light direction that is no number", 276, 3, With(goodBytes, stored + 968, nan)},
+        {"a scale of 0", 33, 1, With(goodBytes, stored + 60, 0.0)},
+        {"a scale that is no number", 33, 1, With(goodBytes, stored + 60, nan)},
+        {"an origin that is infinite", 31, 1, With(goodBytes, stored + 20, -infinity)},
+    };
+    const std::string line = "Impostazioni ripristinate: impostazioni del modulo";
+    const QString path = QString::fromStdString(run.folder()) + "/VistaDanneggiata.grc";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.bytes, goodBytes);
+        testsupport::FatalErrorRecorder fatal;
+        ASSERT_NO_FATAL_FAILURE(OpenDamaged(path, c.bytes, line, fatal));
+        EXPECT_EQ(value(c.code, c.count), newValue(c.code, c.count));
+        if (c.code != 201) EXPECT_EQ(value(201, 1), std::vector<double>{marked}) << "the rest stays";
+        run.app().m_pCurrentDoc->UpdateAllViews(nullptr);
+        run.Idle();
+        ASSERT_NO_FATAL_FAILURE(SaveAndReopen(path));
+        EXPECT_EQ(value(c.code, c.count), newValue(c.code, c.count));
+        run.app().OnFileNew();
+        run.Idle();
+
+        // Brought into a new document with File > Importa documento, the same notice.
+        ASSERT_TRUE(apptest::WriteFileBytes(path, c.bytes));
+        const size_t before = messages.texts().size();
+        prompt.Answer(path);
+        QAction* import = apptest::OpenMenuItem(run.frame().GetMenu(), kCmdImportDocument);
+        ASSERT_NE(import, nullptr);
+        import->trigger();
+        run.Idle();
+        EXPECT_TRUE(fatal.empty()) << fatal.last();
+        EXPECT_EQ(Since(before), LoadedFileNotice(path, line.c_str()));
+        run.app().OnFileNew();
+        run.Idle();
+    }
+    TerminateGRC(fresh);
+}
+
 // The refusal of a style file one of whose styles does not decode.
 std::string StyleFileRefusal(const QString& path) {
     return "ATTENZIONE! Impossibile caricare il file di stili \"" + path.toStdString() +
