@@ -4,9 +4,15 @@
 #include <cmath>
 #include <iterator>
 #include <span>
+#include <string>
 
+#include <QString>
+
+#include "cad/engine/database/engine_texts.h"
+#include "cad/engine/database/layer_entry.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/view_record.h"
+#include "cad/shell/engine_text.h"
 
 namespace {
 
@@ -93,6 +99,31 @@ class NewView {
 };
 
 } // namespace
+
+bool ResetDamagedLayers(RecordModulo& module) {
+    if (module.tipo == kModuloVariabili) return false;
+    bool reset = false;
+    for (int32_t layer = kLayerMin; layer <= kLayerMax; ++layer) {
+        VoceLayer& entry = module.layer[IndiceLayer(layer)];
+        if (entry.flags & ~kLayerFlags) {
+            entry.flags &= kLayerFlags;
+            reset = true;
+        }
+        if (entry.colore < 0 || entry.colore > kMaxColoreLayer) {
+            entry.colore = 0;
+            reset = true;
+        }
+        const QString name = QString::fromUtf16(
+            entry.nome, LenUCString(entry.nome, static_cast<int32_t>(std::size(entry.nome))));
+        const QString taken = TrimmedNameText(name, kMaxNomeLayer);
+        if (taken == name) continue;
+        const std::u16string units = taken.toStdU16String();
+        std::fill(std::begin(entry.nome), std::end(entry.nome), u'\0');
+        std::copy(units.begin(), units.end(), entry.nome);
+        reset = true;
+    }
+    return reset;
+}
 
 bool IsGridStepAccepted(double metres) {
     return std::isfinite(metres) && metres > 0;

@@ -25,6 +25,27 @@ inline constexpr int32_t kCodiciProiezione[] = {1, 2, 3, 4};
 // A colour of the view: red, green and blue, one byte each.
 inline constexpr int32_t kMaxColoreVista = 0xFFFFFF;
 
+// Layer flags the dialogs edit.
+inline constexpr int32_t kLayerHidden = 1 << 0;
+inline constexpr int32_t kLayerNotSelectable = 1 << 1;
+inline constexpr int32_t kLayerNoSnap = 1 << 2;
+inline constexpr int32_t kLayerNotPrinted = 1 << 3;
+inline constexpr int32_t kLayerOwnColour = 1 << 11;
+inline constexpr int32_t kLayerZeroThickness = 1 << 12;
+inline constexpr int32_t kLayerNoFill = 1 << 13;
+inline constexpr int32_t kLayerDefined = static_cast<int32_t>(0x80000000u);
+// Every flag a layer may hold.
+inline constexpr int32_t kLayerFlags = kLayerHidden | kLayerNotSelectable | kLayerNoSnap | kLayerNotPrinted |
+                                       kLayerOwnColour | kLayerZeroThickness | kLayerNoFill | kLayerDefined;
+// A layer's colour: red, green and blue, one byte each.
+inline constexpr int32_t kMaxColoreLayer = 0xFFFFFF;
+
+// Gives every layer of the module what the layer dialog would have made of it: flags it does not
+// know cleared, a colour outside the range black, a name with spaces or line breaks at its ends,
+// or blank, trimmed as the dialog trims a name it takes (a blank one left empty, as a new layer's
+// is). True when any layer was.
+bool ResetDamagedLayers(RecordModulo& module);
+
 // Gives every stored view value of the module that no dialog sets the value a new module has;
 // true when any was.
 bool ResetDamagedViewSettings(RecordModulo& module);

@@ -12,6 +12,7 @@
 #include <QDataStream>
 #include <QIODevice>
 #include <QTest>
+#include <QTreeWidget>
 #include <QWizard>
 #include <algorithm>
 #include <cmath>
@@ -32,6 +33,7 @@
 #include "cad/engine/database/document_record.h"
 #include "cad/engine/database/element_list.h"
 #include "cad/engine/database/engine_texts.h"
+#include "cad/engine/database/layer_entry.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/object_access.h"
@@ -63,6 +65,7 @@
 #include "cad/shell/variable_record_check.h"
 #include "cad/views/cad_view.h"
 #include "cad/views/dim_style_table.h"
+#include "cad/views/layer_dialogs.h"
 #include "cad/views/style_table_base.h"
 #include "cad/views/text_style_table.h"
 #include "platform/gdi/raster_dc.h"
@@ -82,6 +85,7 @@ constexpr char kBoth[] = "Impostazioni ripristinate: unità di misura lineare, u
 constexpr char kPrinter[] = "Impostazioni ripristinate: stampante e pagina";
 constexpr char kDimensionStyle[] = "Impostazioni ripristinate: unità di misura di stili quota";
 constexpr UINT kCmdImportDocument = 32886; // File > Importa documento
+constexpr UINT kCmdLayer = 32908;          // Formato > Layer
 
 // Where the application block's parts lie in a saved file (offsets from the file's start).
 qsizetype BlockStart(const QByteArray& file) {
@@ -800,6 +804,83 @@ TEST_F(DamagedUnitRecords, AModulesViewSettingsNoDialogSetsAreResetWithTheNotice
         run.Idle();
     }
     TerminateGRC(fresh);
+}
+
+// Layer 5 of "Pianta" in "Layer.grc", "Muri", hidden, in a colour: its flags, colour and name
+// damaged as the layer dialog could not have made them open with the notice, the layer as the
+// dialog would have made it, and the layer list of Formato > Layer shows it so.
+TEST_F(DamagedUnitRecords, ALayerTheDialogCouldNotHaveMadeIsResetWithTheNotice) {
+    OpenWithMenu(saved);
+    const auto layer = [&]() -> VoceLayer& {
+        return run.frame().ActiveModuleFrame()->m_pModule->layer[IndiceLayer(5)];
+    };
+    layer().flags = kLayerDefined | kLayerHidden;
+    layer().colore = 0x123456;
+    std::copy_n(u"Muri", 5, layer().nome);
+    const QString good = QString::fromStdString(run.folder()) + "/Layer.grc";
+    ASSERT_TRUE(run.app().m_pCurrentDoc->DoSave(good));
+    run.app().OnFileNew();
+    run.Idle();
+    const QByteArray goodBytes = apptest::FileBytes(good);
+    const QByteArray name(reinterpret_cast<const char*>(u"Muri"), 8);
+    ASSERT_EQ(goodBytes.count(name), 1);
+    const qsizetype entry = goodBytes.indexOf(name) - 4 - 8; // flags, colour, the name's length
+    ASSERT_EQ(docfiletest::GetI32({goodBytes.begin(), goodBytes.end()}, static_cast<size_t>(entry + 4)),
+              0x123456);
+    const auto named = [&](const char16_t* other) {
+        QByteArray bytes = goodBytes;
+        return bytes.replace(name, QByteArray(reinterpret_cast<const char*>(other), 8));
+    };
+    const struct Case {
+        const char* what;
+        QByteArray bytes;
+        int32_t flags;
+        int32_t colour;
+        const char16_t* name;
+    } cases[] = {
+        {"a flag no dialog sets", With(goodBytes, entry, kLayerDefined | kLayerHidden | (1 << 20)),
+         kLayerDefined | kLayerHidden, 0x123456, u"Muri"},
+        {"every flag", With(goodBytes, entry, int32_t{-1}), kLayerFlags, 0x123456, u"Muri"},
+        {"a colour with a fourth byte", With(goodBytes, entry + 4, int32_t{0x01123456}),
+         kLayerDefined | kLayerHidden, 0, u"Muri"},
+        {"a colour of -1", With(goodBytes, entry + 4, int32_t{-1}), kLayerDefined | kLayerHidden, 0, u"Muri"},
+        {"a blank name", named(u"    "), kLayerDefined | kLayerHidden, 0x123456, u""},
+        {"a name led by a space", named(u" uri"), kLayerDefined | kLayerHidden, 0x123456, u"uri"},
+        {"a name ended by a tab", named(u"Mur\t"), kLayerDefined | kLayerHidden, 0x123456, u"Mur"},
+        {"a name of a line break", named(u"\n\n\n\n"), kLayerDefined | kLayerHidden, 0x123456, u""},
+    };
+    const std::string line = "Impostazioni ripristinate: layer";
+    const QString path = QString::fromStdString(run.folder()) + "/LayerDanneggiato.grc";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::FatalErrorRecorder fatal;
+        ASSERT_NO_FATAL_FAILURE(OpenDamaged(path, c.bytes, line, fatal));
+        const auto expect = [&] {
+            EXPECT_EQ(layer().flags, c.flags);
+            EXPECT_EQ(layer().colore, c.colour);
+            EXPECT_EQ(QString::fromUtf16(layer().nome), QString::fromUtf16(c.name));
+        };
+        expect();
+        // Formato > Layer lists the layer by the name it now bears.
+        QString listed;
+        modaltest::WhenModal<CImpostaLayer>([&](CImpostaLayer& dialog) {
+            const auto& rows = dialog.Listed();
+            const auto row = std::find(rows.begin(), rows.end(), 5) - rows.begin();
+            if (dialog.List() && row < static_cast<long>(rows.size()))
+                listed = dialog.List()->topLevelItem(static_cast<int>(row))->text(1);
+            dialog.Wnd()->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        });
+        QAction* layers = apptest::OpenMenuItem(run.frame().GetMenu(), kCmdLayer);
+        ASSERT_NE(layers, nullptr);
+        layers->trigger();
+        run.Idle();
+        if (c.name[0] != 0) EXPECT_EQ(listed, QString::fromUtf16(c.name));
+        ASSERT_NO_FATAL_FAILURE(SaveAndReopen(path));
+        expect();
+        EXPECT_TRUE(fatal.empty()) << fatal.last();
+        run.app().OnFileNew();
+        run.Idle();
+    }
 }
 
 // The refusal of a style file one of whose styles does not decode.
