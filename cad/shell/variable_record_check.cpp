@@ -11,7 +11,6 @@
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/variable_values.h"
 #include "cad/engine/database/variables.h"
-#include "cad/engine/procedure/expression/var_value.h"
 #include "cad/shell/shell_message.h"
 #include "platform/ui/whole_chars_text.h"
 
@@ -84,23 +83,18 @@ int32_t ValueLength(const VoceVariabile& entry) {
     return count * DimElementoVariabile(entry);
 }
 
-// Whether the grids would take element (the variable's element size) as it is.
-bool IsElementAccepted(const CCADVarValue& variable, const uint8_t* element) {
-    std::string message;
-    switch (variable.entry.tipo) {
-    case kVariabileIntera: {
-        int32_t value = 0;
-        std::memcpy(&value, element, sizeof value);
-        return variable.ValidateInt(value, message) != 0;
-    }
+// Whether element (the variable's element size) is one the grids could have left: a real that
+// is a finite number, a text that ends within its length. A number that breaks the variable's
+// rule is kept: a rule set after a value was stored leaves that value as it is.
+bool IsElementAccepted(const VoceVariabile& entry, const uint8_t* element) {
+    switch (entry.tipo) {
     case kVariabileReale: {
         double value = 0;
         std::memcpy(&value, element, sizeof value);
-        return std::isfinite(value) && variable.ValidateReal(value, message) != 0;
+        return std::isfinite(value);
     }
     case kVariabileTesto: {
-        const int32_t units = variable.entry.lunghezzaTesto;
-        for (int32_t at = 0; at < units; ++at)
+        for (int32_t at = 0; at < entry.lunghezzaTesto; ++at)
             if (element[2 * at] == 0 && element[2 * at + 1] == 0) return true;
         return false;
     }
@@ -109,22 +103,16 @@ bool IsElementAccepted(const CCADVarValue& variable, const uint8_t* element) {
     }
 }
 
-// Every element of value (the entry's length) the grids would not take becomes a new variable's
-// (all bytes 0); a rule that such a 0 breaks too is dropped from entry. Bits of what was reset.
-int32_t ResetElements(VoceVariabile& entry, uint8_t* value) {
-    if (!value) return 0;
-    CCADVarValue variable;
-    variable.entry = entry;
+// Every element of value (the entry's length) the grids could not have left becomes a new
+// variable's (all bytes 0). True when any did.
+bool ResetElements(const VoceVariabile& entry, uint8_t* value) {
+    if (!value) return false;
     const int32_t size = DimElementoVariabile(entry);
-    int32_t reset = 0;
+    bool reset = false;
     for (int32_t at = 0; size > 0 && at + size <= entry.lunghezza; at += size) {
-        if (IsElementAccepted(variable, value + at)) continue;
+        if (IsElementAccepted(entry, value + at)) continue;
         std::memset(value + at, 0, static_cast<size_t>(size));
-        reset |= kVariabiliValoriRipristinati;
-        if (IsElementAccepted(variable, value + at)) continue;
-        std::memset(entry.controllo, 0, sizeof entry.controllo);
-        variable.entry = entry;
-        reset |= kVariabiliVociRipristinate;
+        reset = true;
     }
     return reset;
 }
@@ -227,13 +215,13 @@ int32_t ResetDamagedVariables(RecordModulo& module) {
             EntryAt(module, k).posizione = position;
         }
         VoceVariabile& stored = EntryAt(module, k);
-        reset |= ResetElements(stored, BoxElementData(module.variabili, k));
+        if (ResetElements(stored, BoxElementData(module.variabili, k))) reset |= kVariabiliValoriRipristinati;
         std::vector<uint8_t>& value = current[static_cast<size_t>(k)];
         if (static_cast<int32_t>(value.size()) != stored.lunghezza) {
             value.clear();
             reshaped = true;
         } else {
-            reset |= ResetElements(stored, value.data());
+            if (ResetElements(stored, value.data())) reset |= kVariabiliValoriRipristinati;
         }
     }
     if (ResetNames(module)) reset |= kVariabiliVociRipristinate;

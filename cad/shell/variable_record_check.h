@@ -36,9 +36,10 @@ inline constexpr int32_t kVariabiliVociRipristinate = 2;   // shapes, rules, nam
 // Every variable of the module, as the dialogs would take it: an entry that fails gives each
 // failing part the one a new variable takes (an integer scalar, a text of one character, an
 // array 0-1, no kind of quantity, no rule), and a value of another shape becomes a new variable's
-// value; an element no dialog takes (a real that is no finite number, a number that breaks the
-// variable's rule, a text without its end within the length) becomes what a new variable holds (0,
-// an empty text), and a rule that 0 breaks is dropped; a name the dialogs refuse, or one that
-// another variable of the module bears (letter case ignored), becomes the first free "Var_n".
-// The module's current values are checked the same and kept where the shape stays.
+// value; an element no grid leaves (a real that is no finite number, a text without its end
+// within the length) becomes what a new variable holds (0, an empty text), while a number that
+// breaks the variable's rule is kept, as the rule dialog keeps a value stored before it; a name
+// the dialogs refuse, or one that another variable of the module bears (letter case ignored),
+// becomes the first free "Var_n". The module's current values are checked the same and kept
+// where the shape stays.
 int32_t ResetDamagedVariables(RecordModulo& module);

@@ -571,9 +571,8 @@ TEST_F(DamagedVariables, FileApriResetsWhatTheDialogsRefuseWithTheNotice) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::string entries = "Impostazioni ripristinate: definizioni di variabili";
     const std::string values = "Impostazioni ripristinate: valori di variabili";
-    const std::string both = "Impostazioni ripristinate: valori di variabili, definizioni di variabili";
     // The conditions as one word: the first in its low byte, the second in the next.
-    const int32_t greater = kCheckMaggiore, lower = kCheckMinore, unknown = 9, third = 1 << 16;
+    const int32_t lower = kCheckMinore, unknown = 9, third = 1 << 16;
     const struct Case {
         const char* what;
         QByteArray bytes;
@@ -620,14 +619,11 @@ TEST_F(DamagedVariables, FileApriResetsWhatTheDialogsRefuseWithTheNotice) {
          With(With(goodBytes, at(real, offsetof(VoceVariabile, controllo)), lower << 8),
               at(real, offsetof(VoceVariabile, limite2)), nan),
          entries, u"Qzreal", "2.500"},
+        // A rule set after the value was stored keeps the value: no damage.
         {"7 against a rule below 5",
          With(With(goodBytes, at(integer, offsetof(VoceVariabile, controllo)), lower),
               at(integer, offsetof(VoceVariabile, limite1)), int32_t{5}),
-         values, u"Qzint", "0"},
-        {"7 against a rule above 100 (0 breaks it too)",
-         With(With(goodBytes, at(integer, offsetof(VoceVariabile, controllo)), greater),
-              at(integer, offsetof(VoceVariabile, limite1)), int32_t{100}),
-         both, u"Qzint", "0"},
+         "", u"Qzint", "7"},
         {"a text of length 0", With(goodBytes, at(text, offsetof(VoceVariabile, lunghezzaTesto)), uint8_t{0}),
          entries, u"Qztext", ""},
         {"a text of length 1", With(goodBytes, at(text, offsetof(VoceVariabile, lunghezzaTesto)), uint8_t{1}),
@@ -663,7 +659,7 @@ TEST_F(DamagedVariables, FileApriResetsWhatTheDialogsRefuseWithTheNotice) {
         import->trigger();
         run.Idle();
         EXPECT_TRUE(fatal.empty()) << fatal.last();
-        EXPECT_EQ(Since(before), LoadedFileNotice(path, c.line.c_str()));
+        EXPECT_EQ(Since(before), LoadedFileNotice(path, c.line.empty() ? nullptr : c.line.c_str()));
         run.app().OnFileNew();
         run.Idle();
     }
