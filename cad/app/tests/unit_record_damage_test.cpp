@@ -873,7 +873,19 @@ TEST_F(DamagedUnitRecords, ALayerTheDialogCouldNotHaveMadeIsResetWithTheNotice) 
         if (c.name[0] != 0) EXPECT_EQ(listed, QString::fromUtf16(c.name));
         ASSERT_NO_FATAL_FAILURE(SaveAndReopen(path));
         expect();
+        run.app().OnFileNew();
+        run.Idle();
+
+        // Brought into a new document with File > Importa documento, the same notice.
+        ASSERT_TRUE(apptest::WriteFileBytes(path, c.bytes));
+        const size_t before = messages.texts().size();
+        prompt.Answer(path);
+        QAction* import = apptest::OpenMenuItem(run.frame().GetMenu(), kCmdImportDocument);
+        ASSERT_NE(import, nullptr);
+        import->trigger();
+        run.Idle();
         EXPECT_TRUE(fatal.empty()) << fatal.last();
+        EXPECT_EQ(Since(before), LoadedFileNotice(path, line.c_str()));
         run.app().OnFileNew();
         run.Idle();
     }
