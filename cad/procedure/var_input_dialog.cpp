@@ -27,6 +27,7 @@
 #include "cad/procedure/var_validate_dialog.h"
 #include "cad/shell/engine_text.h"
 #include "cad/shell/shell_message.h"
+#include "cad/shell/variable_record_check.h"
 #include "cad/views/spin_button.h"
 #include "cad/views/value_dialogs.h"
 #include "platform/core/codepage.h"
@@ -79,9 +80,9 @@ constexpr int32_t kStringNameExists = 370;
 constexpr int32_t kStringEmptyName = 997;
 constexpr int32_t kStringNewName = 948; // "Var"
 
-constexpr int32_t kMaxTextLength = 254;
-constexpr int32_t kLowestIndex = -1000;
-constexpr int32_t kHighestIndex = 1000;
+constexpr int32_t kMaxTextLength = kMaxLunghezzaTestoVariabile;
+constexpr int32_t kLowestIndex = kMinIndiceVariabile;
+constexpr int32_t kHighestIndex = kMaxIndiceVariabile;
 const QString kInputSection = QStringLiteral("VarInput");
 const QString kBrokenLink = QStringLiteral("(collegamento interrotto)");
 
@@ -499,12 +500,9 @@ void CCADVarInputDlg::OnSetValidation() {
 bool CCADVarInputDlg::ValidateVariableName(const QString& text, int32_t row, QString& cleaned,
                                            int32_t& errorPos) {
     errorPos = static_cast<int32_t>(text.size());
+    // Spaces are left out of the name; every other character follows the names' rule.
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i].toUpper();
-        const bool allowed = c == QLatin1Char(' ') || c == QLatin1Char('_') ||
-                             (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
-                             (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
-        if (!allowed) {
+        if (text[i] != QLatin1Char(' ') && !IsVariableNameChar(text[i].unicode())) {
             ShellMessageBox(kStringInvalidCharacter, platform::MessageIcon::Exclamation);
             errorPos = static_cast<int32_t>(i);
             return false;
@@ -512,14 +510,16 @@ bool CCADVarInputDlg::ValidateVariableName(const QString& text, int32_t row, QSt
     }
     cleaned = text;
     cleaned.remove(QLatin1Char(' '));
-    if (cleaned.isEmpty()) {
+    switch (VariableNameFaultOf(cleaned.toStdU16String())) {
+    case VariableNameFault::Empty:
         ShellMessageBox(kStringEmptyName, platform::MessageIcon::Exclamation);
         return false;
-    }
-    if (cleaned[0].isDigit()) {
+    case VariableNameFault::LeadingDigit:
         ShellMessageBox(kStringLeadingDigit, platform::MessageIcon::Exclamation);
         errorPos = 0;
         return false;
+    default:
+        break;
     }
     // The document keeps a name of at most this length: a longer one is refused, not cut (cut
     // names could clash with each other or with a name already there).

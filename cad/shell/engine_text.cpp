@@ -104,10 +104,15 @@ void JoinEngineText(QString& out, const char16_t* text, int32_t byteLength, cons
     }
 }
 
+QString TrimmedNameText(const QString& name, int32_t maxLength) {
+    QString taken = platform::LeftWholeChars(name.trimmed(), maxLength);
+    while (!taken.isEmpty() && taken.back().isSpace())
+        taken.chop(1);
+    return taken;
+}
+
 BOOL ValidateNameText(QString& name, int32_t maxLength) {
-    name = platform::LeftWholeChars(name.trimmed(), maxLength);
-    while (!name.isEmpty() && name.back().isSpace())
-        name.chop(1);
+    name = TrimmedNameText(name, maxLength);
     if (!name.isEmpty()) return TRUE;
     ShellMessageBox(kMsgNomeVuoto, platform::MessageIcon::Exclamation);
     return FALSE;

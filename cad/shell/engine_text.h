@@ -26,6 +26,9 @@ void SplitTextForEngine(const QString& text, std::u16string& out, int32_t& byteL
 void JoinEngineText(QString& out, const char16_t* text, int32_t byteLength, const uint8_t* table,
                     int32_t tableSize);
 
+// name trimmed, cut to maxLength units between whole characters and trimmed at its end again: a
+// name as the dialogs take it.
+QString TrimmedNameText(const QString& name, int32_t maxLength);
 // Trims name, cuts it to maxLength characters and trims its end again; an empty result shows
 // "Il nome inserito è vuoto o contiene solo caratteri spazio." and returns FALSE.
 BOOL ValidateNameText(QString& name, int32_t maxLength);

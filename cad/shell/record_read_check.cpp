@@ -4,6 +4,7 @@
 #include "cad/engine/database/document_record.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/use_counters.h"
+#include "cad/shell/module_record_check.h"
 #include "cad/shell/style_record_check.h"
 #include "cad/shell/variable_record_check.h"
 
@@ -20,7 +21,11 @@ void CheckReadModule(RecordModulo& module) {
 
 int32_t ResetDamagedRecords(RecordModulo& module) {
     int32_t reset = ResetDamagedStyleRecords(module);
-    if (ResetDamagedVariableValues(module)) reset |= kImpostazioneValoriVariabili;
+    const int32_t variables = ResetDamagedVariables(module);
+    if (variables & kVariabiliValoriRipristinati) reset |= kImpostazioneValoriVariabili;
+    if (variables & kVariabiliVociRipristinate) reset |= kImpostazioneVariabili;
+    if (ResetDamagedViewSettings(module)) reset |= kImpostazioneModulo;
+    if (ResetDamagedLayers(module)) reset |= kImpostazioneLayer;
     return reset;
 }
 

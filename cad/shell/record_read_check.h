@@ -1,9 +1,9 @@
 // The records a file of the program's own brings (a document, a module template, an exchange
 // file, the clipboard), checked with the rules of the dialogs that make them before anything is
 // shown or computed with them: style records (style_record_check.h) and the values of variables
-// (variable_record_check.h). What fails gives way to what a new record takes; the checks give the
-// settings they reset as bits kImpostazione... (use_counters.h), which the callers tell the user
-// with the notice of what was left out.
+// (variable_record_check.h) and the view settings and layers of modules (module_record_check.h). What fails
+// gives way to what a new record takes; the checks give the settings they reset as bits kImpostazione...
+// (use_counters.h), which the callers tell the user with the notice of what was left out.
 #pragma once
 
 #include <cstdint>

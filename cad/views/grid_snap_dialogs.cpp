@@ -1,6 +1,7 @@
 #include "cad/views/grid_snap_dialogs.h"
 
 #include "cad/engine/database/view_record.h"
+#include "cad/shell/module_record_check.h"
 #include "cad/shell/shell_message.h"
 #include "cad/shell/unit_exchange.h"
 #include "cad/views/value_dialogs.h"
@@ -20,8 +21,8 @@ constexpr int kIdDivisions[3] = {1101, 1102, 1108};
 constexpr int kIdOrientation = 1109;
 constexpr int kIdDisplay = 1103;
 constexpr int kIdAxes = 1477;
-constexpr int32_t kMinDivisions = 1;
-constexpr int32_t kMaxDivisions = 20;
+constexpr int32_t kMinDivisions = kMinDivisioniGriglia;
+constexpr int32_t kMaxDivisions = kMaxDivisioniGriglia;
 constexpr int32_t kMsgGreaterThanZero = 955;
 
 // The check boxes of each snap mode: permanent column, temporary column; bit k is mode k.
@@ -74,7 +75,7 @@ void CImpostaGrigliaDlg::DoDataExchange(CDataExchange* pDX) {
 void CImpostaGrigliaDlg::OnOK() {
     if (!UpdateData(TRUE)) return;
     for (int i = 0; i < 3; ++i) {
-        if (m_dStep[i] > 0) continue;
+        if (IsGridStepAccepted(m_dStep[i])) continue;
         ShellMessageBox(kMsgGreaterThanZero, platform::MessageIcon::Exclamation);
         SelectRefusedValue(GetDlgItem(kIdSteps[i]));
         return;

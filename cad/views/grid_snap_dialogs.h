@@ -4,13 +4,14 @@
 
 #include <cstdint>
 
+#include "cad/shell/module_record_check.h"
 #include "platform/ui/dialog.h"
 
 struct RecordModulo;
 
 // The object-snap mode bits of the snap masks (view values 251 and 252), in the order of the
 // dialog's rows.
-inline constexpr int kSnapModes = 11;
+inline constexpr int kSnapModes = kModiSnap;
 
 // "Griglia" (149): the steps (view values 201-203, metres, shown in the current length unit),
 // the snap divisions of a step (204-206, 1 to 20), the orientation (207: 1 XY, 2 XZ, 3 YZ), the

@@ -7,21 +7,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "cad/shell/module_record_check.h" // the layer flags
 #include "platform/ui/dialog.h"
 
 class QTreeWidget;
 struct RecordModulo;
 struct VoceLayer;
-
-// Layer flags the dialogs edit.
-inline constexpr int32_t kLayerHidden = 1 << 0;
-inline constexpr int32_t kLayerNotSelectable = 1 << 1;
-inline constexpr int32_t kLayerNoSnap = 1 << 2;
-inline constexpr int32_t kLayerNotPrinted = 1 << 3;
-inline constexpr int32_t kLayerOwnColour = 1 << 11;
-inline constexpr int32_t kLayerZeroThickness = 1 << 12;
-inline constexpr int32_t kLayerNoFill = 1 << 13;
-inline constexpr int32_t kLayerDefined = static_cast<int32_t>(0x80000000u);
 
 // "Crea layer" (299): the free layer numbers, one chosen.
 class CCreaLayer : public CDialog {

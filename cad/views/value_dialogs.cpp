@@ -11,6 +11,7 @@
 #include "cad/engine/geometry/input_record_layout.h"
 #include "cad/shell/dialog_lists.h"
 #include "cad/shell/dialog_templates.h"
+#include "cad/shell/module_record_check.h"
 #include "cad/shell/shell_message.h"
 #include "cad/shell/unit_exchange.h"
 #include "cad/shell/unit_text.h"
@@ -22,8 +23,8 @@ namespace {
 constexpr int32_t kMsgScalaZero = 2106;       // "ATTENZIONE! Inserire un valore diverso da 0."
 constexpr int32_t kMsgNessunAttributo = 2145; // "ATTENZIONE! Nessun attributo selezionato."
 constexpr int32_t kStringVoceOrdine = 2142;   // the first of the three entries of "Modifica:"
-constexpr int32_t kMinLati = 3;
-constexpr int32_t kMaxLati = 20;
+constexpr int32_t kMinLati = kMinLatiPoligono;
+constexpr int32_t kMaxLati = kMaxLatiPoligono;
 
 constexpr int32_t kCodiciAutomatici[6] = {211, 212, 221, 231, 241, 251};
 constexpr int32_t kCodiciRaccordo[4] = {302, 312, 322, 332};

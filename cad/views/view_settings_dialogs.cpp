@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "cad/engine/database/view_record.h"
+#include "cad/shell/module_record_check.h"
 #include "cad/views/cad_view.h"
 #include "cad/views/value_dialogs.h"
 
@@ -22,9 +23,9 @@ constexpr int kIdDimension = 1757;
 constexpr int kIdRepresentation = 1759;
 constexpr int kIdProjection = 1761;
 
-constexpr int32_t kDimensionCodes[] = {2, 3};
-constexpr int32_t kRepresentationCodes[] = {11, 12, 13, 21};
-constexpr int32_t kProjectionCodes[] = {1, 2, 3, 4};
+constexpr const auto& kDimensionCodes = kCodiciDimensioneVista;
+constexpr const auto& kRepresentationCodes = kCodiciRappresentazione;
+constexpr const auto& kProjectionCodes = kCodiciProiezione;
 
 // Track bar and edit of each group (origin, angles, light) and axis.
 constexpr int kIdBars[3][3] = {{1765, 1767, 1769}, {1771, 1773, 1775}, {1777, 1779, 1781}};

@@ -12,12 +12,14 @@
 #include <QDataStream>
 #include <QIODevice>
 #include <QTest>
+#include <QTreeWidget>
 #include <QWizard>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,7 @@
 #include "cad/engine/database/document_record.h"
 #include "cad/engine/database/element_list.h"
 #include "cad/engine/database/engine_texts.h"
+#include "cad/engine/database/layer_entry.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/object_access.h"
@@ -49,6 +52,7 @@
 #include "cad/engine/exchange/clipboard_document.h"
 #include "cad/engine/exchange/tests/exchange_test_support.h"
 #include "cad/engine/geometry/vector.h"
+#include "cad/engine/procedure/expression/var_value.h"
 #include "cad/engine/render/dimension_extents.h"
 #include "cad/engine/render/dimension_texts.h"
 #include "cad/shell/angle_unit_dialog.h"
@@ -58,8 +62,10 @@
 #include "cad/shell/style_rules.h"
 #include "cad/shell/unit_records.h"
 #include "cad/shell/unit_text.h"
+#include "cad/shell/variable_record_check.h"
 #include "cad/views/cad_view.h"
 #include "cad/views/dim_style_table.h"
+#include "cad/views/layer_dialogs.h"
 #include "cad/views/style_table_base.h"
 #include "cad/views/text_style_table.h"
 #include "platform/gdi/raster_dc.h"
@@ -79,6 +85,7 @@ constexpr char kBoth[] = "Impostazioni ripristinate: unità di misura lineare, u
 constexpr char kPrinter[] = "Impostazioni ripristinate: stampante e pagina";
 constexpr char kDimensionStyle[] = "Impostazioni ripristinate: unità di misura di stili quota";
 constexpr UINT kCmdImportDocument = 32886; // File > Importa documento
+constexpr UINT kCmdLayer = 32908;          // Formato > Layer
 
 // Where the application block's parts lie in a saved file (offsets from the file's start).
 qsizetype BlockStart(const QByteArray& file) {
@@ -465,6 +472,442 @@ std::vector<std::string> LoadedFileNotice(const QString& path, const char* line)
             "\" contiene oggetti danneggiati o non leggibili, che non sono stati caricati.\n" + line};
 }
 
+// The variables of "Variabili.grc"'s drawing as the variables dialogs make them: an integer
+// "Qzint" of 7, a real "Qzreal" of 2.5 m, a text "Qztext" of two characters holding "Wy", each
+// found in the file by the marker in its second bound (whose condition is none). Damaged as no
+// dialog makes them, they open with the notice, each variable as the dialogs would take it.
+class DamagedVariables : public DamagedUnitRecords {
+  protected:
+    void SetUp() override {
+        DamagedUnitRecords::SetUp();
+        OpenWithMenu(saved);
+        VoceVariabile integer = database_test::VariableEntry(kVariabileIntera);
+        SetLimiteIntero(integer.limite2, kIntegerMarker);
+        Add(integer, int32_t{7}, u"Qzint");
+        VoceVariabile real = database_test::VariableEntry(kVariabileReale);
+        real.attributi = kUnitaLunghezza;
+        SetLimiteReale(real.limite2, kRealMarker);
+        Add(real, 2.5, u"Qzreal");
+        VoceVariabile text = database_test::VariableEntry(kVariabileTesto, 0, 0, 0, 0, 0, 3);
+        SetLimiteIntero(text.limite2, kTextMarker);
+        const char16_t value[3] = {u'W', u'y', 0};
+        Add(text, value, u"Qztext");
+        RicostruisciValoriCorrenti(Drawing());
+        good = QString::fromStdString(run.folder()) + "/Variabili.grc";
+        ASSERT_TRUE(run.app().m_pCurrentDoc->DoSave(good));
+        run.app().OnFileNew();
+        run.Idle();
+        goodBytes = apptest::FileBytes(good);
+        for (int32_t marker : {kIntegerMarker, kTextMarker})
+            ASSERT_EQ(goodBytes.count(QByteArray(reinterpret_cast<const char*>(&marker), 4)), 1);
+        ASSERT_EQ(goodBytes.count(QByteArray(reinterpret_cast<const char*>(&kRealMarker), 8)), 1);
+    }
+    template <typename T> void Add(VoceVariabile entry, const T& value, const char16_t* name) {
+        ElementoNomeVariabile element{0, static_cast<int32_t>(2 * std::char_traits<char16_t>::length(name))};
+        AccessEditVar(*run.app().EngineDocument(), Drawing(), entry, &value, element, name, kAccessoAggiungi);
+    }
+    RecordModulo& Drawing() { return *run.frame().ActiveModuleFrame()->m_pModule; }
+    // Where the entry whose second bound holds the marker starts in the file.
+    qsizetype EntryAt(const void* marker, int size) const {
+        return goodBytes.indexOf(QByteArray(static_cast<const char*>(marker), size)) -
+               static_cast<qsizetype>(offsetof(VoceVariabile, limite2));
+    }
+    // Every variable of the open drawing is one the dialogs make: its entry, a value of its
+    // entry's length, the same current value, a name the dialogs take and no other variable
+    // bears.
+    void ExpectSoundVariables() {
+        RecordModulo& module = Drawing();
+        ASSERT_EQ(module.variabili.count, 3);
+        ASSERT_EQ(module.nomiVariabili.count, 3);
+        std::vector<QString> names;
+        for (int32_t k = 1; k <= module.variabili.count; ++k) {
+            VoceVariabile entry{};
+            const uint8_t* stored = nullptr;
+            ElementoNomeVariabile element{};
+            const char16_t* name = nullptr;
+            GetVariabile(module, entry, stored, element, name, -k);
+            EXPECT_TRUE(IsVariableEntryAccepted(entry)) << k;
+            const QString text = QString::fromUtf16(name, element.lunghezza / 2);
+            EXPECT_EQ(VariableNameFaultOf(text.toStdU16String()), VariableNameFault::None)
+                << text.toStdString();
+            for (const QString& other : names)
+                EXPECT_NE(other.toUpper(), text.toUpper());
+            names.push_back(text);
+            CCADVarValue variable;
+            ASSERT_TRUE(variable.Load(module, -k));
+            ASSERT_NE(variable.value, nullptr) << text.toStdString();
+            ASSERT_EQ(variable.entry.lunghezza, variable.GetValueSize());
+            EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(stored), entry.lunghezza),
+                      QByteArray(reinterpret_cast<const char*>(variable.value), entry.lunghezza));
+        }
+    }
+    // The variable of that name as read: its entry and its value shown.
+    std::pair<VoceVariabile, std::string> Variable(const char16_t* name) {
+        RecordModulo& module = Drawing();
+        for (int32_t k = 1; k <= module.variabili.count; ++k) {
+            CCADVarValue variable;
+            if (variable.Load(module, -k) && variable.GetName() == QString::fromUtf16(name).toStdString())
+                return {variable.entry,
+                        QString::fromStdU16String(variable.FormatValueText(false, true)).toStdString()};
+        }
+        return {};
+    }
+
+    static constexpr int32_t kIntegerMarker = 0x51A7E11D;
+    static constexpr int32_t kTextMarker = 0x51A7E77D;
+    static constexpr double kRealMarker = 2.5123456;
+    QString good;
+    QByteArray goodBytes;
+};
+
+// Each value no variables dialog makes, by File > Apri: the notice names what was reset, each
+// variable is one the dialogs make, its values as they were where they were sound, and the
+// document saved opens again without a word.
+TEST_F(DamagedVariables, FileApriResetsWhatTheDialogsRefuseWithTheNotice) {
+    const qsizetype integer = EntryAt(&kIntegerMarker, 4);
+    const qsizetype real = EntryAt(&kRealMarker, 8);
+    const qsizetype text = EntryAt(&kTextMarker, 4);
+    const auto at = [](qsizetype entry, size_t field) { return entry + static_cast<qsizetype>(field); };
+    const QByteArray nameBytes(reinterpret_cast<const char*>(u"Qzint"), 10);
+    const auto renamed = [&](const char16_t* name) {
+        QByteArray bytes = goodBytes;
+        return bytes.replace(nameBytes, QByteArray(reinterpret_cast<const char*>(name), 10));
+    };
+    const auto renamedReal = [&](const char16_t* name) {
+        QByteArray bytes = goodBytes;
+        return bytes.replace(QByteArray(reinterpret_cast<const char*>(u"Qzreal"), 12),
+                             QByteArray(reinterpret_cast<const char*>(name), 12));
+    };
+    // The text value "Wy" wherever the file keeps it, its end overwritten.
+    const auto textWithoutEnd = [&] {
+        QByteArray bytes = goodBytes;
+        const char16_t sound[3] = {u'W', u'y', 0}, damaged[3] = {u'W', u'y', u'z'};
+        return bytes.replace(QByteArray(reinterpret_cast<const char*>(sound), 6),
+                             QByteArray(reinterpret_cast<const char*>(damaged), 6));
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::string entries = "Impostazioni ripristinate: definizioni di variabili";
+    const std::string values = "Impostazioni ripristinate: valori di variabili";
+    // The conditions as one word: the first in its low byte, the second in the next.
+    const int32_t lower = kCheckMinore, unknown = 9, third = 1 << 16;
+    const struct Case {
+        const char* what;
+        QByteArray bytes;
+        std::string line;
+        const char16_t* name; // the variable looked at, and what it shows
+        std::string shown;
+    } cases[] = {
+        {"type 0", With(goodBytes, at(integer, offsetof(VoceVariabile, tipo)), uint8_t{0}), entries, u"Qzint",
+         "7"},
+        {"type 99", With(goodBytes, at(integer, offsetof(VoceVariabile, tipo)), uint8_t{99}), entries,
+         u"Qzint", "7"},
+        {"3 dimensions", With(goodBytes, at(integer, offsetof(VoceVariabile, dimensioni)), uint8_t{3}),
+         entries, u"Qzint", "7"},
+        {"a vector of bounds 0-0",
+         With(goodBytes, at(integer, offsetof(VoceVariabile, dimensioni)), uint8_t{1}), entries, u"Qzint",
+         "0, 0, "},
+        {"a scalar with a bound",
+         With(goodBytes, at(integer, offsetof(VoceVariabile, inferiore1)), int16_t{5}), entries, u"Qzint",
+         "7"},
+        {"a vector of bounds 5-2",
+         With(With(With(goodBytes, at(integer, offsetof(VoceVariabile, dimensioni)), uint8_t{1}),
+                   at(integer, offsetof(VoceVariabile, inferiore1)), int16_t{5}),
+              at(integer, offsetof(VoceVariabile, superiore1)), int16_t{2}),
+         entries, u"Qzint", "0, 0, "},
+        {"a vector to index 30000",
+         With(With(goodBytes, at(integer, offsetof(VoceVariabile, dimensioni)), uint8_t{1}),
+              at(integer, offsetof(VoceVariabile, superiore1)), int16_t{30000}),
+         entries, u"Qzint", "0, 0, "},
+        {"an integer of a length",
+         With(goodBytes, at(integer, offsetof(VoceVariabile, attributi)), uint8_t{1}), entries, u"Qzint",
+         "7"},
+        {"a kind of quantity 5", With(goodBytes, at(real, offsetof(VoceVariabile, attributi)), uint8_t{5}),
+         entries, u"Qzreal", "2.5"},
+        {"attribute bits 0xF0",
+         With(goodBytes, at(integer, offsetof(VoceVariabile, attributi)), uint8_t{0xF0}), entries, u"Qzint",
+         "7"},
+        {"a condition 9", With(goodBytes, at(integer, offsetof(VoceVariabile, controllo)), unknown), entries,
+         u"Qzint", "7"},
+        {"a third condition", With(goodBytes, at(integer, offsetof(VoceVariabile, controllo)), third),
+         entries, u"Qzint", "7"},
+        {"a text's condition", With(goodBytes, at(text, offsetof(VoceVariabile, controllo)), lower), entries,
+         u"Qztext", "Wy"},
+        {"a bound that is no number",
+         With(With(goodBytes, at(real, offsetof(VoceVariabile, controllo)), lower << 8),
+              at(real, offsetof(VoceVariabile, limite2)), nan),
+         entries, u"Qzreal", "2.500"},
+        // A rule set after the value was stored keeps the value: no damage.
+        {"7 against a rule below 5",
+         With(With(goodBytes, at(integer, offsetof(VoceVariabile, controllo)), lower),
+              at(integer, offsetof(VoceVariabile, limite1)), int32_t{5}),
+         "", u"Qzint", "7"},
+        {"a text of length 0", With(goodBytes, at(text, offsetof(VoceVariabile, lunghezzaTesto)), uint8_t{0}),
+         entries, u"Qztext", ""},
+        {"a text of length 1", With(goodBytes, at(text, offsetof(VoceVariabile, lunghezzaTesto)), uint8_t{1}),
+         entries, u"Qztext", ""},
+        {"a text without its end", textWithoutEnd(), values, u"Qztext", ""},
+        {"a name of a digit first", renamed(u"1zint"), entries, u"Var_1", "7"},
+        {"a name with a hyphen", renamed(u"Qz-nt"), entries, u"Var_1", "7"},
+        {"a name with a space", renamed(u"Qz nt"), entries, u"Var_1", "7"},
+        {"an empty name's place", renamed(u"\0\0\0\0\0"), entries, u"Var_1", "7"},
+        {"a name another bears", renamedReal(u"QZTEXT"), entries, u"Var_1", "Wy"},
+    };
+    const QString path = QString::fromStdString(run.folder()) + "/VariabiliDanneggiate.grc";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.bytes, goodBytes);
+        testsupport::FatalErrorRecorder fatal;
+        ASSERT_NO_FATAL_FAILURE(OpenDamaged(path, c.bytes, c.line, fatal));
+        ASSERT_NO_FATAL_FAILURE(ExpectSoundVariables());
+        EXPECT_EQ(Variable(c.name).second, c.shown);
+        EXPECT_EQ(apptest::FileBytes(path), c.bytes) << "the file is as it was";
+        ASSERT_NO_FATAL_FAILURE(SaveAndReopen(path));
+        ASSERT_NO_FATAL_FAILURE(ExpectSoundVariables());
+        EXPECT_EQ(Variable(c.name).second, c.shown);
+        run.app().OnFileNew();
+        run.Idle();
+
+        // Brought into a new document with File > Importa documento, the same notice.
+        ASSERT_TRUE(apptest::WriteFileBytes(path, c.bytes));
+        const size_t before = messages.texts().size();
+        prompt.Answer(path);
+        QAction* import = apptest::OpenMenuItem(run.frame().GetMenu(), kCmdImportDocument);
+        ASSERT_NE(import, nullptr);
+        import->trigger();
+        run.Idle();
+        EXPECT_TRUE(fatal.empty()) << fatal.last();
+        EXPECT_EQ(Since(before), LoadedFileNotice(path, c.line.empty() ? nullptr : c.line.c_str()));
+        run.app().OnFileNew();
+        run.Idle();
+    }
+}
+
+// Bytes of the three entries overwritten at random: whatever the file holds, nothing ends the
+// program and every variable read is one the dialogs make.
+TEST_F(DamagedVariables, NoDamageToAnEntryEndsTheProgram) {
+    const qsizetype entries[] = {EntryAt(&kIntegerMarker, 4), EntryAt(&kRealMarker, 8),
+                                 EntryAt(&kTextMarker, 4)};
+    std::mt19937 random(118);
+    const QString path = QString::fromStdString(run.folder()) + "/VariabiliCasuali.grc";
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        QByteArray bytes = goodBytes;
+        for (int n = 0; n < 6; ++n) {
+            const qsizetype entry = entries[random() % 3];
+            // Everything but the heap position and the code, which say where the value lies and
+            // which variable it is.
+            const qsizetype field = static_cast<qsizetype>(random() % sizeof(VoceVariabile));
+            if (field < 4 || (field >= 8 && field < 12)) continue;
+            bytes[entry + field] = static_cast<char>(random() & 0xFF);
+        }
+        testsupport::FatalErrorRecorder fatal;
+        ASSERT_TRUE(apptest::WriteFileBytes(path, bytes));
+        OpenWithMenu(path);
+        EXPECT_TRUE(fatal.empty()) << fatal.last();
+        ASSERT_NE(run.app().m_pCurrentDoc, nullptr);
+        if (run.app().m_pCurrentDoc->GetPathName() == path) ASSERT_NO_FATAL_FAILURE(ExpectSoundVariables());
+        run.app().OnFileNew();
+        run.Idle();
+    }
+}
+
+// "Pianta" of "Vista.grc" with its grid step along x set to a mark, by which the stored part of
+// its view record is found in the file. Damaged with values no dialog sets (Formato > Griglia,
+// the snap settings, the view settings, the colours, Numero di lati, the view's scale), it opens
+// with the notice and each value as a new module has it.
+TEST_F(DamagedUnitRecords, AModulesViewSettingsNoDialogSetsAreResetWithTheNotice) {
+    OpenWithMenu(saved);
+    const auto drawing = [&]() -> RecordModulo& { return *run.frame().ActiveModuleFrame()->m_pModule; };
+    const double marked = 0.7123456;
+    double step = marked;
+    StoreValueGRC(drawing(), &step, 201);
+    const QString good = QString::fromStdString(run.folder()) + "/Vista.grc";
+    ASSERT_TRUE(run.app().m_pCurrentDoc->DoSave(good));
+    run.app().OnFileNew();
+    run.Idle();
+    const QByteArray goodBytes = apptest::FileBytes(good);
+    const QByteArray marker(reinterpret_cast<const char*>(&marked), sizeof marked);
+    ASSERT_EQ(goodBytes.count(marker), 1);
+    const qsizetype stored = goodBytes.indexOf(marker) - 244; // the grid step's place in the part
+    // A new module's view record, whose values the damaged ones give way to.
+    uint8_t* fresh = nullptr;
+    CreateGRC(fresh);
+    const auto newValue = [&](int32_t code, int count) {
+        std::vector<double> reals(3, 0);
+        int32_t word = 0;
+        RecordModulo& module = drawing();
+        uint8_t* kept = module.grc;
+        module.grc = fresh;
+        if (count == 0)
+            LoadValueGRC(module, &word, code);
+        else
+            LoadValueGRC(module, reals.data(), code);
+        module.grc = kept;
+        return count == 0 ? std::vector<double>{static_cast<double>(word)}
+                          : std::vector<double>(reals.begin(), reals.begin() + count);
+    };
+    const auto value = [&](int32_t code, int count) {
+        std::vector<double> reals(3, 0);
+        int32_t word = 0;
+        if (count == 0)
+            LoadValueGRC(drawing(), &word, code);
+        else
+            LoadValueGRC(drawing(), reals.data(), code);
+        return count == 0 ? std::vector<double>{static_cast<double>(word)}
+                          : std::vector<double>(reals.begin(), reals.begin() + count);
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    const struct Case {
+        const char* what;
+        int32_t code;
+        int count; // doubles, 0 for a word
+        QByteArray bytes;
+    } cases[] = {
+        {"a grid step of 0", 201, 1, With(goodBytes, stored + 244, 0.0)},
+        {"a grid step of -1", 202, 1, With(goodBytes, stored + 252, -1.0)},
+        {"a grid step that is no number", 203, 1, With(goodBytes, stored + 260, nan)},
+        {"an infinite grid step", 201, 1, With(goodBytes, stored + 244, infinity)},
+        {"0 divisions", 204, 0, With(goodBytes, stored + 268, int32_t{0})},
+        {"21 divisions", 205, 0, With(goodBytes, stored + 272, int32_t{21})},
+        {"-5 divisions", 206, 0, With(goodBytes, stored + 276, int32_t{-5})},
+        {"a grid orientation 4", 207, 0, With(goodBytes, stored + 240, int32_t{4})},
+        {"a grid display 9", 208, 0, With(goodBytes, stored + 280, int32_t{9})},
+        {"axes 2", 221, 0, With(goodBytes, stored + 236, int32_t{2})},
+        {"a snap mode 12", 251, 0, With(goodBytes, stored + 284, int32_t{1 << 12})},
+        {"2 sides", 400, 0, With(goodBytes, stored + 312, int32_t{2})},
+        {"a colour with a fourth byte", 101, 0, With(goodBytes, stored + 88, int32_t{0x7F000000})},
+        {"a view of 4 dimensions", 271, 0, With(goodBytes, stored + 872, int32_t{4})},
+        {"a representation 99", 272, 0, With(goodBytes, stored + 876, int32_t{99})},
+        {"a projection 0", 273, 0, With(goodBytes, stored + 880, int32_t{0})},
+        {"a view point that is no number", 274, 3, With(goodBytes, stored + 896, nan)},
+        {"an infinite view angle", 275, 3, With(goodBytes, stored + 912, infinity)},
+        {"a light direction that is no number", 276, 3, With(goodBytes, stored + 968, nan)},
+        {"a scale of 0", 33, 1, With(goodBytes, stored + 60, 0.0)},
+        {"a scale that is no number", 33, 1, With(goodBytes, stored + 60, nan)},
+        {"an origin that is infinite", 31, 1, With(goodBytes, stored + 20, -infinity)},
+    };
+    const std::string line = "Impostazioni ripristinate: impostazioni del modulo";
+    const QString path = QString::fromStdString(run.folder()) + "/VistaDanneggiata.grc";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.bytes, goodBytes);
+        testsupport::FatalErrorRecorder fatal;
+        ASSERT_NO_FATAL_FAILURE(OpenDamaged(path, c.bytes, line, fatal));
+        EXPECT_EQ(value(c.code, c.count), newValue(c.code, c.count));
+        if (c.code != 201) EXPECT_EQ(value(201, 1), std::vector<double>{marked}) << "the rest stays";
+        run.app().m_pCurrentDoc->UpdateAllViews(nullptr);
+        run.Idle();
+        ASSERT_NO_FATAL_FAILURE(SaveAndReopen(path));
+        EXPECT_EQ(value(c.code, c.count), newValue(c.code, c.count));
+        run.app().OnFileNew();
+        run.Idle();
+
+        // Brought into a new document with File > Importa documento, the same notice.
+        ASSERT_TRUE(apptest::WriteFileBytes(path, c.bytes));
+        const size_t before = messages.texts().size();
+        prompt.Answer(path);
+        QAction* import = apptest::OpenMenuItem(run.frame().GetMenu(), kCmdImportDocument);
+        ASSERT_NE(import, nullptr);
+        import->trigger();
+        run.Idle();
+        EXPECT_TRUE(fatal.empty()) << fatal.last();
+        EXPECT_EQ(Since(before), LoadedFileNotice(path, line.c_str()));
+        run.app().OnFileNew();
+        run.Idle();
+    }
+    TerminateGRC(fresh);
+}
+
+// Layer 5 of "Pianta" in "Layer.grc", "Muri", hidden, in a colour: its flags, colour and name
+// damaged as the layer dialog could not have made them open with the notice, the layer as the
+// dialog would have made it, and the layer list of Formato > Layer shows it so.
+TEST_F(DamagedUnitRecords, ALayerTheDialogCouldNotHaveMadeIsResetWithTheNotice) {
+    OpenWithMenu(saved);
+    const auto layer = [&]() -> VoceLayer& {
+        return run.frame().ActiveModuleFrame()->m_pModule->layer[IndiceLayer(5)];
+    };
+    layer().flags = kLayerDefined | kLayerHidden;
+    layer().colore = 0x123456;
+    std::copy_n(u"Muri", 5, layer().nome);
+    const QString good = QString::fromStdString(run.folder()) + "/Layer.grc";
+    ASSERT_TRUE(run.app().m_pCurrentDoc->DoSave(good));
+    run.app().OnFileNew();
+    run.Idle();
+    const QByteArray goodBytes = apptest::FileBytes(good);
+    const QByteArray name(reinterpret_cast<const char*>(u"Muri"), 8);
+    ASSERT_EQ(goodBytes.count(name), 1);
+    const qsizetype entry = goodBytes.indexOf(name) - 4 - 8; // flags, colour, the name's length
+    ASSERT_EQ(docfiletest::GetI32({goodBytes.begin(), goodBytes.end()}, static_cast<size_t>(entry + 4)),
+              0x123456);
+    const auto named = [&](const char16_t* other) {
+        QByteArray bytes = goodBytes;
+        return bytes.replace(name, QByteArray(reinterpret_cast<const char*>(other), 8));
+    };
+    const struct Case {
+        const char* what;
+        QByteArray bytes;
+        int32_t flags;
+        int32_t colour;
+        const char16_t* name;
+    } cases[] = {
+        {"a flag no dialog sets", With(goodBytes, entry, kLayerDefined | kLayerHidden | (1 << 20)),
+         kLayerDefined | kLayerHidden, 0x123456, u"Muri"},
+        {"every flag", With(goodBytes, entry, int32_t{-1}), kLayerFlags, 0x123456, u"Muri"},
+        {"a colour with a fourth byte", With(goodBytes, entry + 4, int32_t{0x01123456}),
+         kLayerDefined | kLayerHidden, 0, u"Muri"},
+        {"a colour of -1", With(goodBytes, entry + 4, int32_t{-1}), kLayerDefined | kLayerHidden, 0, u"Muri"},
+        {"a blank name", named(u"    "), kLayerDefined | kLayerHidden, 0x123456, u""},
+        {"a name led by a space", named(u" uri"), kLayerDefined | kLayerHidden, 0x123456, u"uri"},
+        {"a name ended by a tab", named(u"Mur\t"), kLayerDefined | kLayerHidden, 0x123456, u"Mur"},
+        {"a name of a line break", named(u"\n\n\n\n"), kLayerDefined | kLayerHidden, 0x123456, u""},
+    };
+    const std::string line = "Impostazioni ripristinate: layer";
+    const QString path = QString::fromStdString(run.folder()) + "/LayerDanneggiato.grc";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::FatalErrorRecorder fatal;
+        ASSERT_NO_FATAL_FAILURE(OpenDamaged(path, c.bytes, line, fatal));
+        const auto expect = [&] {
+            EXPECT_EQ(layer().flags, c.flags);
+            EXPECT_EQ(layer().colore, c.colour);
+            EXPECT_EQ(QString::fromUtf16(layer().nome), QString::fromUtf16(c.name));
+        };
+        expect();
+        // Formato > Layer lists the layer by the name it now bears.
+        QString listed;
+        modaltest::WhenModal<CImpostaLayer>([&](CImpostaLayer& dialog) {
+            const auto& rows = dialog.Listed();
+            const auto row = std::find(rows.begin(), rows.end(), 5) - rows.begin();
+            if (dialog.List() && row < static_cast<long>(rows.size()))
+                listed = dialog.List()->topLevelItem(static_cast<int>(row))->text(1);
+            dialog.Wnd()->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        });
+        QAction* layers = apptest::OpenMenuItem(run.frame().GetMenu(), kCmdLayer);
+        ASSERT_NE(layers, nullptr);
+        layers->trigger();
+        run.Idle();
+        if (c.name[0] != 0) EXPECT_EQ(listed, QString::fromUtf16(c.name));
+        ASSERT_NO_FATAL_FAILURE(SaveAndReopen(path));
+        expect();
+        run.app().OnFileNew();
+        run.Idle();
+
+        // Brought into a new document with File > Importa documento, the same notice.
+        ASSERT_TRUE(apptest::WriteFileBytes(path, c.bytes));
+        const size_t before = messages.texts().size();
+        prompt.Answer(path);
+        QAction* import = apptest::OpenMenuItem(run.frame().GetMenu(), kCmdImportDocument);
+        ASSERT_NE(import, nullptr);
+        import->trigger();
+        run.Idle();
+        EXPECT_TRUE(fatal.empty()) << fatal.last();
+        EXPECT_EQ(Since(before), LoadedFileNotice(path, line.c_str()));
+        run.app().OnFileNew();
+        run.Idle();
+    }
+}
+
 // The refusal of a style file one of whose styles does not decode.
 std::string StyleFileRefusal(const QString& path) {
     return "ATTENZIONE! Impossibile caricare il file di stili \"" + path.toStdString() +
@@ -843,7 +1286,8 @@ TEST_F(DamagedDimensionStyleUnits, AModuleTemplateLoadedWithItsStylesResetsADama
     const QByteArray good = apptest::FileBytes(folder + "/Quote.gmm");
     ASSERT_FALSE(good.isEmpty());
 
-    LoadEachDamage(good, folder + "/Danneggiato.gmm", folder + "/DaModello.grc", [&] { LoadTemplateStyles(); });
+    LoadEachDamage(good, folder + "/Danneggiato.gmm", folder + "/DaModello.grc",
+                   [&] { LoadTemplateStyles(); });
 }
 
 // The dimension styles of "Quote.grc" saved with "Salva stili..." of Formato > Stili quota, the
@@ -1082,8 +1526,7 @@ TEST_F(DamagedTextStyles, AStyleFileOrModuleTemplateLoadedResetsADamagedTextStyl
         use, reopened);
     LoadEachDamage(
         TextStyleDamages(moduleTemplate), folder + "/Danneggiato.gmm", folder + "/DaModello.grc",
-        [&] { LoadTemplateStyles(); },
-        use, reopened);
+        [&] { LoadTemplateStyles(); }, use, reopened);
 }
 
 // Stile Testo refuses at OK, each with its reason, every value that a text style read from a file
@@ -1214,9 +1657,7 @@ TEST_F(DamagedDimensionStyleUnits, ADimensionStylesValuesAreCheckedWholeOnEveryP
         use, reopened);
     LoadEachDamage(
         DimensionStyleDamages(apptest::FileBytes(folder + "/Quote.gmm")), folder + "/Danneggiato.gmm",
-        folder + "/DaModello.grc",
-        [&] { LoadTemplateStyles(); },
-        use, reopened);
+        folder + "/DaModello.grc", [&] { LoadTemplateStyles(); }, use, reopened);
 }
 
 // The drawing of "Unita.grc" with a line style "L", a fill style "F" and a point style "P", each
@@ -1414,7 +1855,6 @@ TEST_F(DamagedOtherStyles, TheLinePointAndFillStyleTablesRefuseWhatTheReadCheckR
     }
 }
 
-
 // What the clipboard carries when a copy was made elsewhere: a drawing "Pianta" whose text style
 // "T" has a height of NaN, with a label in it, pasted with Edita > Incolla into the open drawing:
 // the notice of the clipboard names the reset, the styles that arrived are sound, and the label
@@ -1426,7 +1866,8 @@ TEST_F(DamagedTextStyles, APasteResetsADamagedTextStyleWithTheNoticeOfTheClipboa
         // Copied with Edita > Copia in another program's drawing.
         docfiletest::Document copied;
         copied.Add(kModuloDisegno, u"Pianta");
-        RecordModulo& module = *reinterpret_cast<ElementModulo*>(BoxElementAt(copied.record.moduli[0], 1))->modulo;
+        RecordModulo& module =
+            *reinterpret_cast<ElementModulo*>(BoxElementAt(copied.record.moduli[0], 1))->modulo;
         AddStandardStiliModulo(module);
         RecordStileTesto style = MarkedTextStyle();
         style.hc = std::numeric_limits<double>::quiet_NaN();
@@ -1453,9 +1894,10 @@ TEST_F(DamagedTextStyles, APasteResetsADamagedTextStyleWithTheNoticeOfTheClipboa
         [](QWizard& wizard) { QTest::mouseClick(wizard.button(QWizard::FinishButton), Qt::LeftButton); });
     run.Idle();
     EXPECT_TRUE(fatal.empty()) << fatal.last();
-    EXPECT_EQ(Since(shown), std::vector<std::string>{"ATTENZIONE! Gli Appunti contengono oggetti danneggiati o non "
-                                                     "leggibili, che non sono stati incollati.\n" +
-                                                     std::string(kTextStyle)});
+    EXPECT_EQ(Since(shown),
+              std::vector<std::string>{"ATTENZIONE! Gli Appunti contengono oggetti danneggiati o non "
+                                       "leggibili, che non sono stati incollati.\n" +
+                                       std::string(kTextStyle)});
     // Placed where the pointer is clicked.
     if (view->IsCommandRunning()) {
         view->HideCursor();

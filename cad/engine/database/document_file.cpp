@@ -38,14 +38,14 @@ constexpr int32_t kMinLenFrame = kSizeCodiciFile2 + kLenSlot + 16;
 
 // The notice of objects left out, and the two lines of its text.
 constexpr int32_t kMsgOggettiTralasciati = 13112;
-constexpr int32_t kTestoOggettiTralasciati = 13113; // "Oggetti tralasciati: "
-constexpr int32_t kTestoModuliTralasciati = 13114;  // "Moduli: "
-constexpr int32_t kTestoLegamiTralasciati = 13115;  // "Collegamenti a variabili globali tralasciati: "
+constexpr int32_t kTestoOggettiTralasciati = 13113;  // "Oggetti tralasciati: "
+constexpr int32_t kTestoModuliTralasciati = 13114;   // "Moduli: "
+constexpr int32_t kTestoLegamiTralasciati = 13115;   // "Collegamenti a variabili globali tralasciati: "
 constexpr int32_t kTestoFinestreTralasciate = 13116; // "Finestre di moduli tralasciate: "
 constexpr int32_t kTestoImpostazioni = 13124;        // "Impostazioni ripristinate: "
 // The names of the settings a reader resets, in the order of their bits.
-constexpr int32_t kNomiImpostazioni[] = {13134, 13144, 13154, 13160, 13161,
-                                         13162, 13163, 13164, 13165, 13166};
+constexpr int32_t kNomiImpostazioni[] = {13134, 13144, 13154, 13160, 13161, 13162, 13163,
+                                         13164, 13165, 13166, 13167, 13168, 13169};
 constexpr int32_t kMessaggioAttenzione = 1;
 constexpr int32_t kMaxTesto = 256;
 

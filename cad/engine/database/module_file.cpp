@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "cad/services/procedure_tree.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/engine_texts.h"
 #include "cad/engine/database/file_header.h"
@@ -14,6 +13,8 @@
 #include "cad/engine/database/standard_styles.h"
 #include "cad/engine/database/variables.h"
 #include "cad/engine/database/view_record.h"
+#include "cad/services/procedure_tree.h"
+#include "platform/core/whole_chars.h"
 
 static_assert(std::endian::native == std::endian::little, "stored records are byte-copied little-endian");
 
@@ -260,7 +261,11 @@ bool ReadName(Lettore& in, char16_t* name, int32_t capacity, int32_t keep) {
     if (!Size(in, length)) return false;
     const int32_t chars = std::min(length / 2, keep);
     std::fill(name, name + capacity, u'\0');
-    return in.Bytes(name, 2 * static_cast<int64_t>(chars)) && in.Skip(length - 2 * static_cast<int64_t>(chars));
+    if (!in.Bytes(name, 2 * static_cast<int64_t>(chars))) return false;
+    // A longer name is cut between whole characters: the first half of a pair at the cut goes too.
+    if (chars < length / 2 && chars > 0 && platform::IsHighSurrogate(name[chars - 1]))
+        name[chars - 1] = u'\0';
+    return in.Skip(length - 2 * static_cast<int64_t>(chars));
 }
 
 bool ReadLayers(Lettore& in, RecordModulo& module) {

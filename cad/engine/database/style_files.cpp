@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
-#include "cad/services/engine_services.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/engine_messages.h"
 #include "cad/engine/database/engine_primitives.h"
@@ -12,6 +12,8 @@
 #include "cad/engine/database/file_header.h"
 #include "cad/engine/database/standard_styles.h"
 #include "cad/engine/database/style_record.h"
+#include "cad/services/engine_services.h"
+#include "platform/core/whole_chars.h"
 
 namespace {
 
@@ -169,7 +171,12 @@ bool ParseFile(const std::vector<uint8_t>& bytes, int32_t kind, Lettura& l) {
             if (!ReadArray(c, raw) || raw.size() > 2 * kLenNomeFileStili) return false;
             l.nome.assign(kLenNomeFileStili, u'\0');
             if (!raw.empty()) std::memcpy(l.nome.data(), raw.data(), raw.size()); // an empty section has no data
-            l.nome[std::min<size_t>(raw.size() / 2, kLenNomeFileStili - 1)] = u'\0';
+            // The record keeps kLenNomeFileStili - 1 units and its end: a longer name is cut there
+            // between whole characters, a character of two units at the cut leaving whole.
+            const std::u16string_view stored(l.nome.data(),
+                                             std::min<size_t>(raw.size() / 2, kLenNomeFileStili));
+            const size_t kept = platform::WholeCharsPrefix(stored, kLenNomeFileStili - 1);
+            std::fill(l.nome.begin() + static_cast<std::ptrdiff_t>(kept), l.nome.end(), u'\0');
         } else if (bit == kSezioneDati1) {
             if (!ReadArray(c, l.dati1)) return false;
         } else if (bit == kSezioneDati2) {

@@ -61,7 +61,10 @@ inline constexpr int32_t kImpostazioneStiliQuota = 32;     // any other value of
 inline constexpr int32_t kImpostazioneStiliLinea = 64;
 inline constexpr int32_t kImpostazioneStiliTratteggio = 128;
 inline constexpr int32_t kImpostazioneStiliPunto = 256;
-inline constexpr int32_t kImpostazioneValoriVariabili = 512; // real values that are no number
+inline constexpr int32_t kImpostazioneValoriVariabili = 512; // values the variables grids refuse
+inline constexpr int32_t kImpostazioneVariabili = 1024;      // a variable's type, shape, rule or name
+inline constexpr int32_t kImpostazioneModulo = 2048;         // a stored view value of a module
+inline constexpr int32_t kImpostazioneLayer = 4096;          // a layer's flags, colour or name
 
 // The checks of a document read whole, with every object expanded once: the recount and repair
 // of ControllaContatori and the tie check of ControllaTie, run over the document before anything

@@ -357,6 +357,49 @@ TEST(ModuleFile, LongNamesAreCutToTheirArrays) {
     EXPECT_EQ(LenUCString(holder.module->layer[IndiceLayer(4)].nome, 64), 63);
 }
 
+// A name longer than its array is cut between whole characters: a character of two units at the
+// cut goes whole, one before it stays.
+TEST(ModuleFile, LongNamesAreCutBetweenWholeCharacters) {
+    const std::u16string pair = u"\U0001F600";
+    const struct Case {
+        const char* what;
+        std::u16string module, layer;         // stored
+        std::u16string moduleRead, layerRead; // read
+    } cases[] = {
+        {"a pair at the cut", std::u16string(126, u'm') + pair, std::u16string(62, u'L') + pair,
+         std::u16string(126, u'm'), std::u16string(62, u'L')},
+        {"a pair before the cut", std::u16string(125, u'm') + pair + u"x",
+         std::u16string(61, u'L') + pair + u"x", std::u16string(125, u'm') + pair,
+         std::u16string(61, u'L') + pair},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto put = [](std::vector<uint8_t>& b, const std::u16string& text) {
+            PutI32(b, static_cast<int32_t>(2 * text.size()));
+            const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+            b.insert(b.end(), bytes, bytes + 2 * text.size());
+        };
+        std::vector<uint8_t> b;
+        PutI32(b, 2);
+        PutI32(b, 0);
+        b.insert(b.end(), 8, 0);
+        PutI32(b, 0);
+        PutI32(b, 1 << 5);
+        put(b, c.module);
+        PutI32(b, 0);
+        PutI32(b, 4);
+        b.insert(b.end(), 8, 0);
+        put(b, c.layer);
+        PutI32(b, 1000);
+        ModuleHolder holder(kModuloDisegno);
+        ASSERT_EQ(ReadInto(b, *holder.module), 0);
+        EXPECT_EQ(std::u16string(holder.module->nome,
+                                 static_cast<size_t>(LenUCString(holder.module->nome, kLenNomeModulo))),
+                  c.moduleRead);
+        EXPECT_EQ(std::u16string(holder.module->layer[IndiceLayer(4)].nome), c.layerRead);
+    }
+}
+
 TEST(ModuleFile, EveryTruncationIsRefusedWithoutFatalError) {
     ModuleHolder holder(kModuloProcesso);
     FillHandMadeVariablesModule(*holder.module);

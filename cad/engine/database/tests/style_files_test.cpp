@@ -208,6 +208,42 @@ TEST(StyleFiles, EmptyNameSectionReadsAsAnEmptyName) {
     EXPECT_EQ(back.r.tabella.voci.count, 1);
 }
 
+// A stored name longer than the record keeps is cut between whole characters: a character of
+// two units at the cut goes whole, never half of it.
+TEST(StyleFiles, ALongNameIsCutBetweenWholeCharacters) {
+    const std::u16string pair = u"\U0001F600";
+    const struct Case {
+        const char* what;
+        std::u16string stored;
+        std::u16string read;
+    } cases[] = {
+        {"a pair at the cut", std::u16string(126, u'a') + pair, std::u16string(126, u'a')},
+        {"a pair before the cut", std::u16string(125, u'a') + pair + u"b", std::u16string(125, u'a') + pair},
+        {"letters only", std::u16string(128, u'a'), std::u16string(127, u'a')},
+        {"a pair that fits", std::u16string(100, u'a') + pair, std::u16string(100, u'a') + pair},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Record rec(kStileColore);
+        std::memcpy(rec.r.nome, u"Mie", 6);
+        Add(rec.r.tabella, 21, 0, Colour(1, 2), u"A");
+        TempFile file;
+        WriteFileStili(file.handle(), rec.r, 1);
+        std::vector<uint8_t> b = file.Bytes();
+        ASSERT_EQ(GetI32(b, 64), 6);
+        const auto* units = reinterpret_cast<const uint8_t*>(c.stored.data());
+        b.erase(b.begin() + 68, b.begin() + 74);
+        b.insert(b.begin() + 68, units, units + 2 * c.stored.size());
+        SetI32(b, 64, static_cast<int32_t>(2 * c.stored.size()));
+        file.Set(Resealed(b));
+        Record back(kStileColore);
+        int32_t status = -1;
+        ReadFileStili(file.handle(), back.r, status);
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(std::u16string(back.r.nome), c.read);
+    }
+}
+
 TEST(StyleFiles, DamagedBodiesAreRefusedWholeWithoutTouchingTheRecord) {
     Record rec(kStileColore);
     std::memcpy(rec.r.nome, u"Mie", 6);
