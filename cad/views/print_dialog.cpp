@@ -15,6 +15,7 @@
 #include "cad/shell/shell_host.h"
 #include "cad/shell/shell_message.h"
 #include "cad/shell/unit_exchange.h"
+#include "cad/shell/unit_text.h"
 #include "cad/views/cad_view.h"
 #include "cad/views/print_job.h"
 #include "platform/ui/resource_strings.h"
@@ -66,8 +67,9 @@ void ExchangeReal(CDataExchange* pDX, int id, double& value) {
     pDX->PrepareEditCtrl(id);
     DDX_Text(pDX, id, text);
     if (!pDX->m_bSaveAndValidate) return;
-    bool ok = false;
-    const double read = text.trimmed().toDouble(&ok);
+    // Read as every other dialog reads a number: "inf" and "nan" are no scale.
+    double read = 0;
+    const bool ok = ParseNumber(text, read);
     if (!ok) {
         ShowNumberRefusal(kMsgNumeroNonValido, text);
         pDX->Fail();
@@ -295,8 +297,8 @@ BOOL CStampaCAD::OnCommand(int id, UINT notifyCode) {
         // Refused while it is no number or not above 0; the frame follows at the next change.
         QWidget* edit = GetDlgItem(kScaleEdit);
         const QString text = GetWindowText(edit);
-        bool ok = false;
-        const double value = text.trimmed().toDouble(&ok);
+        double value = 0;
+        const bool ok = ParseNumber(text, value);
         if (!ok || value <= 0) {
             // A refused scale is stored as none, which leaves printing off until a scale is
             // taken; the edit keeps the text refused, selected whole, so that the scale typed

@@ -144,6 +144,16 @@ TEST_F(PrintDialog, AFixedScaleOfZeroDisablesPrintPreviewAndSheet) {
     ASSERT_EQ(g_messages.size(), 1u);
     EXPECT_EQ(g_messages[0], "ATTENZIONE! Inserire un valore maggiore di 0.");
     EXPECT_FALSE(Item<QPushButton>(101)->isEnabled());
+    // Nor is a scale that is no finite number taken, though the toolkit would read one.
+    for (const char* typed : {"inf", "nan", "1e999"}) {
+        SCOPED_TRACE(typed);
+        g_messages.clear();
+        Item<QLineEdit>(1561)->setText(QString::fromLatin1(typed));
+        dialog->WindowProc(WM_COMMAND, MAKEWPARAM(1561, EN_KILLFOCUS), 0);
+        EXPECT_EQ(g_messages, std::vector<std::string>{"ATTENZIONE! Numero non valido."});
+        EXPECT_FALSE(Item<QPushButton>(101)->isEnabled());
+        EXPECT_EQ(Settings().fixedScale, 0.0);
+    }
 }
 
 TEST_F(PrintDialog, TheCopiesArrowsStayWithinOneAnd32767) {
