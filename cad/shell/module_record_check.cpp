@@ -11,6 +11,7 @@
 #include "cad/engine/database/engine_texts.h"
 #include "cad/engine/database/layer_entry.h"
 #include "cad/engine/database/module_record.h"
+#include "cad/engine/database/print_settings.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/shell/engine_text.h"
 
@@ -151,5 +152,43 @@ bool ResetDamagedViewSettings(RecordModulo& module) {
         StoreValueGRC(module, values, rule.code);
         reset = true;
     }
+    return reset;
+}
+
+bool ResetDamagedPrintSettings(RecordModulo& module) {
+    if (module.tipo == kModuloVariabili) return false;
+    PrintSettingsBlock s = LoadPrintSettings(module);
+    const PrintSettingsBlock fresh = NewPrintSettings();
+    bool reset = false;
+    const auto keep = [&reset](auto& value, bool sound, auto freshValue) {
+        if (sound) return;
+        value = freshValue;
+        reset = true;
+    };
+    const auto within = [](int32_t value, int32_t low, int32_t high) {
+        return value >= low && value <= high;
+    };
+    const auto finite = [](const double* values, int n) {
+        return std::all_of(values, values + n, [](double v) { return std::isfinite(v); });
+    };
+    keep(s.windowMode, within(s.windowMode, 0, 2), fresh.windowMode);
+    keep(s.scaleMode, within(s.scaleMode, 0, 2), fresh.scaleMode);
+    keep(s.fixedScale, std::isfinite(s.fixedScale), fresh.fixedScale);
+    if (!finite(s.printRect, 4)) {
+        // A picked window that is no window: the print area goes back to the view's window.
+        std::copy(std::begin(fresh.printRect), std::end(fresh.printRect), std::begin(s.printRect));
+        if (s.windowMode == 2) s.windowMode = fresh.windowMode;
+        reset = true;
+    }
+    if (!finite(s.paperOrigin, 2)) {
+        std::copy(std::begin(fresh.paperOrigin), std::end(fresh.paperOrigin), std::begin(s.paperOrigin));
+        reset = true;
+    }
+    keep(s.backgroundColour, within(s.backgroundColour, 0, kMaxColoreVista), fresh.backgroundColour);
+    keep(s.switchC, within(s.switchC, 0, 2), fresh.switchC);
+    keep(s.switchS, within(s.switchS, 0, 2), fresh.switchS);
+    keep(s.switchZ, within(s.switchZ, 0, 2), fresh.switchZ);
+    keep(s.switchOM, within(s.switchOM, 0, 1), fresh.switchOM);
+    if (reset) StorePrintSettings(module, s);
     return reset;
 }

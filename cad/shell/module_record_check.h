@@ -49,3 +49,10 @@ bool ResetDamagedLayers(RecordModulo& module);
 // Gives every stored view value of the module that no dialog sets the value a new module has;
 // true when any was.
 bool ResetDamagedViewSettings(RecordModulo& module);
+
+// The print settings a module keeps in its file (Stampa): the print area and scale modes 0-2 (0
+// not chosen yet), switches C, S and Z 0-2 and OM 0-1, a background colour of three bytes, and
+// the fixed scale, the picked window and the sheet's place finite numbers (the fixed scale as the
+// dialog stores it: 0 or below for none taken). What the print computes from them is not kept.
+// Each value that fails takes a new module's; true when any did.
+bool ResetDamagedPrintSettings(RecordModulo& module);

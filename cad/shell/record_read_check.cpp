@@ -25,6 +25,7 @@ int32_t ResetDamagedRecords(RecordModulo& module) {
     if (variables & kVariabiliValoriRipristinati) reset |= kImpostazioneValoriVariabili;
     if (variables & kVariabiliVociRipristinate) reset |= kImpostazioneVariabili;
     if (ResetDamagedViewSettings(module)) reset |= kImpostazioneModulo;
+    if (ResetDamagedPrintSettings(module)) reset |= kImpostazioneModulo;
     if (ResetDamagedLayers(module)) reset |= kImpostazioneLayer;
     return reset;
 }

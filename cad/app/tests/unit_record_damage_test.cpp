@@ -16,6 +16,7 @@
 #include <QWizard>
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -39,6 +40,7 @@
 #include "cad/engine/database/object_access.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"
+#include "cad/engine/database/print_settings.h"
 #include "cad/engine/database/standard_styles.h"
 #include "cad/engine/database/style_files.h"
 #include "cad/engine/database/style_record.h"
@@ -66,6 +68,7 @@
 #include "cad/views/cad_view.h"
 #include "cad/views/dim_style_table.h"
 #include "cad/views/layer_dialogs.h"
+#include "cad/views/print_dialog.h"
 #include "cad/views/style_table_base.h"
 #include "cad/views/text_style_table.h"
 #include "platform/gdi/raster_dc.h"
@@ -817,6 +820,82 @@ TEST_F(DamagedUnitRecords, AModulesViewSettingsNoDialogSetsAreResetWithTheNotice
         run.Idle();
     }
     TerminateGRC(fresh);
+}
+
+// "Pianta" of "Stampa.grc" with its fixed print scale set to a mark, by which its print settings
+// are found in the file. Damaged with values the print dialog never stores, it opens with the
+// notice and each value as a new module has it; the print dialog then opens on sound values.
+TEST_F(DamagedUnitRecords, AModulesPrintSettingsTheDialogCouldNotHaveStoredAreResetWithTheNotice) {
+    constexpr UINT kCmdPrintDialog = 32875; // File > Stampa...
+    OpenWithMenu(saved);
+    const auto settings = [&] { return LoadPrintSettings(*run.frame().ActiveModuleFrame()->m_pModule); };
+    const double marked = 0.3141592653;
+    PrintSettingsBlock marking = settings();
+    marking.fixedScale = marked;
+    StorePrintSettings(*run.frame().ActiveModuleFrame()->m_pModule, marking);
+    const QString good = QString::fromStdString(run.folder()) + "/Stampa.grc";
+    ASSERT_TRUE(run.app().m_pCurrentDoc->DoSave(good));
+    run.app().OnFileNew();
+    run.Idle();
+    const QByteArray goodBytes = apptest::FileBytes(good);
+    const QByteArray marker(reinterpret_cast<const char*>(&marked), sizeof marked);
+    ASSERT_EQ(goodBytes.count(marker), 1);
+    const qsizetype block = goodBytes.indexOf(marker) - offsetof(PrintSettingsBlock, fixedScale);
+    const auto at = [block](size_t offset) { return block + static_cast<qsizetype>(offset); };
+    const PrintSettingsBlock fresh = NewPrintSettings();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    using S = PrintSettingsBlock;
+    const struct Case {
+        const char* what;
+        QByteArray bytes;
+        std::function<bool(const S&)> sound; // the value as a new module has it
+    } cases[] = {
+        {"a print area mode 7", With(goodBytes, at(offsetof(S, windowMode)), int32_t{7}),
+         [&](const S& v) { return v.windowMode == fresh.windowMode; }},
+        {"a scale mode -1", With(goodBytes, at(offsetof(S, scaleMode)), int32_t{-1}),
+         [&](const S& v) { return v.scaleMode == fresh.scaleMode; }},
+        {"a fixed scale that is no number", With(goodBytes, at(offsetof(S, fixedScale)), nan),
+         [&](const S& v) { return v.fixedScale == fresh.fixedScale; }},
+        {"an infinite fixed scale", With(goodBytes, at(offsetof(S, fixedScale)), infinity),
+         [&](const S& v) { return v.fixedScale == fresh.fixedScale; }},
+        {"a picked window that is no number", With(goodBytes, at(offsetof(S, printRect) + 16), nan),
+         [&](const S& v) { return std::equal(v.printRect, v.printRect + 4, fresh.printRect); }},
+        {"a background with a fourth byte",
+         With(goodBytes, at(offsetof(S, backgroundColour)), int32_t{0x7F000000}),
+         [&](const S& v) { return v.backgroundColour == fresh.backgroundColour; }},
+        {"a switch C of 3", With(goodBytes, at(offsetof(S, switchC)), int32_t{3}),
+         [&](const S& v) { return v.switchC == fresh.switchC; }},
+        {"a switch OM of 2", With(goodBytes, at(offsetof(S, switchOM)), int32_t{2}),
+         [&](const S& v) { return v.switchOM == fresh.switchOM; }},
+        {"a sheet placed at no number", With(goodBytes, at(offsetof(S, paperOrigin) + 8), nan),
+         [&](const S& v) { return std::equal(v.paperOrigin, v.paperOrigin + 2, fresh.paperOrigin); }},
+    };
+    const std::string line = "Impostazioni ripristinate: impostazioni del modulo";
+    const QString path = QString::fromStdString(run.folder()) + "/StampaDanneggiata.grc";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.bytes, goodBytes);
+        testsupport::FatalErrorRecorder fatal;
+        ASSERT_NO_FATAL_FAILURE(OpenDamaged(path, c.bytes, line, fatal));
+        EXPECT_TRUE(c.sound(settings()));
+        if (!std::isnan(settings().fixedScale) && settings().fixedScale != fresh.fixedScale)
+            EXPECT_EQ(settings().fixedScale, marked) << "the rest stays";
+        // File > Stampa opens on the settings and leaves them sound.
+        bool shown = false;
+        modaltest::WhenModal<CStampaCAD>([&shown](CStampaCAD& dialog) {
+            shown = true;
+            dialogtest::ClickControl(dialog, IDCANCEL);
+        });
+        run.frame().SendMessage(WM_COMMAND, MAKEWPARAM(kCmdPrintDialog, 0), 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }, 20000));
+        run.Idle();
+        EXPECT_TRUE(fatal.empty()) << fatal.last();
+        ASSERT_NO_FATAL_FAILURE(SaveAndReopen(path));
+        EXPECT_TRUE(c.sound(settings()));
+        run.app().OnFileNew();
+        run.Idle();
+    }
 }
 
 // Layer 5 of "Pianta" in "Layer.grc", "Muri", hidden, in a colour: its flags, colour and name

@@ -50,13 +50,7 @@ bool HasProcedure(int32_t kind) {
 }
 
 void SetPrintDefaults(RecordModulo& module) {
-    PrintSettingsBlock settings = LoadPrintSettings(module);
-    settings.fixedScale = 1.0;
-    settings.backgroundColour = 0x00FFFFFF;
-    settings.switchC = settings.switchS = settings.switchZ = 1;
-    settings.fitRatio = 1.0;
-    settings.printScale = 1.0;
-    StorePrintSettings(module, settings);
+    StorePrintSettings(module, NewPrintSettings());
 }
 
 // Copies a name of up to 128 characters, read up to its first NUL; the rest is cleared.
