@@ -273,7 +273,9 @@ TEST_F(LinearUnitDialog, OkTakesAUserUnitOfAnySizeWhoseFiguresStayFinite) {
         ReplaceAndOk(dialog, qobject_cast<QLineEdit*>(dialog.GetDlgItem(1121)), QString::fromUtf8(typed));
         EXPECT_EQ(dialog.result(), IDOK);
         EXPECT_TRUE(MessageRecorder::Texts().empty());
-        EXPECT_EQ(dialog.m_unit.m_dFactor, std::stod(typed));
+        // Copied out of the packed record before comparing: a reference into it would be misaligned.
+        const double factor = dialog.m_unit.m_dFactor;
+        EXPECT_EQ(factor, std::stod(typed));
         EXPECT_TRUE(IsLinearUnitSound(dialog.m_unit));
     }
 }
