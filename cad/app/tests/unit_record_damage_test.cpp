@@ -106,6 +106,8 @@ template <typename T> QByteArray With(QByteArray file, qsizetype at, T value) {
     return file;
 }
 
+std::vector<std::string> LoadedFileNotice(const QString& path, const char* line);
+
 // The program after saving "Unita.grc", a document of a drawing "Pianta" in the units a program
 // starts with; the file's bytes.
 class DamagedUnitRecords : public ::testing::Test {
@@ -143,6 +145,20 @@ class DamagedUnitRecords : public ::testing::Test {
         const size_t shown = messages.texts().size();
         OpenWithMenu(path);
         EXPECT_EQ(Since(shown), std::vector<std::string>{});
+    }
+    // The bytes written to path and brought into the open document with File > Importa documento:
+    // the notice of a file loaded naming line (none when null), and no fatal error.
+    void ImportDocumentExpectingNotice(const QString& path, const QByteArray& bytes, const char* line,
+                                       const testsupport::FatalErrorRecorder& fatal) {
+        ASSERT_TRUE(apptest::WriteFileBytes(path, bytes));
+        const size_t before = messages.texts().size();
+        prompt.Answer(path);
+        QAction* import = apptest::OpenMenuItem(run.frame().GetMenu(), kCmdImportDocument);
+        ASSERT_NE(import, nullptr);
+        import->trigger();
+        run.Idle();
+        EXPECT_TRUE(fatal.empty()) << fatal.last();
+        EXPECT_EQ(Since(before), LoadedFileNotice(path, line));
     }
     // The messages shown since the count given.
     std::vector<std::string> Since(size_t shown) {
@@ -671,15 +687,8 @@ TEST_F(DamagedVariables, FileApriResetsWhatTheDialogsRefuseWithTheNotice) {
         run.Idle();
 
         // Brought into a new document with File > Importa documento, the same notice.
-        ASSERT_TRUE(apptest::WriteFileBytes(path, c.bytes));
-        const size_t before = messages.texts().size();
-        prompt.Answer(path);
-        QAction* import = apptest::OpenMenuItem(run.frame().GetMenu(), kCmdImportDocument);
-        ASSERT_NE(import, nullptr);
-        import->trigger();
-        run.Idle();
-        EXPECT_TRUE(fatal.empty()) << fatal.last();
-        EXPECT_EQ(Since(before), LoadedFileNotice(path, c.line.empty() ? nullptr : c.line.c_str()));
+        ASSERT_NO_FATAL_FAILURE(
+            ImportDocumentExpectingNotice(path, c.bytes, c.line.empty() ? nullptr : c.line.c_str(), fatal));
         run.app().OnFileNew();
         run.Idle();
     }
@@ -807,15 +816,7 @@ TEST_F(DamagedUnitRecords, AModulesViewSettingsNoDialogSetsAreResetWithTheNotice
         run.Idle();
 
         // Brought into a new document with File > Importa documento, the same notice.
-        ASSERT_TRUE(apptest::WriteFileBytes(path, c.bytes));
-        const size_t before = messages.texts().size();
-        prompt.Answer(path);
-        QAction* import = apptest::OpenMenuItem(run.frame().GetMenu(), kCmdImportDocument);
-        ASSERT_NE(import, nullptr);
-        import->trigger();
-        run.Idle();
-        EXPECT_TRUE(fatal.empty()) << fatal.last();
-        EXPECT_EQ(Since(before), LoadedFileNotice(path, line.c_str()));
+        ASSERT_NO_FATAL_FAILURE(ImportDocumentExpectingNotice(path, c.bytes, line.c_str(), fatal));
         run.app().OnFileNew();
         run.Idle();
     }
@@ -973,15 +974,7 @@ TEST_F(DamagedUnitRecords, ALayerTheDialogCouldNotHaveMadeIsResetWithTheNotice) 
         run.Idle();
 
         // Brought into a new document with File > Importa documento, the same notice.
-        ASSERT_TRUE(apptest::WriteFileBytes(path, c.bytes));
-        const size_t before = messages.texts().size();
-        prompt.Answer(path);
-        QAction* import = apptest::OpenMenuItem(run.frame().GetMenu(), kCmdImportDocument);
-        ASSERT_NE(import, nullptr);
-        import->trigger();
-        run.Idle();
-        EXPECT_TRUE(fatal.empty()) << fatal.last();
-        EXPECT_EQ(Since(before), LoadedFileNotice(path, line.c_str()));
+        ASSERT_NO_FATAL_FAILURE(ImportDocumentExpectingNotice(path, c.bytes, line.c_str(), fatal));
         run.app().OnFileNew();
         run.Idle();
     }
@@ -1338,15 +1331,7 @@ TEST_F(DamagedDimensionStyleUnits, ADimensionsOwnStyleIsResetWhenItsDocumentIsRe
         ASSERT_NO_FATAL_FAILURE(ExpectShownAndKeptThroughSave(path, d.bytes, sound));
 
         // Brought into a new document with File > Importa documento, the same.
-        ASSERT_TRUE(apptest::WriteFileBytes(path, d.bytes));
-        const size_t before = messages.texts().size();
-        prompt.Answer(path);
-        QAction* import = apptest::OpenMenuItem(run.frame().GetMenu(), kCmdImportDocument);
-        ASSERT_NE(import, nullptr);
-        import->trigger();
-        run.Idle();
-        EXPECT_TRUE(fatal.empty()) << fatal.last();
-        EXPECT_EQ(Since(before), LoadedFileNotice(path, d.line));
+        ASSERT_NO_FATAL_FAILURE(ImportDocumentExpectingNotice(path, d.bytes, d.line, fatal));
         EXPECT_EQ(DimensionTexts(), sound);
         run.app().OnFileNew();
         run.Idle();
@@ -1548,15 +1533,7 @@ TEST_F(DamagedTextStyles, FileApriAndImportaResetADamagedTextStyleWithTheNoticeA
         run.app().OnFileNew();
         run.Idle();
 
-        ASSERT_TRUE(apptest::WriteFileBytes(path, d.bytes));
-        const size_t before = messages.texts().size();
-        prompt.Answer(path);
-        QAction* import = apptest::OpenMenuItem(run.frame().GetMenu(), kCmdImportDocument);
-        ASSERT_NE(import, nullptr);
-        import->trigger();
-        run.Idle();
-        EXPECT_TRUE(fatal.empty()) << fatal.last();
-        EXPECT_EQ(Since(before), LoadedFileNotice(path, d.line));
+        ASSERT_NO_FATAL_FAILURE(ImportDocumentExpectingNotice(path, d.bytes, d.line, fatal));
         ExpectSoundStylesEverywhere(kStileTesto);
         run.app().OnFileNew();
         run.Idle();
