@@ -37,8 +37,16 @@ namespace opened_values_test {
 
 namespace {
 
+QByteArray SavedBytes(const QTemporaryDir& root, const char* name);
+
 class OpenedValues : public pxrtest::PxrFileCommandTest {
   protected:
+    // "Sa&lva con nome..." as "Pilastro.pxr"; bytes, the file as saved.
+    void SaveAsPilastro(QByteArray& bytes) {
+        Command(57604, QStringLiteral("Pilastro.pxr"));
+        ASSERT_EQ(frame->windowTitle(), QStringLiteral("PXR - Pilastro.pxr"));
+        bytes = SavedBytes(root, "Pilastro.pxr");
+    }
     // "&Apri..." of file; a list window that appears meanwhile is read into lists and closed.
     void Open(const QString& file) {
         ReadListsWhile([&] { Command(57601, file); });
@@ -195,9 +203,8 @@ TEST_F(OpenedValues, ADensityTableZeroedInTheFileIsToldWhenTheProjectOpens) {
 TEST_F(OpenedValues, ADamagedTableIsToldHoweverTheProjectIsOpenedAndEachLineNamesItsRow) {
     const auto section = PutSquareColumn(true);
     PutEdges();
-    Command(57604, QStringLiteral("Pilastro.pxr")); // "Sa&lva con nome..."
-    ASSERT_EQ(frame->windowTitle(), QStringLiteral("PXR - Pilastro.pxr"));
-    const QByteArray bytes = SavedBytes(root, "Pilastro.pxr");
+    QByteArray bytes;
+    ASSERT_NO_FATAL_FAILURE(SaveAsPilastro(bytes));
 
     struct Case {
         const char* file;
@@ -278,9 +285,8 @@ QByteArray WithTableReal(const QByteArray& bytes, const TemperatureTable& table,
 TEST_F(OpenedValues, AnInfinityOrAValueBeyondWhatTheProgramKeepsInATableIsToldWithItsTableAndRow) {
     const auto section = PutSquareColumn(true);
     PutEdges();
-    Command(57604, QStringLiteral("Pilastro.pxr")); // "Sa&lva con nome..."
-    ASSERT_EQ(frame->windowTitle(), QStringLiteral("PXR - Pilastro.pxr"));
-    const QByteArray bytes = SavedBytes(root, "Pilastro.pxr");
+    QByteArray bytes;
+    ASSERT_NO_FATAL_FAILURE(SaveAsPilastro(bytes));
     const double infinity = std::numeric_limits<double>::infinity();
 
     struct Case {
@@ -476,9 +482,8 @@ TEST_F(OpenedValuesInstalled, ADamagedUnitOrAnActionThatIsNoNumberIsToldAndReset
     shear.Bracci[1].Presente = 1;
     shear.Bracci[1].Passo = 0.1525;
     PutBoxPacket(&shear, kShearDataSaved, 0, kBoxShearData, 0);
-    Command(57604, QStringLiteral("Pilastro.pxr")); // "Sa&lva con nome..."
-    ASSERT_EQ(frame->windowTitle(), QStringLiteral("PXR - Pilastro.pxr"));
-    const QByteArray bytes = SavedBytes(root, "Pilastro.pxr");
+    QByteArray bytes;
+    ASSERT_NO_FATAL_FAILURE(SaveAsPilastro(bytes));
     const double nan = std::numeric_limits<double>::quiet_NaN();
 
     struct Case {
@@ -678,9 +683,8 @@ qsizetype UnitRecordAt(const QByteArray& bytes, int32_t code, double value) {
 // that lengths are shown in centimetres and temperatures in degrees Celsius again.
 TEST_F(OpenedValuesInstalled, AUnitRecordItsDialogWouldNotTakeIsToldAndResetHoweverTheProjectIsOpened) {
     PutColumnWithActions();
-    Command(57604, QStringLiteral("Pilastro.pxr")); // "Sa&lva con nome..."
-    ASSERT_EQ(frame->windowTitle(), QStringLiteral("PXR - Pilastro.pxr"));
-    const QByteArray bytes = SavedBytes(root, "Pilastro.pxr");
+    QByteArray bytes;
+    ASSERT_NO_FATAL_FAILURE(SaveAsPilastro(bytes));
     const qsizetype force = UnitRecordAt(bytes, 1400, 1000.0);
     const qsizetype length = UnitRecordAt(bytes, 1100, 0.01);
     const qsizetype temperature = UnitRecordAt(bytes, 1500, 273.15);

@@ -118,8 +118,7 @@ class DamagedUnitRecords : public ::testing::Test {
         saved = QString::fromStdString(run.folder()) + "/Unita.grc";
         ASSERT_TRUE(run.app().m_pCurrentDoc->DoSave(saved));
         savedBytes = apptest::FileBytes(saved);
-        run.app().OnFileNew();
-        run.Idle();
+        NewDocument();
     }
     void OpenWithMenu(const QString& path) { apptest::OpenWithMenu(run, prompt, path); }
     // The bytes written to path and opened with File > Apri while fatal records: nothing ends the
@@ -140,8 +139,7 @@ class DamagedUnitRecords : public ::testing::Test {
     // The open document saved as it was opened, and opened again after File > Nuovo: no message.
     void SaveAndReopen(const QString& path) {
         ASSERT_TRUE(run.app().m_pCurrentDoc->DoSave(path));
-        run.app().OnFileNew();
-        run.Idle();
+        NewDocument();
         const size_t shown = messages.texts().size();
         OpenWithMenu(path);
         EXPECT_EQ(Since(shown), std::vector<std::string>{});
@@ -159,6 +157,11 @@ class DamagedUnitRecords : public ::testing::Test {
         run.Idle();
         EXPECT_TRUE(fatal.empty()) << fatal.last();
         EXPECT_EQ(Since(before), LoadedFileNotice(path, line));
+    }
+    // File > Nuovo, settled.
+    void NewDocument() {
+        run.app().OnFileNew();
+        run.Idle();
     }
     // The messages shown since the count given.
     std::vector<std::string> Since(size_t shown) {
@@ -255,16 +258,14 @@ TEST_F(DamagedUnitRecords, FileApriResetsTheRecordWithTheNoticeAndLeavesTheSessi
         EXPECT_EQ(apptest::FileBytes(path), d.bytes) << "the file is as it was";
 
         // A new document of the same session shows lengths and angles as numbers.
-        run.app().OnFileNew();
-        run.Idle();
+        NewDocument();
         EXPECT_EQ(Shown(), sound);
 
         // Saved as it was opened, it opens again without a word.
         OpenWithMenu(path);
         ASSERT_NO_FATAL_FAILURE(SaveAndReopen(path));
         EXPECT_EQ(Shown(), sound);
-        run.app().OnFileNew();
-        run.Idle();
+        NewDocument();
     }
 }
 
@@ -312,8 +313,7 @@ TEST_F(DamagedUnitRecords, AUserUnitFarFromAMetreOpensWithoutANoticeAndShowsItsL
         EXPECT_EQ(FormatLength(1, true, false, c.length).toStdString(), c.shown);
         ASSERT_NO_FATAL_FAILURE(SaveAndReopen(path));
         EXPECT_EQ(ApplicationUnits().m_unitLinear.m_dFactor, c.metres);
-        run.app().OnFileNew();
-        run.Idle();
+        NewDocument();
     }
 }
 
@@ -358,8 +358,7 @@ TEST_F(DamagedUnitRecords, DamagedPrinterSettingsGiveWayToTheProgramsPrinterWith
         const PrinterChoice choice = ApplicationPrinterChoice();
         EXPECT_GE(choice.copies, 1);
         EXPECT_LE(choice.copies, kMaxPrintCopies);
-        run.app().OnFileNew();
-        run.Idle();
+        NewDocument();
     }
 }
 
@@ -377,8 +376,7 @@ TEST_F(DamagedUnitRecords, ARealVariableThatIsNoNumberIsResetToZeroWithTheNotice
     const int32_t code = entry.codice;
     const QString good = QString::fromStdString(run.folder()) + "/Variabili.grc";
     ASSERT_TRUE(run.app().m_pCurrentDoc->DoSave(good));
-    run.app().OnFileNew();
-    run.Idle();
+    NewDocument();
     const QByteArray goodBytes = apptest::FileBytes(good);
     const QByteArray marker(reinterpret_cast<const char*>(&marked), sizeof marked);
     ASSERT_GE(goodBytes.indexOf(marker), 0);
@@ -408,8 +406,7 @@ TEST_F(DamagedUnitRecords, ARealVariableThatIsNoNumberIsResetToZeroWithTheNotice
 
     OpenWithMenu(good);
     EXPECT_EQ(values(), (std::vector<double>{marked, marked}));
-    run.app().OnFileNew();
-    run.Idle();
+    NewDocument();
     const struct Case {
         const char* what;
         double value;
@@ -429,8 +426,7 @@ TEST_F(DamagedUnitRecords, ARealVariableThatIsNoNumberIsResetToZeroWithTheNotice
         EXPECT_EQ(apptest::FileBytes(path), bytes) << "the file is as it was";
         ASSERT_NO_FATAL_FAILURE(SaveAndReopen(path));
         EXPECT_EQ(values(), (std::vector<double>{0, 0}));
-        run.app().OnFileNew();
-        run.Idle();
+        NewDocument();
     }
 }
 
@@ -514,8 +510,7 @@ class DamagedVariables : public DamagedUnitRecords {
         RicostruisciValoriCorrenti(Drawing());
         good = QString::fromStdString(run.folder()) + "/Variabili.grc";
         ASSERT_TRUE(run.app().m_pCurrentDoc->DoSave(good));
-        run.app().OnFileNew();
-        run.Idle();
+        NewDocument();
         goodBytes = apptest::FileBytes(good);
         for (int32_t marker : {kIntegerMarker, kTextMarker})
             ASSERT_EQ(goodBytes.count(QByteArray(reinterpret_cast<const char*>(&marker), 4)), 1);
@@ -683,14 +678,12 @@ TEST_F(DamagedVariables, FileApriResetsWhatTheDialogsRefuseWithTheNotice) {
         ASSERT_NO_FATAL_FAILURE(SaveAndReopen(path));
         ASSERT_NO_FATAL_FAILURE(ExpectSoundVariables());
         EXPECT_EQ(Variable(c.name).second, c.shown);
-        run.app().OnFileNew();
-        run.Idle();
+        NewDocument();
 
         // Brought into a new document with File > Importa documento, the same notice.
         ASSERT_NO_FATAL_FAILURE(
             ImportDocumentExpectingNotice(path, c.bytes, c.line.empty() ? nullptr : c.line.c_str(), fatal));
-        run.app().OnFileNew();
-        run.Idle();
+        NewDocument();
     }
 }
 
@@ -718,8 +711,7 @@ TEST_F(DamagedVariables, NoDamageToAnEntryEndsTheProgram) {
         EXPECT_TRUE(fatal.empty()) << fatal.last();
         ASSERT_NE(run.app().m_pCurrentDoc, nullptr);
         if (run.app().m_pCurrentDoc->GetPathName() == path) ASSERT_NO_FATAL_FAILURE(ExpectSoundVariables());
-        run.app().OnFileNew();
-        run.Idle();
+        NewDocument();
     }
 }
 
@@ -735,8 +727,7 @@ TEST_F(DamagedUnitRecords, AModulesViewSettingsNoDialogSetsAreResetWithTheNotice
     StoreValueGRC(drawing(), &step, 201);
     const QString good = QString::fromStdString(run.folder()) + "/Vista.grc";
     ASSERT_TRUE(run.app().m_pCurrentDoc->DoSave(good));
-    run.app().OnFileNew();
-    run.Idle();
+    NewDocument();
     const QByteArray goodBytes = apptest::FileBytes(good);
     const QByteArray marker(reinterpret_cast<const char*>(&marked), sizeof marked);
     ASSERT_EQ(goodBytes.count(marker), 1);
@@ -812,13 +803,11 @@ TEST_F(DamagedUnitRecords, AModulesViewSettingsNoDialogSetsAreResetWithTheNotice
         run.Idle();
         ASSERT_NO_FATAL_FAILURE(SaveAndReopen(path));
         EXPECT_EQ(value(c.code, c.count), newValue(c.code, c.count));
-        run.app().OnFileNew();
-        run.Idle();
+        NewDocument();
 
         // Brought into a new document with File > Importa documento, the same notice.
         ASSERT_NO_FATAL_FAILURE(ImportDocumentExpectingNotice(path, c.bytes, line.c_str(), fatal));
-        run.app().OnFileNew();
-        run.Idle();
+        NewDocument();
     }
     TerminateGRC(fresh);
 }
@@ -836,8 +825,7 @@ TEST_F(DamagedUnitRecords, AModulesPrintSettingsTheDialogCouldNotHaveStoredAreRe
     StorePrintSettings(*run.frame().ActiveModuleFrame()->m_pModule, marking);
     const QString good = QString::fromStdString(run.folder()) + "/Stampa.grc";
     ASSERT_TRUE(run.app().m_pCurrentDoc->DoSave(good));
-    run.app().OnFileNew();
-    run.Idle();
+    NewDocument();
     const QByteArray goodBytes = apptest::FileBytes(good);
     const QByteArray marker(reinterpret_cast<const char*>(&marked), sizeof marked);
     ASSERT_EQ(goodBytes.count(marker), 1);
@@ -894,8 +882,7 @@ TEST_F(DamagedUnitRecords, AModulesPrintSettingsTheDialogCouldNotHaveStoredAreRe
         EXPECT_TRUE(fatal.empty()) << fatal.last();
         ASSERT_NO_FATAL_FAILURE(SaveAndReopen(path));
         EXPECT_TRUE(c.sound(settings()));
-        run.app().OnFileNew();
-        run.Idle();
+        NewDocument();
     }
 }
 
@@ -912,8 +899,7 @@ TEST_F(DamagedUnitRecords, ALayerTheDialogCouldNotHaveMadeIsResetWithTheNotice) 
     std::copy_n(u"Muri", 5, layer().nome);
     const QString good = QString::fromStdString(run.folder()) + "/Layer.grc";
     ASSERT_TRUE(run.app().m_pCurrentDoc->DoSave(good));
-    run.app().OnFileNew();
-    run.Idle();
+    NewDocument();
     const QByteArray goodBytes = apptest::FileBytes(good);
     const QByteArray name(reinterpret_cast<const char*>(u"Muri"), 8);
     ASSERT_EQ(goodBytes.count(name), 1);
@@ -970,13 +956,11 @@ TEST_F(DamagedUnitRecords, ALayerTheDialogCouldNotHaveMadeIsResetWithTheNotice) 
         if (c.name[0] != 0) EXPECT_EQ(listed, QString::fromUtf16(c.name));
         ASSERT_NO_FATAL_FAILURE(SaveAndReopen(path));
         expect();
-        run.app().OnFileNew();
-        run.Idle();
+        NewDocument();
 
         // Brought into a new document with File > Importa documento, the same notice.
         ASSERT_NO_FATAL_FAILURE(ImportDocumentExpectingNotice(path, c.bytes, line.c_str(), fatal));
-        run.app().OnFileNew();
-        run.Idle();
+        NewDocument();
     }
 }
 
@@ -1086,8 +1070,7 @@ class DamagedDimensionStyleUnits : public DamagedUnitRecords {
         EXPECT_EQ(apptest::FileBytes(path), bytes) << "the file is as it was";
         ASSERT_NO_FATAL_FAILURE(SaveAndReopen(path));
         EXPECT_EQ(DimensionTexts(), sound);
-        run.app().OnFileNew();
-        run.Idle();
+        NewDocument();
     }
 
     // The drawing of the open document saved as a module template at path with Formato > Modello
@@ -1127,8 +1110,7 @@ class DamagedDimensionStyleUnits : public DamagedUnitRecords {
         for (const StyleDamage& d : damages) {
             SCOPED_TRACE(d.what);
             ASSERT_TRUE(apptest::WriteFileBytes(path, d.bytes));
-            run.app().OnFileNew();
-            run.Idle();
+            NewDocument();
             CCADFrame* target = run.OpenModule("Pianta", kModuloDisegno);
             ASSERT_NE(target, nullptr);
             testsupport::FatalErrorRecorder fatal;
@@ -1167,8 +1149,7 @@ class DamagedDimensionStyleUnits : public DamagedUnitRecords {
         AddDimension(module, MarkedStyle(), AddStyle(module, u'A'));
         const QString path = QString::fromStdString(run.folder()) + "/Quote.grc";
         EXPECT_TRUE(run.app().m_pCurrentDoc->DoSave(path));
-        run.app().OnFileNew();
-        run.Idle();
+        NewDocument();
         return path;
     }
 
@@ -1213,8 +1194,7 @@ TEST_F(DamagedDimensionStyleUnits, FileApriResetsTheStylesRecordWithTheNoticeAnd
     EXPECT_EQ(Since(shown), std::vector<std::string>{});
     const std::string sound = DimensionTexts();
     ASSERT_EQ(sound, "1.50 | 0.5000");
-    run.app().OnFileNew();
-    run.Idle();
+    NewDocument();
 
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const struct Case {
@@ -1320,8 +1300,7 @@ TEST_F(DamagedDimensionStyleUnits, ADimensionsOwnStyleIsResetWhenItsDocumentIsRe
     ASSERT_TRUE(run.app().m_pCurrentDoc->DoSave(good));
     const std::string sound = DimensionTexts();
     ASSERT_EQ(sound, "1.50 | 0.5000");
-    run.app().OnFileNew();
-    run.Idle();
+    NewDocument();
 
     const QString path = QString::fromStdString(run.folder()) + "/PropriaDanneggiata.grc";
     for (const StyleDamage& d : StyleUnitDamages(apptest::FileBytes(good))) {
@@ -1333,8 +1312,7 @@ TEST_F(DamagedDimensionStyleUnits, ADimensionsOwnStyleIsResetWhenItsDocumentIsRe
         // Brought into a new document with File > Importa documento, the same.
         ASSERT_NO_FATAL_FAILURE(ImportDocumentExpectingNotice(path, d.bytes, d.line, fatal));
         EXPECT_EQ(DimensionTexts(), sound);
-        run.app().OnFileNew();
-        run.Idle();
+        NewDocument();
     }
 }
 
@@ -1427,8 +1405,7 @@ class DamagedTextStyles : public DamagedDimensionStyleUnits {
         AddLabel(module, AddStyle(module, kStileTesto, MarkedTextStyle(), u'T'));
         const QString path = QString::fromStdString(run.folder()) + "/Testi.grc";
         EXPECT_TRUE(run.app().m_pCurrentDoc->DoSave(path));
-        run.app().OnFileNew();
-        run.Idle();
+        NewDocument();
         return path;
     }
     // The window of the drawing the open document opened with (the one module it holds).
@@ -1510,14 +1487,12 @@ std::vector<StyleDamage> TextStyleDamages(const QByteArray& good, bool styleFile
 TEST_F(DamagedTextStyles, FileApriAndImportaResetADamagedTextStyleWithTheNoticeAndItsLabelIsDrawn) {
     OpenWithMenu(saved);
     const int empty = DrawnPixels();
-    run.app().OnFileNew();
-    run.Idle();
+    NewDocument();
     const QString good = SavedWithTextStyle();
     OpenWithMenu(good);
     const int sound = DrawnPixels();
     ASSERT_GT(sound, empty + 100) << "the label is drawn";
-    run.app().OnFileNew();
-    run.Idle();
+    NewDocument();
 
     const QString path = QString::fromStdString(run.folder()) + "/TestiDanneggiati.grc";
     for (const StyleDamage& d : TextStyleDamages(apptest::FileBytes(good))) {
@@ -1530,13 +1505,11 @@ TEST_F(DamagedTextStyles, FileApriAndImportaResetADamagedTextStyleWithTheNoticeA
         EXPECT_EQ(apptest::FileBytes(path), d.bytes) << "the file is as it was";
         ASSERT_NO_FATAL_FAILURE(SaveAndReopen(path));
         EXPECT_GT(DrawnPixels(), empty + 100);
-        run.app().OnFileNew();
-        run.Idle();
+        NewDocument();
 
         ASSERT_NO_FATAL_FAILURE(ImportDocumentExpectingNotice(path, d.bytes, d.line, fatal));
         ExpectSoundStylesEverywhere(kStileTesto);
-        run.app().OnFileNew();
-        run.Idle();
+        NewDocument();
     }
 }
 
@@ -1558,8 +1531,7 @@ TEST_F(DamagedTextStyles, AStyleFileOrModuleTemplateLoadedResetsADamagedTextStyl
     const QByteArray moduleTemplate = apptest::FileBytes(folder + "/Testi.gmm");
     ASSERT_FALSE(styles.isEmpty());
     ASSERT_FALSE(moduleTemplate.isEmpty());
-    run.app().OnFileNew();
-    run.Idle();
+    NewDocument();
     OpenWithMenu(saved);
     const int empty = DrawnPixels();
 
@@ -1741,8 +1713,7 @@ class DamagedOtherStyles : public DamagedTextStyles {
         AddStyle(module, kStilePunto, point, u'P');
         const QString path = QString::fromStdString(run.folder()) + "/Stili.grc";
         EXPECT_TRUE(run.app().m_pCurrentDoc->DoSave(path));
-        run.app().OnFileNew();
-        run.Idle();
+        NewDocument();
         return path;
     }
 };
@@ -1833,8 +1804,7 @@ TEST_F(DamagedOtherStyles, LineFillAndPointStylesAreCheckedWithTheirDialogsRules
             ExpectSoundStyles(Pianta(), k.kind);
             EXPECT_EQ(apptest::FileBytes(path), d.bytes) << "the file is as it was";
             ASSERT_NO_FATAL_FAILURE(SaveAndReopen(path));
-            run.app().OnFileNew();
-            run.Idle();
+            NewDocument();
         }
     }
 

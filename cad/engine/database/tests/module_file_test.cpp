@@ -54,8 +54,8 @@ void AddObject(RecordModulo& module, int32_t code, int32_t extra, uint8_t fill) 
 }
 
 // A variable with a 4-byte or 8-byte value, appended with its name.
-void AddVariable(RecordModulo& module, int32_t code, int32_t counter, int32_t tick, const std::u16string& name,
-                 int32_t size) {
+void AddVariable(RecordModulo& module, int32_t code, int32_t counter, int32_t tick,
+                 const std::u16string& name, int32_t size) {
     uint8_t entry[60] = {};
     std::memcpy(entry + 4, &size, 4);
     std::memcpy(entry + 8, &code, 4);
@@ -199,8 +199,10 @@ TEST(ModuleFile, ReaderAcceptsTheHandMadeRecordAndRebuildsObjectHeads) {
     EXPECT_EQ(BoxElementData(m.oggetti, 3)[56], 0xA7);
     ASSERT_EQ(m.variabili.count, 2);
     ASSERT_EQ(m.nomiVariabili.count, 2);
-    EXPECT_EQ(GetI32(std::vector<uint8_t>(BoxElementAt(m.variabili, 1), BoxElementAt(m.variabili, 1) + 60), 12), 0);
-    EXPECT_EQ(GetI32(std::vector<uint8_t>(BoxElementAt(m.variabili, 2), BoxElementAt(m.variabili, 2) + 60), 28), 0);
+    EXPECT_EQ(
+        GetI32(std::vector<uint8_t>(BoxElementAt(m.variabili, 1), BoxElementAt(m.variabili, 1) + 60), 12), 0);
+    EXPECT_EQ(
+        GetI32(std::vector<uint8_t>(BoxElementAt(m.variabili, 2), BoxElementAt(m.variabili, 2) + 60), 28), 0);
     EXPECT_EQ(BoxElementData(m.variabili, 2)[0], 4);
     EXPECT_EQ(BoxElementData(m.nomiVariabili, 2)[4], 'z');
     // Read back and written again, the record is the same.
@@ -264,7 +266,8 @@ TEST(ModuleFile, LayersWithHeadOrNameAreStoredAndOthersNot) {
 }
 
 TEST(ModuleFile, EveryKindRoundTripsByteForByte) {
-    const int32_t kinds[] = {kModuloDisegno, kModuloBlocco, kModuloProcesso, kModuloProcedura, kModuloVariabili};
+    const int32_t kinds[] = {kModuloDisegno, kModuloBlocco, kModuloProcesso, kModuloProcedura,
+                             kModuloVariabili};
     for (const int32_t kind : kinds) {
         ModuleHolder holder(kind);
         RecordModulo& m = *holder.module;
@@ -272,7 +275,8 @@ TEST(ModuleFile, EveryKindRoundTripsByteForByte) {
         if (kind != kModuloVariabili) {
             AddStandardStiliModulo(m);
             for (StiliModulo& table : m.stili) {
-                if (table.voci.count > 0) reinterpret_cast<BoxElementHead*>(BoxElementAt(table.voci, 1))->fourth = 2;
+                if (table.voci.count > 0)
+                    reinterpret_cast<BoxElementHead*>(BoxElementAt(table.voci, 1))->fourth = 2;
                 table.testa.codiceCorrente = 1;
             }
             Reallocate(m.descrizione, 5);
@@ -293,7 +297,9 @@ TEST(ModuleFile, EveryKindRoundTripsByteForByte) {
                 EXPECT_TRUE(mask & (1u << section)) << kind << " " << section;
             EXPECT_EQ(back.module->dimDescrizione, 5);
             EXPECT_EQ(back.module->stampa[3], 42);
-            EXPECT_EQ(std::memcmp(back.module->grc + kGRCStoredOffset, m.grc + kGRCStoredOffset, kGRCStoredSize), 0);
+            EXPECT_EQ(
+                std::memcmp(back.module->grc + kGRCStoredOffset, m.grc + kGRCStoredOffset, kGRCStoredSize),
+                0);
         }
         EXPECT_EQ(((static_cast<uint32_t>(GetI32(first, 20)) >> 30) & 1u) == 1u,
                   kind == kModuloProcesso || kind == kModuloProcedura);
@@ -334,23 +340,31 @@ TEST(ModuleFile, OlderVersionsLeaveMissingValuesAsCreated) {
     }
 }
 
-TEST(ModuleFile, LongNamesAreCutToTheirArrays) {
+// The bytes of a module named module whose layer 4 is named layer, each name as stored (its byte
+// count, then its units).
+std::vector<uint8_t> ModuleWithNamedLayer(const std::u16string& module, const std::u16string& layer) {
+    const auto put = [](std::vector<uint8_t>& b, const std::u16string& text) {
+        PutI32(b, static_cast<int32_t>(2 * text.size()));
+        const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+        b.insert(b.end(), bytes, bytes + 2 * text.size());
+    };
     std::vector<uint8_t> b;
     PutI32(b, 2);
     PutI32(b, 0);
     b.insert(b.end(), 8, 0);
     PutI32(b, 0);
     PutI32(b, 1 << 5);
-    PutI32(b, 300);
-    for (int i = 0; i < 150; ++i)
-        b.insert(b.end(), {'m', 0});
+    put(b, module);
     PutI32(b, 0);
     PutI32(b, 4);
     b.insert(b.end(), 8, 0);
-    PutI32(b, 200);
-    for (int i = 0; i < 100; ++i)
-        b.insert(b.end(), {'L', 0});
+    put(b, layer);
     PutI32(b, 1000);
+    return b;
+}
+
+TEST(ModuleFile, LongNamesAreCutToTheirArrays) {
+    const std::vector<uint8_t> b = ModuleWithNamedLayer(std::u16string(150, u'm'), std::u16string(100, u'L'));
     ModuleHolder holder(kModuloDisegno);
     ASSERT_EQ(ReadInto(b, *holder.module), 0);
     EXPECT_EQ(LenUCString(holder.module->nome, kLenNomeModulo), 127);
@@ -374,23 +388,7 @@ TEST(ModuleFile, LongNamesAreCutBetweenWholeCharacters) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto put = [](std::vector<uint8_t>& b, const std::u16string& text) {
-            PutI32(b, static_cast<int32_t>(2 * text.size()));
-            const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-            b.insert(b.end(), bytes, bytes + 2 * text.size());
-        };
-        std::vector<uint8_t> b;
-        PutI32(b, 2);
-        PutI32(b, 0);
-        b.insert(b.end(), 8, 0);
-        PutI32(b, 0);
-        PutI32(b, 1 << 5);
-        put(b, c.module);
-        PutI32(b, 0);
-        PutI32(b, 4);
-        b.insert(b.end(), 8, 0);
-        put(b, c.layer);
-        PutI32(b, 1000);
+        const std::vector<uint8_t> b = ModuleWithNamedLayer(c.module, c.layer);
         ModuleHolder holder(kModuloDisegno);
         ASSERT_EQ(ReadInto(b, *holder.module), 0);
         EXPECT_EQ(std::u16string(holder.module->nome,

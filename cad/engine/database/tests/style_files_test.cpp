@@ -36,7 +36,8 @@ std::vector<uint8_t> Text(int32_t nameUnits) {
     auto& r = *reinterpret_cast<RecordStileTesto*>(work.byte);
     InitStileTesto(r);
     r.NN = static_cast<int8_t>(nameUnits);
-    for (int32_t i = 0; i < nameUnits; ++i) r.NF[i] = static_cast<char16_t>(u'a' + i);
+    for (int32_t i = 0; i < nameUnits; ++i)
+        r.NF[i] = static_cast<char16_t>(u'a' + i);
     int32_t length = 0;
     ComprimiStile(work.byte, length, kStileTesto);
     return std::vector<uint8_t>(work.byte, work.byte + length);
@@ -109,7 +110,8 @@ TEST(StyleFiles, WrittenTableIsCompactedAndNamesMadeUniqueFromTheLastEntry) {
     const size_t t = 64 + 4 + 6;
     EXPECT_EQ(GetI32(b, t), 48);     // three entries
     EXPECT_EQ(GetI32(b, t + 4), 24); // three 8-byte colour records
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(GetI32(b, t + 36 + 16 * i), 1 + 8 * i);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(GetI32(b, t + 36 + 16 * i), 1 + 8 * i);
 
     Record back(kStileColore);
     MessageObserver messages;
@@ -143,15 +145,16 @@ TEST(StyleFiles, TextRecordsOfEveryLengthComeBackWhole) {
         const BoxElementHead& a = Head(rec.r.tabella, pos);
         const BoxElementHead& b = Head(back.r.tabella, pos);
         ASSERT_EQ(a.dataSize, b.dataSize);
-        EXPECT_EQ(std::memcmp(BoxElementData(rec.r.tabella.voci, pos), BoxElementData(back.r.tabella.voci, pos),
-                              static_cast<size_t>(a.dataSize)),
+        EXPECT_EQ(std::memcmp(BoxElementData(rec.r.tabella.voci, pos),
+                              BoxElementData(back.r.tabella.voci, pos), static_cast<size_t>(a.dataSize)),
                   0);
     }
 }
 
 TEST(StyleFiles, OverwritingALongerFileLeavesNothingOfItsTail) {
     Record big(kStileColore);
-    for (int32_t i = 0; i < 10; ++i) Add(big.r.tabella, 21 + i, 0, Colour(i, i), u"S" + std::u16string(1, u'0' + i));
+    for (int32_t i = 0; i < 10; ++i)
+        Add(big.r.tabella, 21 + i, 0, Colour(i, i), u"S" + std::u16string(1, u'0' + i));
     TempFile file;
     WriteFileStili(file.handle(), big.r, 1);
     const size_t longer = file.Bytes().size();
@@ -185,15 +188,21 @@ std::vector<uint8_t> Resealed(std::vector<uint8_t> b) {
     return b;
 }
 
-// An empty name section has no bytes to copy (a null source, caught by the sanitizers).
-TEST(StyleFiles, EmptyNameSectionReadsAsAnEmptyName) {
+// The bytes of a colour style file "Mie" of one entry; its name section (6 bytes) at 64.
+std::vector<uint8_t> ColourFileNamedMie() {
     Record rec(kStileColore);
     std::memcpy(rec.r.nome, u"Mie", 6);
     Add(rec.r.tabella, 21, 0, Colour(1, 2), u"A");
     TempFile file;
     WriteFileStili(file.handle(), rec.r, 1);
-    std::vector<uint8_t> b = file.Bytes();
+    return file.Bytes();
+}
+
+// An empty name section has no bytes to copy (a null source, caught by the sanitizers).
+TEST(StyleFiles, EmptyNameSectionReadsAsAnEmptyName) {
+    std::vector<uint8_t> b = ColourFileNamedMie();
     ASSERT_EQ(GetI32(b, 64), 6);
+    TempFile file;
     b.erase(b.begin() + 68, b.begin() + 74);
     SetI32(b, 64, 0);
     file.Set(Resealed(b));
@@ -224,13 +233,9 @@ TEST(StyleFiles, ALongNameIsCutBetweenWholeCharacters) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Record rec(kStileColore);
-        std::memcpy(rec.r.nome, u"Mie", 6);
-        Add(rec.r.tabella, 21, 0, Colour(1, 2), u"A");
-        TempFile file;
-        WriteFileStili(file.handle(), rec.r, 1);
-        std::vector<uint8_t> b = file.Bytes();
+        std::vector<uint8_t> b = ColourFileNamedMie();
         ASSERT_EQ(GetI32(b, 64), 6);
+        TempFile file;
         const auto* units = reinterpret_cast<const uint8_t*>(c.stored.data());
         b.erase(b.begin() + 68, b.begin() + 74);
         b.insert(b.begin() + 68, units, units + 2 * c.stored.size());
@@ -329,9 +334,9 @@ TEST(StyleFiles, HeaderFaultsAreRefusedWithTheHeadersMessage) {
 
 TEST(StyleFiles, LoadingAddsOnlyWhatTheTableLacks) {
     Record rec(kStileColore);
-    Add(rec.r.tabella, 21, 4, Colour(1, 2), u"same");    // identical to the target's "SAME"
-    Add(rec.r.tabella, 22, 4, Colour(9, 9), u"Altro");   // same name, other record
-    Add(rec.r.tabella, 23, 4, Colour(5, 5), u"Nuovo");   // not in the target
+    Add(rec.r.tabella, 21, 4, Colour(1, 2), u"same");  // identical to the target's "SAME"
+    Add(rec.r.tabella, 22, 4, Colour(9, 9), u"Altro"); // same name, other record
+    Add(rec.r.tabella, 23, 4, Colour(5, 5), u"Nuovo"); // not in the target
     StiliModulo target;
     CreateStiliModuloSetScala(target, kStileColore);
     Add(target, 21, 1, Colour(1, 2), u"SAME");
@@ -348,7 +353,8 @@ TEST(StyleFiles, LoadingAddsOnlyWhatTheTableLacks) {
     EXPECT_EQ(Name(target, 4), u"Nuovo");
     EXPECT_EQ(Head(target, 4).fourth, 0);
     EXPECT_NE(Head(target, 3).code, Head(target, 4).code);
-    for (int32_t pos = 3; pos <= 4; ++pos) EXPECT_NE(Head(target, pos).code, 21);
+    for (int32_t pos = 3; pos <= 4; ++pos)
+        EXPECT_NE(Head(target, pos).code, 21);
     TerminateStiliModulo(target);
 }
 
