@@ -18,6 +18,7 @@
 #include "cad/engine/render/line_widths.h"
 #include "cad/engine/render/pen_state.h"
 #include "cad/engine/render/text_layout.h"
+#include "platform/core/whole_chars.h"
 
 using namespace ridotto;
 
@@ -41,10 +42,8 @@ double FrazioneAncora(int32_t anchor) {
 // (kPezzoRiga), a surrogate pair kept whole. The DXF plug-in reads the row whatever its bytes, so
 // the escapes of characters the code page lacks cut nothing.
 int32_t CaratteriPezzo(const char16_t* text, int32_t n) {
-    if (n <= kPezzoRiga) return n;
-    int32_t cut = kPezzoRiga;
-    if (text[cut - 1] >= 0xD800 && text[cut - 1] < 0xDC00) --cut;
-    return cut;
+    return static_cast<int32_t>(
+        platform::WholeCharsPrefix(std::u16string_view(text, static_cast<size_t>(n)), kPezzoRiga));
 }
 
 bool StilePiano(const RecordStileTesto& s) {
